@@ -1,0 +1,1 @@
+<circle cx="-6" cy="-6" r="3.5"/><circle cx="6" cy="-6" r="3.5"/><circle r="7.5"/><ellipse cy="2.5" rx="3.5" ry="2.5" fill="#ffffff" fill-opacity="0.7"/><circle cx="-2.8" cy="-2" r="1.3" fill="#ffffff"/><circle cx="2.8" cy="-2" r="1.3" fill="#ffffff"/>

@@ -1,0 +1,1 @@
+<ellipse rx="8" ry="6" fill="#ffcf33" stroke="#3d2614" stroke-width="1.5"/><path d="M -2 -5.5 L -2 5.5 M 3 -5 L 3 5" stroke="#3d2614" stroke-width="2.4"/><ellipse cx="-2" cy="-8" rx="4" ry="3" fill="#ffffff" fill-opacity="0.8"/>

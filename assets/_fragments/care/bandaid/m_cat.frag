@@ -1,0 +1,1 @@
+<circle r="7"/><path d="M -6 -3 L -8 -11 L -1 -6 Z M 6 -3 L 8 -11 L 1 -6 Z"/><circle cx="-2.5" cy="-1" r="1.3" fill="#ffffff"/><circle cx="2.5" cy="-1" r="1.3" fill="#ffffff"/><path d="M -1.5 2.5 L 1.5 2.5 L 0 4 Z" fill="#ff7eb6"/>

@@ -1,0 +1,1 @@
+<circle cx="-4" cy="-6" r="3.6"/><circle cx="4" cy="-6" r="3.6"/><ellipse cy="1" rx="9" ry="6"/><circle cx="-4" cy="-6.5" r="1.6" fill="#ffffff"/><circle cx="4" cy="-6.5" r="1.6" fill="#ffffff"/><path d="M -4 2 Q 0 5 4 2" fill="none" stroke="#ffffff" stroke-width="1.4"/>

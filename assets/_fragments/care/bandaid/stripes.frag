@@ -1,0 +1,1 @@
+<g transform="skewX(-30)"><rect x="10" y="0" width="10" height="80"/><rect x="36" y="0" width="10" height="80"/><rect x="62" y="0" width="10" height="80"/><rect x="88" y="0" width="10" height="80"/><rect x="114" y="0" width="10" height="80"/><rect x="140" y="0" width="10" height="80"/><rect x="166" y="0" width="10" height="80"/><rect x="192" y="0" width="10" height="80"/></g>

@@ -1,0 +1,2 @@
+<path d="M 0 30 L 10 20 L 20 30 L 30 20 L 40 30 L 50 20 L 60 30 L 70 20 L 80 30 L 90 20 L 100 30 L 110 20 L 120 30 L 130 20 L 140 30 L 150 20 L 160 30" fill="none" stroke="{{ink}}" stroke-width="6" stroke-linejoin="round"/>
+      <path d="M 0 56 L 10 46 L 20 56 L 30 46 L 40 56 L 50 46 L 60 56 L 70 46 L 80 56 L 90 46 L 100 56 L 110 46 L 120 56 L 130 46 L 140 56 L 150 46 L 160 56" fill="none" stroke="{{ink}}" stroke-width="6" stroke-linejoin="round"/>

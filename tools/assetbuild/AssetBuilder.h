@@ -29,7 +29,7 @@ struct BuildSummary {
 
 class AssetBuilder {
 public:
-    static constexpr const char* kToolVersion = "assetbuild 1";
+    static constexpr const char* kToolVersion = "assetbuild 2";
     static constexpr const char* kStateFile = ".assetbuild-state";
     static constexpr const char* kPlaceholderList = ".placeholders";
 

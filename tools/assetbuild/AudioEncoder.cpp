@@ -95,6 +95,9 @@ void AudioEncoder::encode(const std::vector<float>& samples, int sampleRate, con
     s.codec->time_base = AVRational{1, sampleRate};
     if (s.format->oformat->flags & AVFMT_GLOBALHEADER)
         s.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // The default AAC coder overshoots on clean tones (peaks well past full scale); "fast" does not.
+    if (format->codec == AV_CODEC_ID_AAC)
+        av_opt_set(s.codec->priv_data, "aac_coder", "fast", 0);
     check(avcodec_open2(s.codec, codec, nullptr), "opening the encoder", path);
     check(avcodec_parameters_from_context(stream->codecpar, s.codec), "stream parameters", path);
     stream->time_base = s.codec->time_base;

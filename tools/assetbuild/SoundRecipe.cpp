@@ -63,6 +63,26 @@ private:
     std::string where_;
 };
 
+double noteFrequency(const std::string& name, const LineReader& reader);
+
+// A frequency in Hz or as a note name (A4 = 440 Hz).
+double pitch(LineReader& reader, const std::string& key)
+{
+    std::string word;
+    if (!reader.next(word))
+        reader.fail("\"" + key + "\" needs a frequency or a note");
+    if (word[0] >= 'A' && word[0] <= 'G')
+        return noteFrequency(word, reader);
+    try {
+        size_t used = 0;
+        const double value = std::stod(word, &used);
+        if (used == word.size())
+            return value;
+    } catch (const std::exception&) {
+    }
+    reader.fail("\"" + key + "\" needs a frequency or a note, not \"" + word + "\"");
+}
+
 void setWave(SoundRecipe::Layer& layer, const std::string& word, const LineReader& reader)
 {
     for (const auto& entry : kWaves)
@@ -89,8 +109,8 @@ void readSettings(SoundRecipe::Layer& layer, LineReader& reader, bool allowTimin
             continue;
         if (allowTiming && key == "start") layer.start = reader.number(key);
         else if (allowTiming && key == "hold") layer.hold = reader.number(key);
-        else if (allowTiming && key == "freq") layer.freq = reader.number(key);
-        else if (allowTiming && key == "to") layer.to = reader.number(key);
+        else if (allowTiming && key == "freq") layer.freq = pitch(reader, key);
+        else if (allowTiming && key == "to") layer.to = pitch(reader, key);
         else if (key == "attack") layer.attack = reader.number(key);
         else if (key == "decay") layer.decay = reader.number(key);
         else if (key == "sustain") layer.sustain = reader.number(key);

@@ -185,6 +185,27 @@ TEST(PatientOverlay, SickAndHealthyRescueBeeShareOneOutline) {
     EXPECT_GE(std::abs(s.r - w.r) + std::abs(s.g - w.g) + std::abs(s.b - w.b), 60);
 }
 
+// Pictures that replace each other on one sprite (animation frames, the moving picture, the healed
+// bee) must have one size, or the drawing jumps against the sprite's anchor when they swap.
+TEST(PatientOverlay, SwappedPicturesShareOneSize) {
+    const std::vector<std::vector<const char*>> groups = {
+        {"Rescue/mifeng_2.png", "Rescue/mifeng_1.png"},
+        {"Rescue/bee_1.png", "Rescue/bee_2.png", "Rescue/bee_3.png"},
+        {"Rescue/jiandao_1.png", "Rescue/jiandao_2.png"},
+        {"Rescue/jiazi_1.png", "Rescue/jiazi_2.png", "Care/jiazi_1.png"},
+        {"Rescue/yanyaoshui_1.png", "Rescue/yanyaoshui_2.png"},
+    };
+    for (const auto& group : groups) {
+        const Alpha first = loadAlpha(group.front());
+        for (const char* name : group) {
+            const Alpha other = loadAlpha(name);
+            if (!first.loaded() || !other.loaded()) continue;
+            EXPECT_EQ(other.w, first.w) << name << " against " << group.front();
+            EXPECT_EQ(other.h, first.h) << name << " against " << group.front();
+        }
+    }
+}
+
 // A tool's working rectangle, in the tool picture's own coordinates (origin lower left).
 enum class End { Inside, Below, Left };
 struct ToolCase {

@@ -1,0 +1,2 @@
+<path d="M 46 66 L 46 26 Q 60 28 68 40 Q 60 36 52 36 L 52 66" fill="#ffffff"/>
+<ellipse cx="41" cy="66" rx="11" ry="8" fill="#ffffff" transform="rotate(-20 41 66)"/>

@@ -368,8 +368,8 @@ bool UserDefault::flush()
         return false;
     }
     const int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    // Not in write-ahead-log mode there is nothing to fold in: every commit is in the file.
-    if (rc != SQLITE_OK && rc != SQLITE_MISUSE) {
+    // Busy: another connection is folding the log in; every commit is on disk all the same.
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) {
         log("UserDefault: flush failed: %s", sqlite3_errmsg(m_db));
         return false;
     }

@@ -271,6 +271,30 @@ TEST_F(TouchDispatcherTest, HandlerAddedDuringDispatchWaitsForTheNextTouch)
     dispatcher->touchesEnded({one, two});
 }
 
+TEST_F(TouchDispatcherTest, PriorityChangedDuringDispatchAppliesFromTheNextTouch)
+{
+    Recorder a("a", calls), b("b", calls), c("c", calls);
+    a.onBegan = [&](Touch*) {
+        dispatcher->setPriority(&c, -100);  // ahead of a, which is running now
+        dispatcher->setPriority(&a, 50);   // behind everyone
+        return false;
+    };
+    b.onBegan = [](Touch*) { return false; };
+    dispatcher->addTargetedDelegate(&a, 0, true);
+    dispatcher->addTargetedDelegate(&b, 10, true);
+    dispatcher->addTargetedDelegate(&c, 20, true);
+    began(finger(1));
+    EXPECT_EQ(calls, (Calls{"a.began1", "b.began1", "c.began1"}));
+    ended(fingers.back().get());
+
+    calls.clear();
+    a.onBegan = nullptr;
+    c.onBegan = [](Touch*) { return false; };
+    began(finger(2));
+    EXPECT_EQ(calls, (Calls{"c.began2", "b.began2", "a.began2"}));
+    ended(fingers.back().get());
+}
+
 TEST_F(TouchDispatcherTest, EveryFingerOfAMultiTouchEventIsDispatchedOnItsOwn)
 {
     Recorder left("left", calls), right("right", calls);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -51,8 +52,13 @@ protected:
     {
         store->resetForPath((dir / "closed").string());
         engine::Clock::setWallMillisSource({});
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir);
+        // A test that stopped early may have left read-only directories behind.
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        for (const auto& entry : fs::recursive_directory_iterator(dir, ec)) {
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        }
+        fs::remove_all(dir, ec);
     }
     void reopen() { store->resetForPath(path); }
     std::vector<fs::path> asideFiles() const
@@ -243,32 +249,75 @@ TEST_F(UserDefaultTest, DamagedStoreIsMovedAsideAndTheGameStartsFresh)
     }
 }
 
-TEST_F(UserDefaultTest, StoreThatCannotBeCreatedIsLoggedAndReadsDefaults)
+// Runs the checks in a child process as an unprivileged user, so that directory permissions
+// hold even when the tests run as the superuser. Returns the child's exit status (0: all held).
+int runUnprivileged(const std::function<int()>& checks)
 {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(100);
+        }
+        ::_exit(checks());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) {
+        return 101;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(UserDefaultTest, StoreThatCannotBeWrittenIsLoggedReadsDefaultsAndIsNeverMoved)
+{
+    // A store written earlier, in a directory that has become read-only since.
+    const fs::path kept = dir / "read-only-with-store";
+    fs::create_directories(kept);
+    store->resetForPath((kept / UserDefault::kFileName).string());
+    ASSERT_TRUE(store->setBoolForKey("sound", false));
+    store->resetForPath((dir / "closed").string());
+    const std::string keptBytes = readBytes(kept / UserDefault::kFileName);
+
+    const fs::path empty = dir / "read-only";
+    fs::create_directories(empty);
+    writeBytes(dir / "plain-file", "x");
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
+        | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir, readOnly | fs::perms::owner_write);
+    fs::permissions(empty, readOnly);
+    fs::permissions(kept, readOnly);
+    fs::permissions(kept / UserDefault::kFileName, readOnly);
+
     struct Row {
         const char* what;
         fs::path file;
     };
-    writeBytes(dir / "plain-file", "x");
-    std::vector<Row> rows = {{"directory is a file", dir / "plain-file" / UserDefault::kFileName},
-                             {"directory is missing", dir / "missing" / UserDefault::kFileName}};
-    if (::geteuid() != 0) {  // permissions do not stop the superuser
-        fs::create_directories(dir / "read-only");
-        fs::permissions(dir / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
-        rows.push_back({"read-only directory", dir / "read-only" / UserDefault::kFileName});
-    }
+    const Row rows[] = {
+        {"read-only directory", empty / UserDefault::kFileName},
+        {"read-only directory with a store", kept / UserDefault::kFileName},
+        {"directory is a file", dir / "plain-file" / UserDefault::kFileName},
+        {"directory is missing", dir / "missing" / UserDefault::kFileName},
+    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const size_t mark = LogRing::mark();
-        store->resetForPath(row.file.string());
-        EXPECT_FALSE(store->isAvailable());
-        EXPECT_TRUE(store->getBoolForKey("sound", true));
-        EXPECT_FALSE(store->setBoolForKey("sound", false));
-        EXPECT_FALSE(store->flush());
-        EXPECT_TRUE(LogRing::containsSince(mark, "cannot be used"));
-        EXPECT_TRUE(LogRing::containsSince(mark, "storing \"sound\" failed"));
-        EXPECT_FALSE(fs::exists(row.file));
+        const int failed = runUnprivileged([&] {
+            UserDefault* child = UserDefault::getInstance();
+            const size_t mark = LogRing::mark();
+            child->resetForPath(row.file.string());
+            int bits = 0;
+            bits |= child->isAvailable() ? 1 : 0;
+            bits |= child->setBoolForKey("sound", true) ? 2 : 0;
+            bits |= child->flush() ? 4 : 0;
+            bits |= LogRing::containsSince(mark, "storing \"sound\" failed") ? 0 : 8;
+            bits |= LogRing::containsSince(mark, "moved aside") ? 16 : 0;
+            bits |= child->getBoolForKey("missing key", true) ? 0 : 32;
+            return bits;
+        });
+        EXPECT_EQ(failed, 0);
     }
+    // Nothing was created, moved or changed.
+    EXPECT_TRUE(fs::is_empty(empty));
+    EXPECT_EQ(readBytes(kept / UserDefault::kFileName), keptBytes);
+    EXPECT_TRUE(asideFiles().empty());
 }
 
 TEST_F(UserDefaultTest, FailingWriteIsLoggedReturnsFalseAndLeavesTheStoreConsistent)

@@ -56,7 +56,7 @@ bool isUnreadableFile(const std::string& path)
     if (!fs::is_regular_file(path, ec)) {
         return false;
     }
-    const int fd = ::open(path.c_str(), O_RDWR);
+    const int fd = ::open(path.c_str(), O_RDONLY);
     if (fd >= 0) {
         ::close(fd);
         return false;

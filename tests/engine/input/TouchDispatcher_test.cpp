@@ -196,12 +196,17 @@ TEST_F(TouchDispatcherTest, ClaimWithdrawnMidDragSendsTheRestToNobodyForThatHand
 TEST_F(TouchDispatcherTest, HandlersRemovedDuringDispatchGetNoFurtherCalls)
 {
     Recorder self("self", calls), killer("killer", calls), victim("victim", calls), last("last", calls);
-    // self claims without swallowing and removes itself at once; killer drops victim on the move.
+    // self claims without swallowing and removes itself at once; killer drops victim on the move
+    // and registers it again: a new registration holds none of the old claims.
     self.onBegan = [&](Touch*) {
         dispatcher->removeDelegate(&self);
         return true;
     };
-    killer.onMoved = [&](Touch*) { dispatcher->removeDelegate(&victim); };
+    killer.onMoved = [&](Touch* t) {
+        dispatcher->removeDelegate(&victim);
+        dispatcher->addTargetedDelegate(&victim, 1, false);
+        EXPECT_FALSE(dispatcher->isTouchClaimedBy(&victim, t));
+    };
     dispatcher->addTargetedDelegate(&self, -10, false);
     dispatcher->addTargetedDelegate(&killer, 0, false);
     dispatcher->addTargetedDelegate(&victim, 1, false);
@@ -218,7 +223,7 @@ TEST_F(TouchDispatcherTest, HandlersRemovedDuringDispatchGetNoFurtherCalls)
 
     // Removed before its turn in the began: the victim of an earlier handler is never asked.
     calls.clear();
-    dispatcher->addTargetedDelegate(&victim, 1, false);
+    killer.onMoved = nullptr;
     killer.onBegan = [&](Touch*) {
         dispatcher->removeDelegate(&victim);
         return false;

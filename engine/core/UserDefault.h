@@ -13,6 +13,9 @@ class UserDefault {
 public:
     static constexpr const char* kFileName = "UserDefault.sqlite";
 
+    // Opens the store on first use. A file that is damaged (or that we may not read) is renamed
+    // to "<file>.damaged-YYYYMMDD-HHMMSS" (UTC), logged, and a fresh store is started; a store that
+    // cannot be opened at all (no such directory, read-only directory) reads defaults and refuses sets.
     static UserDefault* getInstance();
 
     // Absent keys, keys holding a value of another kind and an unusable store read as the default.

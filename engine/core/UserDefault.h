@@ -38,7 +38,8 @@ public:
     bool flush();
 
     // For tests and the host setup: closes the store and points it at another database file,
-    // opened on first use. An empty path means the default file in FileUtils' writable directory.
+    // opened on first use; its directory must exist. An empty path means the default file in
+    // FileUtils' writable directory (created there when missing).
     void resetForPath(const std::string& filePath);
     // The database file in use (or to be used on first access).
     std::string getFilePath() const;

@@ -207,11 +207,7 @@ void TouchDispatcher::dispatchBegan(Touch* touch)
     auto stale = m_liveTouches.find(id);
     if (stale != m_liveTouches.end()) {
         RefPtr<Touch> old = stale->second;
-        const bool claimed = std::any_of(m_handlers.begin(), m_handlers.end(),
-            [&](const auto& handler) { return handler->claims(id); });
-        if (claimed) {
-            log("TouchDispatcher: touch %d began again before it ended; the old one is cancelled", id);
-        }
+        log("TouchDispatcher: touch %d began again before it ended; the old one is cancelled", id);
         dispatchFollowUp(old.get(), Phase::Cancelled);
     }
     m_liveTouches[id] = touch;
@@ -232,6 +228,16 @@ void TouchDispatcher::dispatchBegan(Touch* touch)
             break;
         }
     }
+    // A touch nobody holds needs no end: forget it now.
+    if (!isClaimedByAnyone(id)) {
+        m_liveTouches.erase(id);
+    }
+}
+
+bool TouchDispatcher::isClaimedByAnyone(int id) const
+{
+    return std::any_of(m_handlers.begin(), m_handlers.end(),
+        [&](const auto& handler) { return handler->claims(id); });
 }
 
 void TouchDispatcher::dispatchFollowUp(Touch* touch, Phase phase)

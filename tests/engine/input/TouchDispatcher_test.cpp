@@ -105,7 +105,7 @@ TEST_F(TouchDispatcherTest, AsksByPriorityLowerFirstAndEqualsInRegistrationOrder
     began(finger(1));
     EXPECT_EQ(calls, (Calls{"b.began1", "e.began1", "d.began1", "a.began1", "c.began1"}));
 
-    // c jumps ahead of everything; a moves among the equals of d, after d (registered earlier).
+    // c jumps ahead of everything; a joins d's priority and, registered before d, stays ahead of it.
     calls.clear();
     dispatcher->setPriority(&c, -129);
     dispatcher->setPriority(&a, 0);

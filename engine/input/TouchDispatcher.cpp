@@ -163,40 +163,35 @@ bool TouchDispatcher::releaseClaimedTouch(TouchDelegate* delegate, const Touch* 
 
 void TouchDispatcher::touchesBegan(const std::vector<Touch*>& touches)
 {
-    DispatchScope scope(*this);
-    for (Touch* touch : touches) {
-        if (touch != nullptr) {
-            dispatchBegan(touch);
-        }
-    }
+    dispatchEvent(touches, Phase::Began);
 }
 
 void TouchDispatcher::touchesMoved(const std::vector<Touch*>& touches)
 {
-    DispatchScope scope(*this);
-    for (Touch* touch : touches) {
-        if (touch != nullptr) {
-            dispatchFollowUp(touch, Phase::Moved);
-        }
-    }
+    dispatchEvent(touches, Phase::Moved);
 }
 
 void TouchDispatcher::touchesEnded(const std::vector<Touch*>& touches)
 {
-    DispatchScope scope(*this);
-    for (Touch* touch : touches) {
-        if (touch != nullptr) {
-            dispatchFollowUp(touch, Phase::Ended);
-        }
-    }
+    dispatchEvent(touches, Phase::Ended);
 }
 
 void TouchDispatcher::touchesCancelled(const std::vector<Touch*>& touches)
 {
+    dispatchEvent(touches, Phase::Cancelled);
+}
+
+void TouchDispatcher::dispatchEvent(const std::vector<Touch*>& touches, Phase phase)
+{
     DispatchScope scope(*this);
     for (Touch* touch : touches) {
-        if (touch != nullptr) {
-            dispatchFollowUp(touch, Phase::Cancelled);
+        if (touch == nullptr) {
+            continue;
+        }
+        if (phase == Phase::Began) {
+            dispatchBegan(touch);
+        } else {
+            dispatchFollowUp(touch, phase);
         }
     }
 }
@@ -254,6 +249,8 @@ void TouchDispatcher::dispatchFollowUp(Touch* touch, Phase phase)
             handler->dropClaim(id);
         }
         switch (phase) {
+        case Phase::Began:
+            break;
         case Phase::Moved:
             handler->delegate->touchMoved(touch);
             break;

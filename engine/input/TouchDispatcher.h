@@ -48,7 +48,7 @@ public:
     void touchesCancelled(const std::vector<Touch*>& touches);
 
 private:
-    enum class Phase { Moved, Ended, Cancelled };
+    enum class Phase { Began, Moved, Ended, Cancelled };
 
     struct Handler {
         TouchDelegate* delegate = nullptr;
@@ -82,6 +82,7 @@ private:
     void detach(Handler& handler);
     void releaseLater(Ref* ref);
 
+    void dispatchEvent(const std::vector<Touch*>& touches, Phase phase);
     void dispatchBegan(Touch* touch);
     void dispatchFollowUp(Touch* touch, Phase phase);
     void forgetTouch(int id);

@@ -98,7 +98,13 @@ void TouchDispatcher::releaseLater(Ref* ref)
 void TouchDispatcher::detach(Handler& handler)
 {
     handler.removed = true;
+    const std::vector<int> claimed = std::move(handler.claimedIds);
     handler.claimedIds.clear();
+    for (int id : claimed) {
+        if (!isClaimedByAnyone(id)) {
+            m_liveTouches.erase(id);
+        }
+    }
 }
 
 void TouchDispatcher::removeDelegate(TouchDelegate* delegate)
@@ -198,6 +204,7 @@ void TouchDispatcher::dispatchEvent(const std::vector<Touch*>& touches, Phase ph
 
 void TouchDispatcher::dispatchBegan(Touch* touch)
 {
+    const RefPtr<Touch> guard(touch);  // handlers may drop the last other reference
     const int id = touch->getId();
     auto stale = m_liveTouches.find(id);
     if (stale != m_liveTouches.end()) {
@@ -237,6 +244,7 @@ bool TouchDispatcher::isClaimedByAnyone(int id) const
 
 void TouchDispatcher::dispatchFollowUp(Touch* touch, Phase phase)
 {
+    const RefPtr<Touch> guard(touch);
     const int id = touch->getId();
     const bool finishing = phase != Phase::Moved;
     const HandlerList snapshot = m_handlers;

@@ -42,6 +42,7 @@ public:
     // The host's entries, one call per event; every touch of the list is dispatched on its own.
     // A touch that begins with the id of a touch whose end never came cancels that stale touch
     // first (its claimers get touchCancelled), so a lost end never blocks later touches.
+    // Claimed touches are retained until their end: the host may drop its own references.
     void touchesBegan(const std::vector<Touch*>& touches);
     void touchesMoved(const std::vector<Touch*>& touches);
     void touchesEnded(const std::vector<Touch*>& touches);

@@ -51,6 +51,13 @@ struct RefRecorder : engine::Ref, Recorder {
 };
 int RefRecorder::alive = 0;
 
+struct CountedTouch : Touch {
+    static int alive;
+    CountedTouch() : Touch(4, {}) { ++alive; }
+    ~CountedTouch() override { --alive; }
+};
+int CountedTouch::alive = 0;
+
 class TouchDispatcherTest : public ::testing::Test {
 protected:
     void TearDown() override { dispatcher->removeAllDelegates(); }
@@ -256,6 +263,25 @@ TEST_F(TouchDispatcherTest, RefHandlersAreRetainedWhileRegisteredAndOutliveTheir
     EXPECT_EQ(kept->getReferenceCount(), 1u);
     kept->release();
     EXPECT_EQ(RefRecorder::alive, 0);
+}
+
+TEST_F(TouchDispatcherTest, ClaimedTouchIsKeptAliveUntilItsEndEvenWhenItsClaimerLeaves)
+{
+    Recorder tool("tool", calls);
+    int aliveAfterLeaving = -1;
+    tool.onMoved = [&](Touch* t) {
+        dispatcher->removeDelegate(&tool);  // its claim goes, and with it the dispatcher's hold
+        aliveAfterLeaving = CountedTouch::alive;
+        EXPECT_EQ(t->getId(), 4);  // still a live touch here
+    };
+    dispatcher->addTargetedDelegate(&tool, 0, true);
+    auto* touch = new CountedTouch();
+    began(touch);
+    touch->release();  // the host lets go: the claim alone keeps the touch
+    ASSERT_EQ(CountedTouch::alive, 1);
+    dispatcher->touchesMoved({touch});
+    EXPECT_EQ(aliveAfterLeaving, 1);
+    EXPECT_EQ(CountedTouch::alive, 0);  // nobody holds it after the dispatch
 }
 
 TEST_F(TouchDispatcherTest, HandlerAddedDuringDispatchWaitsForTheNextTouch)

@@ -76,6 +76,9 @@ Window::~Window()
 
 bool Window::open()
 {
+    // The engine asks EGL whether a GL context is current, so the context must come from EGL
+    // on X11 too (Wayland and Android use EGL anyway).
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         engine::log("DesktopHost: cannot start SDL video: %s", SDL_GetError());
         return false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/host/HostEntries.h"
 #include "hosts/desktop/TouchIdMap.h"
 
@@ -135,6 +136,9 @@ int Window::loop()
         }
         while (SDL_PollEvent(&event) != 0) {
             handle(event);
+        }
+        if (engine::Director::getInstance()->isEnded()) {
+            m_quit = true;
         }
         if (m_quit || m_background) {
             continue;

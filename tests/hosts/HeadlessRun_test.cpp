@@ -65,6 +65,9 @@ TEST_F(HeadlessRun, ScriptTapsDragsAndTakesAScreenshot)
     EXPECT_EQ(picture->h, 768);
     std::set<uint32_t> colours;
     const auto* pixels = static_cast<const uint8_t*>(picture->pixels);
+    // The blue square was dragged to (600, 300), y up; its picture survived the lost context.
+    const uint8_t* dragged = pixels + (768 - 300) * picture->pitch + 600 * 4;
+    EXPECT_GT(dragged[2], dragged[0] + 80) << "not blue: " << int(dragged[0]) << "," << int(dragged[1]) << "," << int(dragged[2]);
     for (int y = 0; y < picture->h; y += 8) {
         for (int x = 0; x < picture->w; x += 8) {
             const uint8_t* p = pixels + y * picture->pitch + x * 4;

@@ -119,7 +119,10 @@ void Scheduler::unscheduleAll()
         timer->cancelled = true;
     }
     for (auto& entry : m_updates) {
-        entry->cancelled = true;
+        // The action manager's own update stays.
+        if (entry->priority != kSystemPriority) {
+            entry->cancelled = true;
+        }
     }
     m_paused.clear();
     m_needsCompact = true;

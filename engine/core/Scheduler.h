@@ -41,6 +41,7 @@ public:
 
     // Timers and the per-frame call-back of one target.
     void unscheduleAllForTarget(void* target);
+    // Everything except the system (action manager) update.
     void unscheduleAll();
 
     void pauseTarget(void* target);

@@ -98,7 +98,13 @@ void TouchDispatcher::releaseLater(Ref* ref)
 void TouchDispatcher::detach(Handler& handler)
 {
     handler.removed = true;
+    const std::vector<int> claimed = std::move(handler.claimedIds);
     handler.claimedIds.clear();
+    for (int id : claimed) {
+        if (!isClaimedByAnyone(id)) {
+            m_liveTouches.erase(id);
+        }
+    }
 }
 
 void TouchDispatcher::removeDelegate(TouchDelegate* delegate)
@@ -163,55 +169,47 @@ bool TouchDispatcher::releaseClaimedTouch(TouchDelegate* delegate, const Touch* 
 
 void TouchDispatcher::touchesBegan(const std::vector<Touch*>& touches)
 {
-    DispatchScope scope(*this);
-    for (Touch* touch : touches) {
-        if (touch != nullptr) {
-            dispatchBegan(touch);
-        }
-    }
+    dispatchEvent(touches, Phase::Began);
 }
 
 void TouchDispatcher::touchesMoved(const std::vector<Touch*>& touches)
 {
-    DispatchScope scope(*this);
-    for (Touch* touch : touches) {
-        if (touch != nullptr) {
-            dispatchFollowUp(touch, Phase::Moved);
-        }
-    }
+    dispatchEvent(touches, Phase::Moved);
 }
 
 void TouchDispatcher::touchesEnded(const std::vector<Touch*>& touches)
 {
-    DispatchScope scope(*this);
-    for (Touch* touch : touches) {
-        if (touch != nullptr) {
-            dispatchFollowUp(touch, Phase::Ended);
-        }
-    }
+    dispatchEvent(touches, Phase::Ended);
 }
 
 void TouchDispatcher::touchesCancelled(const std::vector<Touch*>& touches)
 {
+    dispatchEvent(touches, Phase::Cancelled);
+}
+
+void TouchDispatcher::dispatchEvent(const std::vector<Touch*>& touches, Phase phase)
+{
     DispatchScope scope(*this);
     for (Touch* touch : touches) {
-        if (touch != nullptr) {
-            dispatchFollowUp(touch, Phase::Cancelled);
+        if (touch == nullptr) {
+            continue;
+        }
+        if (phase == Phase::Began) {
+            dispatchBegan(touch);
+        } else {
+            dispatchFollowUp(touch, phase);
         }
     }
 }
 
 void TouchDispatcher::dispatchBegan(Touch* touch)
 {
+    const RefPtr<Touch> guard(touch);  // handlers may drop the last other reference
     const int id = touch->getId();
     auto stale = m_liveTouches.find(id);
     if (stale != m_liveTouches.end()) {
         RefPtr<Touch> old = stale->second;
-        const bool claimed = std::any_of(m_handlers.begin(), m_handlers.end(),
-            [&](const auto& handler) { return handler->claims(id); });
-        if (claimed) {
-            log("TouchDispatcher: touch %d began again before it ended; the old one is cancelled", id);
-        }
+        log("TouchDispatcher: touch %d began again before it ended; the old one is cancelled", id);
         dispatchFollowUp(old.get(), Phase::Cancelled);
     }
     m_liveTouches[id] = touch;
@@ -232,10 +230,21 @@ void TouchDispatcher::dispatchBegan(Touch* touch)
             break;
         }
     }
+    // A touch nobody holds needs no end: forget it now.
+    if (!isClaimedByAnyone(id)) {
+        m_liveTouches.erase(id);
+    }
+}
+
+bool TouchDispatcher::isClaimedByAnyone(int id) const
+{
+    return std::any_of(m_handlers.begin(), m_handlers.end(),
+        [&](const auto& handler) { return handler->claims(id); });
 }
 
 void TouchDispatcher::dispatchFollowUp(Touch* touch, Phase phase)
 {
+    const RefPtr<Touch> guard(touch);
     const int id = touch->getId();
     const bool finishing = phase != Phase::Moved;
     const HandlerList snapshot = m_handlers;
@@ -248,6 +257,8 @@ void TouchDispatcher::dispatchFollowUp(Touch* touch, Phase phase)
             handler->dropClaim(id);
         }
         switch (phase) {
+        case Phase::Began:
+            break;
         case Phase::Moved:
             handler->delegate->touchMoved(touch);
             break;

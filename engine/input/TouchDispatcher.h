@@ -42,13 +42,14 @@ public:
     // The host's entries, one call per event; every touch of the list is dispatched on its own.
     // A touch that begins with the id of a touch whose end never came cancels that stale touch
     // first (its claimers get touchCancelled), so a lost end never blocks later touches.
+    // Claimed touches are retained until their end: the host may drop its own references.
     void touchesBegan(const std::vector<Touch*>& touches);
     void touchesMoved(const std::vector<Touch*>& touches);
     void touchesEnded(const std::vector<Touch*>& touches);
     void touchesCancelled(const std::vector<Touch*>& touches);
 
 private:
-    enum class Phase { Moved, Ended, Cancelled };
+    enum class Phase { Began, Moved, Ended, Cancelled };
 
     struct Handler {
         TouchDelegate* delegate = nullptr;
@@ -82,12 +83,14 @@ private:
     void detach(Handler& handler);
     void releaseLater(Ref* ref);
 
+    void dispatchEvent(const std::vector<Touch*>& touches, Phase phase);
     void dispatchBegan(Touch* touch);
     void dispatchFollowUp(Touch* touch, Phase phase);
     void forgetTouch(int id);
+    bool isClaimedByAnyone(int id) const;
 
     HandlerList m_handlers;  // sorted by (priority, serial)
-    std::map<int, RefPtr<Touch>> m_liveTouches;  // began and not yet ended, by id
+    std::map<int, RefPtr<Touch>> m_liveTouches;  // claimed and not yet ended, by id
     uint64_t m_nextSerial = 0;
     int m_dispatchDepth = 0;
     std::vector<Ref*> m_pendingReleases;

@@ -51,6 +51,13 @@ struct RefRecorder : engine::Ref, Recorder {
 };
 int RefRecorder::alive = 0;
 
+struct CountedTouch : Touch {
+    static int alive;
+    CountedTouch() : Touch(4, {}) { ++alive; }
+    ~CountedTouch() override { --alive; }
+};
+int CountedTouch::alive = 0;
+
 class TouchDispatcherTest : public ::testing::Test {
 protected:
     void TearDown() override { dispatcher->removeAllDelegates(); }
@@ -105,7 +112,7 @@ TEST_F(TouchDispatcherTest, AsksByPriorityLowerFirstAndEqualsInRegistrationOrder
     began(finger(1));
     EXPECT_EQ(calls, (Calls{"b.began1", "e.began1", "d.began1", "a.began1", "c.began1"}));
 
-    // c jumps ahead of everything; a moves among the equals of d, after d (registered earlier).
+    // c jumps ahead of everything; a joins d's priority and, registered before d, stays ahead of it.
     calls.clear();
     dispatcher->setPriority(&c, -129);
     dispatcher->setPriority(&a, 0);
@@ -196,12 +203,17 @@ TEST_F(TouchDispatcherTest, ClaimWithdrawnMidDragSendsTheRestToNobodyForThatHand
 TEST_F(TouchDispatcherTest, HandlersRemovedDuringDispatchGetNoFurtherCalls)
 {
     Recorder self("self", calls), killer("killer", calls), victim("victim", calls), last("last", calls);
-    // self claims without swallowing and removes itself at once; killer drops victim on the move.
+    // self claims without swallowing and removes itself at once; killer drops victim on the move
+    // and registers it again: a new registration holds none of the old claims.
     self.onBegan = [&](Touch*) {
         dispatcher->removeDelegate(&self);
         return true;
     };
-    killer.onMoved = [&](Touch*) { dispatcher->removeDelegate(&victim); };
+    killer.onMoved = [&](Touch* t) {
+        dispatcher->removeDelegate(&victim);
+        dispatcher->addTargetedDelegate(&victim, 1, false);
+        EXPECT_FALSE(dispatcher->isTouchClaimedBy(&victim, t));
+    };
     dispatcher->addTargetedDelegate(&self, -10, false);
     dispatcher->addTargetedDelegate(&killer, 0, false);
     dispatcher->addTargetedDelegate(&victim, 1, false);
@@ -218,7 +230,7 @@ TEST_F(TouchDispatcherTest, HandlersRemovedDuringDispatchGetNoFurtherCalls)
 
     // Removed before its turn in the began: the victim of an earlier handler is never asked.
     calls.clear();
-    dispatcher->addTargetedDelegate(&victim, 1, false);
+    killer.onMoved = nullptr;
     killer.onBegan = [&](Touch*) {
         dispatcher->removeDelegate(&victim);
         return false;
@@ -253,6 +265,25 @@ TEST_F(TouchDispatcherTest, RefHandlersAreRetainedWhileRegisteredAndOutliveTheir
     EXPECT_EQ(RefRecorder::alive, 0);
 }
 
+TEST_F(TouchDispatcherTest, ClaimedTouchIsKeptAliveUntilItsEndEvenWhenItsClaimerLeaves)
+{
+    Recorder tool("tool", calls);
+    int aliveAfterLeaving = -1;
+    tool.onMoved = [&](Touch* t) {
+        dispatcher->removeDelegate(&tool);  // its claim goes, and with it the dispatcher's hold
+        aliveAfterLeaving = CountedTouch::alive;
+        EXPECT_EQ(t->getId(), 4);  // still a live touch here
+    };
+    dispatcher->addTargetedDelegate(&tool, 0, true);
+    auto* touch = new CountedTouch();
+    began(touch);
+    touch->release();  // the host lets go: the claim alone keeps the touch
+    ASSERT_EQ(CountedTouch::alive, 1);
+    dispatcher->touchesMoved({touch});
+    EXPECT_EQ(aliveAfterLeaving, 1);
+    EXPECT_EQ(CountedTouch::alive, 0);  // nobody holds it after the dispatch
+}
+
 TEST_F(TouchDispatcherTest, HandlerAddedDuringDispatchWaitsForTheNextTouch)
 {
     Recorder adder("adder", calls), late("late", calls);
@@ -269,6 +300,30 @@ TEST_F(TouchDispatcherTest, HandlerAddedDuringDispatchWaitsForTheNextTouch)
     EXPECT_EQ(calls, (Calls{"adder.began1", "late.began2"}));
     EXPECT_TRUE(dispatcher->isTouchClaimedBy(&late, two));
     dispatcher->touchesEnded({one, two});
+}
+
+TEST_F(TouchDispatcherTest, PriorityChangedDuringDispatchAppliesFromTheNextTouch)
+{
+    Recorder a("a", calls), b("b", calls), c("c", calls);
+    a.onBegan = [&](Touch*) {
+        dispatcher->setPriority(&c, -100);  // ahead of a, which is running now
+        dispatcher->setPriority(&a, 50);   // behind everyone
+        return false;
+    };
+    b.onBegan = [](Touch*) { return false; };
+    dispatcher->addTargetedDelegate(&a, 0, true);
+    dispatcher->addTargetedDelegate(&b, 10, true);
+    dispatcher->addTargetedDelegate(&c, 20, true);
+    began(finger(1));
+    EXPECT_EQ(calls, (Calls{"a.began1", "b.began1", "c.began1"}));
+    ended(fingers.back().get());
+
+    calls.clear();
+    a.onBegan = nullptr;
+    c.onBegan = [](Touch*) { return false; };
+    began(finger(2));
+    EXPECT_EQ(calls, (Calls{"c.began2", "b.began2", "a.began2"}));
+    ended(fingers.back().get());
 }
 
 TEST_F(TouchDispatcherTest, EveryFingerOfAMultiTouchEventIsDispatchedOnItsOwn)

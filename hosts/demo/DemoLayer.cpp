@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/actions/CompositeActions.h"
+#include "engine/actions/EaseActions.h"
+#include "engine/actions/IntervalActions.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
 #include "engine/input/TouchDispatcher.h"
@@ -13,8 +16,8 @@
 namespace hosts {
 namespace {
 
-constexpr float kSpinSeconds = 0.6f;
-constexpr float kPi = 3.14159265f;
+constexpr int kSpinTag = 1;
+constexpr int kJumpTag = 2;
 
 enum class Shape { Disc, Square, Ring };
 
@@ -23,15 +26,27 @@ struct Picture {
     engine::Color3B colour;
     int size;
     float x, y;
+    float driftX, driftY;  // how far it floats out and back
+    float seconds;         // one way
 };
 
-// The floating shapes: shape, colour, size in pixels, and the centre they circle around.
+// The floating shapes; the first one jumps when tapped.
 constexpr Picture kFloaters[] = {
-    {Shape::Disc, {235, 90, 80}, 90, 820, 560},
-    {Shape::Ring, {120, 200, 90}, 120, 260, 560},
-    {Shape::Square, {200, 120, 220}, 70, 800, 220},
-    {Shape::Disc, {250, 170, 60}, 60, 640, 640},
+    {Shape::Disc, {235, 90, 80}, 90, 820, 560, 0, 40, 1.1f},
+    {Shape::Ring, {120, 200, 90}, 120, 260, 560, 60, -20, 1.7f},
+    {Shape::Square, {200, 120, 220}, 70, 800, 220, -70, 30, 1.3f},
+    {Shape::Disc, {250, 170, 60}, 60, 640, 640, 50, 0, 0.9f},
 };
+
+engine::Action* floatAbout(const Picture& picture)
+{
+    engine::Vec2 drift(picture.driftX, picture.driftY);
+    auto* out = engine::EaseSineInOut::create(engine::MoveBy::create(picture.seconds, drift));
+    auto* back = engine::EaseSineInOut::create(engine::MoveBy::create(picture.seconds, drift * -1.0f));
+    auto* sway = engine::Sequence::create({engine::RotateBy::create(picture.seconds, 15),
+                                           engine::RotateBy::create(picture.seconds, -15)});
+    return engine::RepeatForever::create(engine::Spawn::create({engine::Sequence::create({out, back}), sway}));
+}
 
 // A shape with a soft one-pixel edge and a light top-left highlight, straight RGBA, top row first.
 engine::Texture2D* makePicture(Shape shape, const engine::Color3B& colour, int size)
@@ -106,9 +121,10 @@ bool DemoLayer::init()
         engine::Sprite* sprite = makeSprite(picture.shape, picture.colour, picture.size);
         sprite->setPosition(picture.x, picture.y);
         addChild(sprite);
-        float index = static_cast<float>(m_floaters.size());
-        m_floaters.push_back({sprite, engine::Vec2(picture.x, picture.y), 30.0f + 12.0f * index, 0.8f + 0.3f * index,
-                              index * 1.7f});
+        sprite->runAction(floatAbout(picture));
+        if (m_pJumper == nullptr) {
+            m_pJumper = sprite;
+        }
     }
 
     m_pSpinner = makeSprite(Shape::Square, engine::Color3B{250, 210, 40}, 160);
@@ -125,33 +141,13 @@ void DemoLayer::onEnter()
 {
     Layer::onEnter();
     engine::TouchDispatcher::getInstance()->addTargetedDelegate(this, 0, true);
-    scheduleUpdate();
     engine::log("DemoLayer: started");
 }
 
 void DemoLayer::onExit()
 {
     engine::TouchDispatcher::getInstance()->removeDelegate(this);
-    unscheduleUpdate();
     Layer::onExit();
-}
-
-void DemoLayer::update(float dt)
-{
-    m_fTime += dt;
-    for (Floater& floater : m_floaters) {
-        float angle = m_fTime * floater.speed + floater.phase;
-        floater.sprite->setPosition(floater.centre.x + floater.radius * std::cos(angle),
-                                    floater.centre.y + floater.radius * std::sin(angle * 1.3f));
-        floater.sprite->setRotation(std::sin(angle) * 20.0f);
-    }
-    if (m_fSpinLeft > 0.0f) {
-        m_fSpinLeft = std::max(0.0f, m_fSpinLeft - dt);
-        float t = 1.0f - m_fSpinLeft / kSpinSeconds;
-        // Eases out: fast at first, settling on a full turn.
-        m_pSpinner->setRotation(360.0f * std::sin(t * kPi * 0.5f));
-        m_pSpinner->setScale(1.0f + 0.25f * std::sin(t * kPi));
-    }
 }
 
 bool DemoLayer::touchBegan(engine::Touch* touch)
@@ -162,8 +158,22 @@ bool DemoLayer::touchBegan(engine::Touch* touch)
         return true;
     }
     if (hits(m_pSpinner, point)) {
-        m_fSpinLeft = kSpinSeconds;
+        if (m_pSpinner->getActionByTag(kSpinTag) == nullptr) {
+            auto* grow = engine::Sequence::create({engine::ScaleTo::create(0.3f, 1.25f), engine::ScaleTo::create(0.3f, 1.0f)});
+            auto* spin = engine::Spawn::create({engine::EaseSineOut::create(engine::RotateBy::create(0.6f, 360)), grow});
+            spin->setTag(kSpinTag);
+            m_pSpinner->runAction(spin);
+        }
         engine::log("DemoLayer: spin");
+        return true;
+    }
+    if (hits(m_pJumper, point)) {
+        if (m_pJumper->getActionByTag(kJumpTag) == nullptr) {
+            engine::Action* jump = engine::JumpBy::create(0.6f, engine::Vec2(0, 0), 90, 1);
+            jump->setTag(kJumpTag);
+            m_pJumper->runAction(jump);
+        }
+        engine::log("DemoLayer: jump");
         return true;
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include "TestJvm.h"
 #include "engine/base/Log.h"
+#include "engine/core/Application.h"
 #include "jni/utils/HostJNI.h"
 #include "jni/utils/LoopSound.h"
 #include "jni/utils/ST_JNI_Helper.h"
@@ -113,8 +114,11 @@ TEST_F(LoopSoundBridge, FailuresAreLoggedUnderTheTagAndSkipped)
 TEST_F(LoopSoundBridge, LibraryLoadEntryKeepsTheMachineAndAsksForVersionOnePointFour)
 {
     HostJNI::setJavaVM(nullptr);
+    engine::Application::setTargetPlatform(engine::Platform::Desktop);
     EXPECT_EQ(JNI_OnLoad(testjvm::vm(), nullptr), JNI_VERSION_1_4);
     EXPECT_EQ(HostJNI::getJavaVM(), testjvm::vm());
+    EXPECT_EQ(engine::Application::getTargetPlatform(), engine::Platform::Android);
+    engine::Application::setTargetPlatform(engine::Platform::Desktop);
     LoopSound::getInstance()->stopLoopSound("Sounds/c.mp3");
     EXPECT_EQ(testjvm::takeLoopSoundCalls(), Calls{"stop Sounds/c.mp3 main"});
 }

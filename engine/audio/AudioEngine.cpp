@@ -30,6 +30,12 @@ float clampVolume(float volume)
     return std::clamp(volume, 0.0f, 1.0f);
 }
 
+// Runs on the audio thread for every block the music channel mixes.
+void countMusicBytes(int channel, void* stream, int length, void* userData)
+{
+    static_cast<std::atomic<uint64_t>*>(userData)->fetch_add(static_cast<uint64_t>(length));
+}
+
 } // namespace
 
 AudioEngine* AudioEngine::getInstance()
@@ -155,11 +161,24 @@ void AudioEngine::playBackgroundMusic(const std::string& path, bool loop)
     if (!m_music || path != m_musicPath) {
         return;
     }
+    Mix_HaltChannel(kMusicChannel);
+    m_musicBytes = 0;
+    // A channel drops its effects when it stops, so the counter is hooked on at every start.
+    Mix_RegisterEffect(kMusicChannel, countMusicBytes, nullptr, &m_musicBytes);
     if (Mix_PlayChannel(kMusicChannel, m_music->chunk(), loop ? -1 : 0) < 0) {
         log("AudioEngine: cannot start music %s: %s", path.c_str(), Mix_GetError());
         return;
     }
     m_musicPaused = false;
+}
+
+double AudioEngine::getBackgroundMusicPosition() const
+{
+    if (m_device != DeviceState::Open || m_sampleRate <= 0 || m_channels <= 0) {
+        return 0.0;
+    }
+    double bytesPerSecond = static_cast<double>(m_sampleRate) * m_channels * sizeof(int16_t);
+    return static_cast<double>(m_musicBytes.load()) / bytesPerSecond;
 }
 
 void AudioEngine::stopBackgroundMusic(bool releaseData)

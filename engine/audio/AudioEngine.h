@@ -2,6 +2,8 @@
 // with a volume for each. Files are decoded once into memory and mixed by SDL2_mixer.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,6 +32,8 @@ public:
     void resumeBackgroundMusic();
     // True while music is sounding: started, not finished, not stopped and not paused.
     bool isBackgroundMusicPlaying() const;
+    // Seconds of the current music mixed since it was last started from the beginning.
+    double getBackgroundMusicPosition() const;
     // The file of the music last started (empty when none or after a stop with release).
     const std::string& getBackgroundMusicPath() const { return m_musicPath; }
 
@@ -80,6 +84,8 @@ private:
     std::string m_musicPath;
     std::shared_ptr<SoundClip> m_music;
     bool m_musicPaused = false;
+    // Bytes of music mixed since the last start; counted on the audio thread.
+    std::atomic<uint64_t> m_musicBytes{0};
 
     std::map<std::string, std::shared_ptr<SoundClip>> m_effects;
     // Files that failed to decode: logged once, never tried again until end().

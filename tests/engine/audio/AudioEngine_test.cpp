@@ -77,6 +77,20 @@ TEST_F(AudioEngineTest, MusicPlaysPausesResumesAndStops)
     EXPECT_EQ(audio()->getBackgroundMusicPath(), "");
 }
 
+TEST_F(AudioEngineTest, MusicPositionAdvancesHoldsWhilePausedAndRestartsAtZero)
+{
+    audio()->playBackgroundMusic("Sounds/long.wav", true);
+    ASSERT_TRUE(waitFor([] { return audio()->getBackgroundMusicPosition() > 0.1; }));
+    audio()->pauseBackgroundMusic();
+    double paused = audio()->getBackgroundMusicPosition();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NEAR(audio()->getBackgroundMusicPosition(), paused, 0.03);
+    audio()->resumeBackgroundMusic();
+    EXPECT_TRUE(waitFor([&] { return audio()->getBackgroundMusicPosition() > paused + 0.05; }));
+    audio()->playBackgroundMusic("Sounds/long.wav", true);
+    EXPECT_LT(audio()->getBackgroundMusicPosition(), 0.05) << "playing again starts from the beginning";
+}
+
 TEST_F(AudioEngineTest, MusicWithoutLoopEndsAndLoopingMusicGoesOn)
 {
     audio()->playBackgroundMusic("Sounds/blip.wav", false);

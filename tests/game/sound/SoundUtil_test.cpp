@@ -212,21 +212,35 @@ TEST_F(SoundUtilTest, LoopTableAfterPlayStopAndStopOfANeverStartedSound)
     EXPECT_TRUE(audio()->isEffectPlaying(loopId(kBee)));
 }
 
-TEST_F(SoundUtilTest, PauseAndResumeLeaveTheAudioEngineToTheApplication)
+TEST_F(SoundUtilTest, BackgroundAndForegroundStepsPauseAndResumeEverything)
 {
+    sound()->playBackgroundMusic(kSound_1_BGM);
     sound()->playLoopSound(kBee);
     unsigned int id = loopId(kBee);
+    ASSERT_TRUE(waitFor([] { return audio()->getBackgroundMusicPosition() > 0.05; }));
     size_t mark = LogRing::mark();
+
+    // A dialog pauses the game: on the desktop the manager's pause reaches only a host player.
     sound()->onPause();
-    EXPECT_TRUE(audio()->isEffectPlaying(id)) << "the manager's pause reaches only the host player";
-    // The application's background step pauses the effects itself.
-    audio()->pauseAllEffects();
-    sound()->onResume();
-    EXPECT_FALSE(audio()->isEffectPlaying(id));
-    audio()->resumeAllEffects();
     EXPECT_TRUE(audio()->isEffectPlaying(id));
+    sound()->onResume();
+
+    // The application's background step, then its foreground step.
+    audio()->pauseBackgroundMusic();
+    audio()->pauseAllEffects();
+    sound()->onPause();
+    EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+    EXPECT_FALSE(audio()->isEffectPlaying(id));
+    double pausedAt = audio()->getBackgroundMusicPosition();
+    audio()->resumeBackgroundMusic();
+    audio()->resumeAllEffects();
+    sound()->onResume();
+    EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
+    EXPECT_TRUE(audio()->isEffectPlaying(id));
+    EXPECT_GE(audio()->getBackgroundMusicPosition(), pausedAt) << "the music goes on, not from the start";
+
     EXPECT_FALSE(LogRing::containsSince(mark, "environment")) << "no host call was tried";
-    EXPECT_EQ(sound()->getLoopTable().count(kBee), 1u);
+    EXPECT_EQ(sound()->getLoopTable(), (SoundUtil::LoopTable{{kBee, static_cast<int>(id)}}));
 }
 
 TEST_F(SoundUtilTest, MissingFilesAndBadIdsNeverStopTheGame)

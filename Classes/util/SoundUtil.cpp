@@ -183,12 +183,7 @@ void SoundUtil::resumeLoopSound(const std::string& file)
 void SoundUtil::onPause()
 {
     // Without the host player the application pauses every audio-engine effect itself.
-    if (!_isHostPlayerPresent()) {
-        return;
-    }
-    for (const auto& [file, effectId] : m_loopTable) {
-        LoopSound::getInstance()->stopLoopSound(file);
-    }
+    _stopHostLoops();
 }
 
 void SoundUtil::onResume()
@@ -215,14 +210,14 @@ bool SoundUtil::changeMusic()
     } else {
         stopBackgroundMusic();
         _setVolumes(0.0f);
-        _silenceLoops();
+        // The volumes reach only the audio engine: the host's loops are silenced as well.
+        _stopHostLoops();
     }
     return m_bSoundOn;
 }
 
-// Sound off silences the host's loops too (the volumes reach only the audio engine); the
-// records stay so that switching on starts them again.
-void SoundUtil::_silenceLoops()
+// The host's loops stop; their records stay so that they can be played again.
+void SoundUtil::_stopHostLoops()
 {
     if (!_isHostPlayerPresent()) {
         return;

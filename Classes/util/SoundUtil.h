@@ -51,7 +51,7 @@ private:
     static bool _isHostPlayerPresent();
     void _setVolumes(float volume);
     void _startLoopInEngine(const std::string& file);
-    void _silenceLoops();
+    void _stopHostLoops();
     void _soundLoops();
 
     std::string m_sCurrentMusic;

@@ -98,3 +98,15 @@ bool callStaticWithString(const char* classPath, const char* method, const std::
 }
 
 } // namespace testjvm
+
+// In the sanitizer build: the JVM keeps its own allocations until exit and handles SIGSEGV
+// itself (it uses faults on purpose); only our code is checked.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libjvm.so\n";
+}
+
+extern "C" const char* __asan_default_options()
+{
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:allow_user_segv_handler=1";
+}

@@ -34,7 +34,7 @@ public:
     bool isBackgroundMusicPlaying() const;
     // Seconds of the current music mixed since it was last started from the beginning.
     double getBackgroundMusicPosition() const;
-    // The file of the music last started (empty when none or after a stop with release).
+    // The file of the music loaded or started last (empty when none, or after a stop with release).
     const std::string& getBackgroundMusicPath() const { return m_musicPath; }
 
     // Effects: each play returns a fresh id (kNoEffect on failure) for the calls below.

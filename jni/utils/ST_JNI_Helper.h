@@ -10,7 +10,8 @@ public:
     // Deletes the instance (the host's finalize entry); a later getInstance() starts empty.
     static void destroyInstance();
 
-    // Asks the calling interface for its virtual machine and keeps it; false (logged) on failure.
+    // Asks the calling interface for its virtual machine and keeps it; on failure logs
+    // "get JavaVM Failed!" and returns false.
     bool init(JNIEnv* env);
     JavaVM* getJavaVM() const { return m_pJavaVM; }
     // The calling thread's interface (version 1.6, thread name "NativeThread"), or nullptr.

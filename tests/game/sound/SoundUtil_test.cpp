@@ -7,10 +7,12 @@
 #include "engine/base/Log.h"
 #include "engine/core/Application.h"
 #include "engine/core/UserDefault.h"
+// Test helpers of tests/engine/audio.
 #include "engine/audio/SoundFixtures.h"
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace {

@@ -234,10 +234,13 @@ TEST(AssetPack, SoundsDecodeToAudibleUnclippedAudioOfTheirLength)
         ASSERT_TRUE(sound) << path << " does not decode";
         EXPECT_EQ(sound->codec, endsWith(path, ".mp3") ? "mp3float" : "aac") << path;
         double low = 0.09, high = 1.6;
+        const bool loops = endsWith(path, "/1_BGM.mp3") || endsWith(path, "/27_beesound.mp3");
         if (endsWith(path, "/1_BGM.mp3"))
             low = 30, high = 90;
-        else if (endsWith(path, "/27_beesound.mp3"))
+        else if (loops)
             low = 0.9, high = 2.1;
+        if (loops)
+            EXPECT_NEAR(sound->last, sound->first, 0.05) << path << ": the loop's end does not meet its start";
         EXPECT_GE(sound->seconds, low) << path;
         EXPECT_LE(sound->seconds, high) << path;
         EXPECT_GT(sound->rms, 0.02) << path << " is nearly silent";

@@ -60,6 +60,7 @@ double sampleAt(const AVFrame* frame, int channel, int index)
 
 std::optional<DecodedSound> decodeSound(const std::string& path)
 {
+    av_log_set_level(AV_LOG_ERROR);
     AVFormatContext* format = nullptr;
     if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
         return std::nullopt;
@@ -90,6 +91,11 @@ std::optional<DecodedSound> decodeSound(const std::string& path)
                         sound.peak = std::max(sound.peak, std::abs(v));
                         sum += v * v;
                     }
+                if (frame->nb_samples > 0) {
+                    if (frames == 0)
+                        sound.first = sampleAt(frame, 0, 0);
+                    sound.last = sampleAt(frame, 0, frame->nb_samples - 1);
+                }
                 frames += frame->nb_samples;
             }
         };

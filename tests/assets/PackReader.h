@@ -16,6 +16,7 @@ struct DecodedSound {
     double seconds = 0;
     double peak = 0;
     double rms = 0;
+    double first = 0, last = 0; // the first and the last sample (channel 0), for loop joins
     int channels = 0;
     std::string codec;
 };

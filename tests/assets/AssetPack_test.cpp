@@ -239,8 +239,9 @@ TEST(AssetPack, SoundsDecodeToAudibleUnclippedAudioOfTheirLength)
             low = 30, high = 90;
         else if (loops)
             low = 0.9, high = 2.1;
-        if (loops)
+        if (loops) {
             EXPECT_NEAR(sound->last, sound->first, 0.05) << path << ": the loop's end does not meet its start";
+        }
         EXPECT_GE(sound->seconds, low) << path;
         EXPECT_LE(sound->seconds, high) << path;
         EXPECT_GT(sound->rms, 0.02) << path << " is nearly silent";

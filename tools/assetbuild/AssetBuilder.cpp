@@ -246,14 +246,21 @@ BuildSummary AssetBuilder::run()
                     if (job.kind == Kind::Placeholder && !options_.quiet)
                         warn("no source for " + job.path + "; built a placeholder");
                     build(job);
-                    state_.record(job.path, job.hash);
+                    state_.record(job.path, job.hash, options_.out / job.path);
                     if (isPicture(job.path))
                         anyPicture = true;
                     std::lock_guard lock(mutex_);
                     ++summary_.built;
                 } catch (const std::exception& error) {
-                    std::lock_guard lock(mutex_);
-                    summary_.errors.push_back(error.what());
+                    {
+                        std::lock_guard lock(mutex_);
+                        summary_.errors.push_back(error.what());
+                    }
+                    // Keep the pack complete for the game; the error still fails the build.
+                    try {
+                        buildPlaceholder(job);
+                    } catch (const std::exception&) {
+                    }
                 }
             }
         });
@@ -295,7 +302,7 @@ void AssetBuilder::writeContactSheets(const std::vector<Job>& jobs, bool anyPict
         if (!fs::remove(stale))
             break;
     }
-    state_.record(key, hash.hex());
+    state_.record(key, hash.hex(), options_.out / key);
 }
 
 } // namespace assetbuild

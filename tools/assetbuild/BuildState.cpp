@@ -12,8 +12,9 @@ void BuildState::load()
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
+        // "hash size<TAB>path"; the size notices an output damaged or replaced since.
         const auto tab = line.find('\t');
-        if (tab == 16)
+        if (tab != std::string::npos && tab > 17)
             hashes_[line.substr(tab + 1)] = line.substr(0, tab);
     }
 }
@@ -31,13 +32,20 @@ bool BuildState::upToDate(const std::string& path, const std::string& hash, cons
 {
     std::lock_guard lock(mutex_);
     const auto found = hashes_.find(path);
-    return found != hashes_.end() && found->second == hash && fs::exists(output);
+    std::error_code error;
+    const auto size = fs::file_size(output, error);
+    return !error && found != hashes_.end() && found->second == hash + " " + std::to_string(size);
 }
 
-void BuildState::record(const std::string& path, const std::string& hash)
+void BuildState::record(const std::string& path, const std::string& hash, const fs::path& output)
 {
+    std::error_code error;
+    const auto size = fs::file_size(output, error);
     std::lock_guard lock(mutex_);
-    hashes_[path] = hash;
+    if (error)
+        hashes_.erase(path);
+    else
+        hashes_[path] = hash + " " + std::to_string(size);
 }
 
 void BuildState::keepOnly(const std::map<std::string, bool>& paths)

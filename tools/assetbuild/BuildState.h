@@ -19,7 +19,7 @@ public:
     void save() const;
 
     bool upToDate(const std::string& path, const std::string& hash, const fs::path& output) const;
-    void record(const std::string& path, const std::string& hash);
+    void record(const std::string& path, const std::string& hash, const fs::path& output);
     // Drops entries of outputs that are not built any more.
     void keepOnly(const std::map<std::string, bool>& paths);
 

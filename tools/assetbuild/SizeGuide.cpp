@@ -50,17 +50,33 @@ void SizeGuide::parse(const std::string& text)
             dir.clear();
         // Names wait for the next size on the line; a size applies to every name before it.
         std::vector<std::string> pending;
+        PictureSize leading;
+        bool anyName = false;
+        std::string::size_type leadingSize = std::string::npos;
         for (auto it = std::sregex_iterator(line.begin(), line.end(), token); it != std::sregex_iterator(); ++it) {
             const std::smatch& m = *it;
             if (m[1].matched) {
+                anyName = true;
                 for (auto& name : expandName(m[1].str(), "." + m[2].str()))
                     pending.push_back(name.find('/') != std::string::npos && name.find(dir) == 0 ? name : dir + name);
                 continue;
             }
             const PictureSize size{std::stoi(m[3]), std::stoi(m[4])};
+            if (!anyName && leadingSize == std::string::npos) {
+                leadingSize = size_t(m.position(0) + m.length(0));
+                leading = size;
+            }
             for (const auto& name : pending)
                 sizes_.emplace(name, size);
             pending.clear();
+        }
+        // "Flowers ~70 x 90: meigui_1..4 roses (red), baihe lily": a size first, then bare names.
+        if (leadingSize != std::string::npos && !anyName) {
+            static const std::regex bare(R"(\b([a-z]+(?:_\d+(?:\.\.\d+|(?:/\d+)+)?)?)\b)");
+            const std::string rest = line.substr(leadingSize);
+            for (auto it = std::sregex_iterator(rest.begin(), rest.end(), bare); it != std::sregex_iterator(); ++it)
+                for (auto& name : expandName((*it)[1].str(), ".png"))
+                    sizes_.emplace(dir + name, leading);
         }
     }
 }

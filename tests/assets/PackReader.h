@@ -1,0 +1,29 @@
+// Helpers the asset tests share: the manifest, decoding a sound with FFmpeg, gunzip through zlib.
+// They read what the build produced; nothing here makes assets.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace packtest {
+
+// Lines of a manifest-style file (blank lines and # comments skipped); empty when it is missing.
+std::vector<std::string> readLines(const std::string& path);
+std::string readBytes(const std::string& path);
+
+struct DecodedSound {
+    double seconds = 0;
+    double peak = 0;
+    double rms = 0;
+    int channels = 0;
+    std::string codec;
+};
+// Decodes every sample of the file's audio stream; nullopt when it cannot be opened or decoded.
+std::optional<DecodedSound> decodeSound(const std::string& path);
+
+std::optional<std::string> base64Decode(const std::string& text);
+// Inflates gzip data; nullopt when it is not gzip or is damaged.
+std::optional<std::string> gunzip(const std::string& bytes);
+
+} // namespace packtest

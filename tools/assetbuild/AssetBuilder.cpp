@@ -1,0 +1,301 @@
+#include "AssetBuilder.h"
+
+#include "AudioEncoder.h"
+#include "ContactSheet.h"
+#include "ParticleFile.h"
+#include "Picture.h"
+#include "SoundRecipe.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <sstream>
+#include <thread>
+
+namespace assetbuild {
+
+namespace {
+
+bool endsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string withoutExtension(const std::string& path)
+{
+    return path.substr(0, path.rfind('.'));
+}
+
+constexpr const char* kContactSheetKey = "contact-sheet.png";
+constexpr const char* kFontSource = "fonts/font.source";
+
+// What a sound path sounds like while its recipe is not written: two short beeps, clearly not final.
+constexpr const char* kPlaceholderRecipe =
+    "length 0.4\n"
+    "layer square freq 880 start 0 hold 0.08 gain 0.5\n"
+    "layer square freq 660 start 0.2 hold 0.08 gain 0.5\n";
+
+} // namespace
+
+bool isPicture(const std::string& path) { return endsWith(path, ".png") || endsWith(path, ".jpg"); }
+bool isSound(const std::string& path) { return endsWith(path, ".mp3") || endsWith(path, ".m4a"); }
+
+AssetBuilder::AssetBuilder(BuildOptions options)
+    : options_(std::move(options)), state_(options_.out / kStateFile)
+{
+    if (options_.threads <= 0)
+        options_.threads = int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+void AssetBuilder::warn(const std::string& line)
+{
+    std::lock_guard lock(mutex_);
+    std::fprintf(stderr, "assetbuild: warning: %s\n", line.c_str());
+}
+
+std::vector<std::string> AssetBuilder::readManifest()
+{
+    std::istringstream in(readFile(options_.assets / "manifest.txt"));
+    std::vector<std::string> paths;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] != '#')
+            paths.push_back(line);
+    }
+    return paths;
+}
+
+void AssetBuilder::loadFamilies()
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(options_.assets))
+        if (entry.is_regular_file() && endsWith(entry.path().filename().string(), ".family.tsv"))
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    tables_.reserve(files.size());
+    for (const auto& file : files) {
+        try {
+            tables_.push_back(FamilyTable::load(file, options_.assets));
+        } catch (const BuildError& error) {
+            summary_.errors.push_back(error.what());
+        }
+    }
+    for (const auto& table : tables_) {
+        for (const auto& row : table.rows()) {
+            const auto [it, fresh] = familyRows_.emplace(row.out, std::make_pair(&table, &row));
+            if (!fresh)
+                warn(table.name() + ":" + std::to_string(row.line) + ": " + row.out + " is already made by " +
+                     it->second.first->name() + ":" + std::to_string(it->second.second->line) + "; this row is ignored");
+        }
+    }
+}
+
+AssetBuilder::Job AssetBuilder::resolve(const std::string& path)
+{
+    Job job;
+    job.path = path;
+    const fs::path base = options_.assets / withoutExtension(path);
+
+    if (isPicture(path) && tryReadFile(fs::path(base.string() + ".svg"), job.text)) {
+        job.kind = Kind::Drawing;
+        job.source = "assets/" + withoutExtension(path) + ".svg";
+        return job;
+    }
+    const auto row = familyRows_.find(path);
+    if (row != familyRows_.end()) {
+        const auto& [table, entry] = row->second;
+        job.source = table->name() + ":" + std::to_string(entry->line);
+        try {
+            job.text = table->expand(*entry);
+            job.kind = Kind::Family;
+        } catch (const BuildError& error) {
+            summary_.errors.push_back(error.what());
+        }
+        return job;
+    }
+    if (isSound(path) && tryReadFile(fs::path(base.string() + ".recipe"), job.text)) {
+        job.kind = Kind::Recipe;
+        job.source = "assets/" + withoutExtension(path) + ".recipe";
+        return job;
+    }
+    if (fs::is_regular_file(options_.assets / path)) {
+        job.kind = endsWith(path, ".plist") ? Kind::Particle : Kind::Copy;
+        job.file = options_.assets / path;
+        job.source = "assets/" + path;
+        job.text = readFile(job.file);
+        return job;
+    }
+    if (path.rfind("fonts/", 0) == 0 && tryReadFile(options_.assets / kFontSource, job.text)) {
+        std::string named = job.text.substr(0, job.text.find_first_of("\r\n"));
+        job.kind = Kind::Font;
+        job.file = named;
+        job.source = named;
+        return job;
+    }
+    return job;
+}
+
+void AssetBuilder::hashJob(Job& job) const
+{
+    Hash hash;
+    hash.add(kToolVersion).add(uint64_t(job.kind)).add(job.path).add(job.text);
+    std::string bytes;
+    if (job.kind == Kind::Copy || job.kind == Kind::Font) {
+        if (tryReadFile(job.file, bytes))
+            hash.add(bytes);
+    } else if (job.kind == Kind::Particle) {
+        hash.add(ParticleFile::dependencies(job.text, job.file.parent_path()));
+    } else if (job.kind == Kind::Placeholder && isPicture(job.path)) {
+        const PictureSize size = guide_.sizeOf(job.path);
+        hash.add(uint64_t(size.width)).add(uint64_t(size.height));
+    }
+    job.hash = hash.hex();
+}
+
+void AssetBuilder::buildPlaceholder(const Job& job)
+{
+    const fs::path out = options_.out / job.path;
+    if (isPicture(job.path)) {
+        Picture::placeholder(job.path, guide_.sizeOf(job.path)).write(out);
+    } else if (isSound(job.path)) {
+        const auto samples = SoundRecipe::parse(kPlaceholderRecipe, job.path).synthesise();
+        AudioEncoder::encode(samples, SoundRecipe::kSampleRate, out);
+    } else {
+        throw BuildError(job.path + ": no source, and no placeholder for this kind of file");
+    }
+}
+
+void AssetBuilder::build(const Job& job)
+{
+    const fs::path out = options_.out / job.path;
+    switch (job.kind) {
+    case Kind::Drawing:
+    case Kind::Family:
+        Picture::fromSvg(job.text, job.source).write(out);
+        return;
+    case Kind::Recipe: {
+        const auto samples = SoundRecipe::parse(job.text, job.source).synthesise();
+        AudioEncoder::encode(samples, SoundRecipe::kSampleRate, out);
+        return;
+    }
+    case Kind::Particle:
+        writeFileAtomic(out, ParticleFile::build(job.text, job.file.parent_path(), job.source));
+        return;
+    case Kind::Copy:
+    case Kind::Font: {
+        std::string bytes;
+        if (!tryReadFile(job.file, bytes))
+            throw BuildError(job.path + ": cannot read " + job.file.string() +
+                             (job.kind == Kind::Font ? " (named by assets/fonts/font.source)" : ""));
+        writeFileAtomic(out, bytes);
+        return;
+    }
+    case Kind::Placeholder:
+        buildPlaceholder(job);
+        return;
+    }
+}
+
+BuildSummary AssetBuilder::run()
+{
+    std::string guideText;
+    if (!options_.guide.empty() && tryReadFile(options_.guide, guideText))
+        guide_.parse(guideText);
+    else if (!options_.guide.empty())
+        warn("no size guide at " + options_.guide.string() + "; placeholders are 128 x 128");
+
+    fs::create_directories(options_.out);
+    state_.load();
+    loadFamilies();
+
+    const std::vector<std::string> paths = readManifest();
+    std::map<std::string, bool> inManifest;
+    for (const auto& path : paths)
+        inManifest[path] = true;
+    for (const auto& [out, row] : familyRows_)
+        if (!inManifest.count(out))
+            warn(row.first->name() + ":" + std::to_string(row.second->line) + ": " + out +
+                 " is not in manifest.txt; not built");
+
+    std::vector<Job> jobs;
+    jobs.reserve(paths.size());
+    for (const auto& path : paths) {
+        jobs.push_back(resolve(path));
+        hashJob(jobs.back());
+    }
+
+    std::atomic<size_t> next{0};
+    std::atomic<bool> anyPicture{false};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < options_.threads; ++t) {
+        pool.emplace_back([&] {
+            for (size_t i = next++; i < jobs.size(); i = next++) {
+                const Job& job = jobs[i];
+                if (job.kind == Kind::Placeholder) {
+                    std::lock_guard lock(mutex_);
+                    summary_.placeholders.push_back(job.path);
+                }
+                if (state_.upToDate(job.path, job.hash, options_.out / job.path)) {
+                    std::lock_guard lock(mutex_);
+                    ++summary_.unchanged;
+                    continue;
+                }
+                try {
+                    if (job.kind == Kind::Placeholder && !options_.quiet)
+                        warn("no source for " + job.path + "; built a placeholder");
+                    build(job);
+                    state_.record(job.path, job.hash);
+                    if (isPicture(job.path))
+                        anyPicture = true;
+                    std::lock_guard lock(mutex_);
+                    ++summary_.built;
+                } catch (const std::exception& error) {
+                    std::lock_guard lock(mutex_);
+                    summary_.errors.push_back(error.what());
+                }
+            }
+        });
+    }
+    for (auto& thread : pool)
+        thread.join();
+
+    std::map<std::string, bool> kept = inManifest;
+    kept[kContactSheetKey] = true;
+    state_.keepOnly(kept);
+    std::sort(summary_.placeholders.begin(), summary_.placeholders.end());
+    std::string list;
+    for (const auto& path : summary_.placeholders)
+        list += path + "\n";
+    writeFileAtomic(options_.out / kPlaceholderList, list);
+    writeContactSheets(jobs, anyPicture);
+    state_.save();
+    return summary_;
+}
+
+void AssetBuilder::writeContactSheets(const std::vector<Job>& jobs, bool anyPictureBuilt)
+{
+    std::vector<std::string> pictures;
+    Hash hash;
+    hash.add(kToolVersion);
+    for (const auto& job : jobs) {
+        if (!isPicture(job.path))
+            continue;
+        pictures.push_back(job.path);
+        hash.add(job.path).add(job.hash);
+    }
+    const std::string key = kContactSheetKey;
+    if (!anyPictureBuilt && state_.upToDate(key, hash.hex(), options_.out / key))
+        return;
+    const auto written = ContactSheet::write(options_.out, pictures, options_.threads);
+    // Sheets left over from a run that needed more of them.
+    for (size_t n = written.size() + 1;; ++n) {
+        const fs::path stale = options_.out / ("contact-sheet-" + std::to_string(n) + ".png");
+        if (!fs::remove(stale))
+            break;
+    }
+    state_.record(key, hash.hex());
+}
+
+} // namespace assetbuild

@@ -1,0 +1,1 @@
+<path d="M150 212 L118 80 M118 80 L58 140 M118 80 L14 108 M118 80 L100 172" fill="none" stroke="#4a2c12" stroke-width="4" stroke-opacity="0.45"/><ellipse cx="70" cy="62" rx="26" ry="8" transform="rotate(28 70 62)" fill="#ffffff" fill-opacity="0.4"/>

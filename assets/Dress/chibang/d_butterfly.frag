@@ -1,0 +1,1 @@
+<ellipse cx="58" cy="62" rx="24" ry="13" transform="rotate(-40 58 62)" fill="#ffffff" fill-opacity="0.45"/><circle cx="82" cy="112" r="15" fill="#ffffff" stroke="#4a2c12" stroke-width="4"/><circle cx="82" cy="112" r="6" fill="#4a2c12"/>

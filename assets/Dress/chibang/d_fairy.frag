@@ -1,0 +1,1 @@
+<path d="M144 196 C110 150 60 90 32 30" fill="none" stroke="#ffffff" stroke-width="4" stroke-opacity="0.6"/><ellipse cx="60" cy="70" rx="22" ry="9" transform="rotate(-55 60 70)" fill="#ffffff" fill-opacity="0.45"/>

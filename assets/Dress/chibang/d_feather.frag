@@ -1,0 +1,1 @@
+<path d="M132 190 C112 140 80 80 40 44" fill="none" stroke="#4a2c12" stroke-width="4" stroke-opacity="0.35"/><ellipse cx="78" cy="74" rx="28" ry="11" transform="rotate(-40 78 74)" fill="#ffffff" fill-opacity="0.5"/>

@@ -1,0 +1,1 @@
+<ellipse cx="70" cy="70" rx="26" ry="14" transform="rotate(-36 70 70)" fill="#ffffff" fill-opacity="0.45"/>

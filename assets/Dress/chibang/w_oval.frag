@@ -1,0 +1,1 @@
+<ellipse cx="100" cy="114" rx="46" ry="94" transform="rotate(-34 100 114)"/><ellipse cx="110" cy="198" rx="22" ry="40" transform="rotate(-72 110 198)"/>

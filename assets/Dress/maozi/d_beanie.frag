@@ -1,0 +1,1 @@
+<rect x="56" y="76" width="118" height="26" rx="12" fill="{{c3}}"/><circle cx="115" cy="22" r="17" fill="{{c3}}"/><ellipse cx="88" cy="50" rx="9" ry="16" transform="rotate(30 88 50)" fill="#ffffff" fill-opacity="0.45" stroke="none"/>

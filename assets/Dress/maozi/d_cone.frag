@@ -1,0 +1,1 @@
+<path d="M66 90 Q115 106 164 90 L160 82 Q115 98 70 82 Z" fill="{{c3}}"/><circle cx="118" cy="14" r="14" fill="{{c3}}"/><ellipse cx="98" cy="62" rx="7" ry="18" transform="rotate(28 98 62)" fill="#ffffff" fill-opacity="0.45" stroke="none"/>

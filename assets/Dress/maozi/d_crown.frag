@@ -1,0 +1,1 @@
+<path d="M60 78 L170 78 L168 94 L62 94 Z" fill="{{c3}}"/><circle cx="56" cy="28" r="8" fill="{{c3}}"/><circle cx="115" cy="14" r="9" fill="{{c3}}"/><circle cx="174" cy="28" r="8" fill="{{c3}}"/><circle cx="115" cy="60" r="10" fill="#ffffff"/><path d="M80 66 L88 44" stroke="#ffffff" stroke-opacity="0.6" stroke-width="6" fill="none"/>

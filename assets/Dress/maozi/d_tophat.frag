@@ -1,0 +1,1 @@
+<path d="M78 58 L152 60 L153 76 L77 74 Z" fill="{{c3}}"/><ellipse cx="98" cy="34" rx="9" ry="18" fill="#ffffff" fill-opacity="0.45" stroke="none"/>

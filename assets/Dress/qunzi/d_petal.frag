@@ -1,0 +1,1 @@
+<path d="M128 146 L140 82 M174 148 L178 84 M222 150 L222 86 M270 148 L266 84 M316 146 L304 82" fill="none" stroke-width="4" stroke-opacity="0.4"/>

@@ -1,0 +1,1 @@
+<path d="M144 66 L134 138 M170 70 L166 142 M196 72 L196 146 M222 74 L222 142 M248 72 L250 146 M274 70 L280 142 M300 66 L312 138" fill="none" stroke-width="4" stroke-opacity="0.45"/>

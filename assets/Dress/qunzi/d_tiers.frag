@@ -1,0 +1,1 @@
+<path d="M110 96 Q222 116 334 96" fill="none" stroke="{{c3}}" stroke-width="8"/>

@@ -1,0 +1,1 @@
+<path d="M130 100 Q222 118 316 100" fill="none" stroke-width="4" stroke-opacity="0.35"/>

@@ -1,0 +1,1 @@
+<rect x="0" y="128" width="250" height="26" fill="{{c3}}"/><rect x="108" y="124" width="34" height="34" rx="6" fill="#ffd23f"/><path d="M125 30 L138 60 L170 62 L145 82 L154 114 L125 96 L96 114 L105 82 L80 62 L112 60 Z" fill="{{c3}}"/>

@@ -1,0 +1,1 @@
+<rect x="102" y="62" width="46" height="34" rx="6" fill="{{c3}}"/><circle cx="84" cy="58" r="7" fill="{{c3}}"/><circle cx="166" cy="58" r="7" fill="{{c3}}"/>

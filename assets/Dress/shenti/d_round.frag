@@ -1,0 +1,1 @@
+<path d="M125 0 L125 118" fill="none" stroke-width="5" stroke-dasharray="2 9"/><path d="M66 118 L184 118 L172 170 Q125 182 78 170 Z" fill="{{c3}}"/><circle cx="125" cy="30" r="8" fill="{{c3}}"/>

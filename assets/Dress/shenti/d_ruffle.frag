@@ -1,0 +1,1 @@
+<path d="M70 8 Q100 44 125 40 Q150 44 180 8" fill="#ffffff" stroke-width="5"/><circle cx="125" cy="76" r="9" fill="{{c3}}"/><circle cx="125" cy="112" r="9" fill="{{c3}}"/><circle cx="125" cy="148" r="9" fill="{{c3}}"/>

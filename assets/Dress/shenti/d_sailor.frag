@@ -1,0 +1,1 @@
+<path d="M30 20 L90 88 L125 70 L160 88 L220 20 L230 0 L20 0 Z" fill="{{c3}}"/><path d="M52 26 L92 72 L125 56 L158 72 L198 26" fill="none" stroke="#ffffff" stroke-width="7"/><path d="M125 70 L104 98 L125 90 L146 98 Z" fill="#e8453c"/><path d="M8 168 Q60 176 125 176 Q190 176 242 168 L242 200 L8 200 Z" fill="{{c3}}"/>

@@ -1,0 +1,1 @@
+<rect x="90" y="84" width="28" height="30" rx="9" fill="{{c3}}"/>

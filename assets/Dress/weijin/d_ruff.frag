@@ -1,0 +1,1 @@
+<path d="M30 86 Q96 118 168 80" fill="none" stroke-width="4" stroke-opacity="0.5"/><circle cx="100" cy="104" r="9" fill="{{c3}}"/>

@@ -1,0 +1,1 @@
+<ellipse cx="60" cy="88" rx="22" ry="6" transform="rotate(18 60 88)" fill="#ffffff" fill-opacity="0.45"/>

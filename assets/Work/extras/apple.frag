@@ -1,0 +1,1 @@
+<path d="M50 30 C30 18 10 30 12 54 C14 80 34 96 50 88 C66 96 86 80 88 54 C90 30 70 18 50 30 Z" fill="#e8453c"/><path d="M50 30 L52 12" fill="none" stroke="#8a5527" stroke-width="6"/><path d="M54 18 C62 6 78 8 80 14 C72 22 60 22 54 18 Z" fill="#7ccf5a"/><ellipse cx="30" cy="46" rx="6" ry="11" transform="rotate(20 30 46)" fill="#ffffff" fill-opacity="0.5" stroke="none"/>

@@ -1,0 +1,1 @@
+<path d="M50 74 Q44 84 52 90 Q60 96 50 100" fill="none" stroke-width="3"/><path d="M50 6 C74 6 86 26 84 42 C82 60 66 72 50 74 C34 72 18 60 16 42 C14 26 26 6 50 6 Z" fill="#3a86ff"/><path d="M44 74 L56 74 L52 80 L48 80 Z" fill="#3a86ff"/><ellipse cx="34" cy="28" rx="7" ry="12" transform="rotate(25 34 28)" fill="#ffffff" fill-opacity="0.5" stroke="none"/>

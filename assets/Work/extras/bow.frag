@@ -1,0 +1,1 @@
+<path d="M50 50 L12 24 Q4 50 12 76 Z" fill="#ff7eb6"/><path d="M50 50 L88 24 Q96 50 88 76 Z" fill="#ff7eb6"/><path d="M44 56 L34 92 L44 86 L50 94 Z M56 56 L66 92 L56 86 L50 94 Z" fill="#ff7eb6"/><rect x="40" y="40" width="20" height="22" rx="7" fill="#e85a9a"/><ellipse cx="20" cy="38" rx="4" ry="8" fill="#ffffff" fill-opacity="0.5" stroke="none"/>

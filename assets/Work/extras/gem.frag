@@ -1,0 +1,1 @@
+<path d="M26 14 L74 14 L94 38 L50 92 L6 38 Z" fill="#5cc3e8"/><path d="M6 38 L94 38 M26 14 L38 38 L50 92 L62 38 L74 14 M38 38 L50 14 L62 38" fill="none" stroke-width="3"/><path d="M28 20 L36 34 L16 34 Z" fill="#ffffff" fill-opacity="0.5" stroke="none"/>

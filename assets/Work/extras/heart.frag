@@ -1,0 +1,1 @@
+<path d="M50 88 C14 64 6 40 16 24 C26 10 44 12 50 28 C56 12 74 10 84 24 C94 40 86 64 50 88 Z" fill="#e8453c"/><ellipse cx="30" cy="32" rx="9" ry="6" transform="rotate(-35 30 32)" fill="#ffffff" fill-opacity="0.5" stroke="none"/>

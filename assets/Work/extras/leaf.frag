@@ -1,0 +1,1 @@
+<path d="M14 86 C10 40 40 12 90 10 C90 58 62 88 14 86 Z" fill="#7ccf5a"/><path d="M14 86 C36 62 56 42 76 24 M40 62 L36 44 M54 48 L66 50" fill="none" stroke="#4a8a30" stroke-width="4"/><ellipse cx="40" cy="34" rx="10" ry="5" transform="rotate(-40 40 34)" fill="#ffffff" fill-opacity="0.5" stroke="none"/>

@@ -1,0 +1,1 @@
+<path d="M62 8 C34 10 14 30 14 54 C14 78 34 94 58 94 C74 94 86 86 92 76 C64 80 42 62 44 38 C45 24 52 14 62 8 Z" fill="#ffe680"/><circle cx="34" cy="60" r="4" fill="#e0c050" stroke="none"/><circle cx="50" cy="78" r="5" fill="#e0c050" stroke="none"/><ellipse cx="30" cy="38" rx="5" ry="10" transform="rotate(25 30 38)" fill="#ffffff" fill-opacity="0.5" stroke="none"/>

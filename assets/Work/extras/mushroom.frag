@@ -1,0 +1,1 @@
+<path d="M38 56 L36 88 Q50 94 64 88 L62 56 Z" fill="#fff2d6"/><path d="M8 58 C8 26 28 10 50 10 C72 10 92 26 92 58 Q50 66 8 58 Z" fill="#e8453c"/><g fill="#ffffff" stroke="none"><circle cx="32" cy="34" r="7"/><circle cx="58" cy="24" r="6"/><circle cx="72" cy="44" r="7"/><circle cx="46" cy="48" r="5"/></g>

@@ -1,0 +1,1 @@
+<path d="M50 6 L62 36 L94 38 L69 58 L78 90 L50 72 L22 90 L31 58 L6 38 L38 36 Z" fill="#ffd23f"/><path d="M50 18 L57 38 L43 38 Z" fill="#ffffff" fill-opacity="0.5" stroke="none"/>

@@ -1,0 +1,1 @@
+<path d="M50 56 L50 94" fill="none" stroke="#5aa83e" stroke-width="6"/><path d="M50 86 C36 84 26 72 24 62 C38 64 48 74 50 86 Z" fill="#7ccf5a"/><path d="M22 20 L36 32 L50 14 L64 32 L78 20 C84 44 72 60 50 60 C28 60 16 44 22 20 Z" fill="#ff7eb6"/><ellipse cx="34" cy="42" rx="4" ry="9" fill="#ffffff" fill-opacity="0.5" stroke="none"/>

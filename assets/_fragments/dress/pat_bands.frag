@@ -1,0 +1,1 @@
+<pattern id="p" width="30" height="26" patternUnits="userSpaceOnUse" stroke="none"><rect x="0" y="0" width="30" height="10" fill="{{c2}}"/></pattern>

@@ -1,0 +1,1 @@
+<pattern id="p" width="36" height="36" patternUnits="userSpaceOnUse" stroke="none"><rect x="0" y="0" width="18" height="18" fill="{{c2}}"/><rect x="18" y="18" width="18" height="18" fill="{{c2}}"/></pattern>

@@ -1,0 +1,1 @@
+<pattern id="p" width="34" height="34" patternUnits="userSpaceOnUse" stroke="none"><circle cx="9" cy="9" r="6" fill="{{c2}}"/><circle cx="26" cy="26" r="6" fill="{{c2}}"/></pattern>

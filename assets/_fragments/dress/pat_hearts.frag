@@ -1,0 +1,1 @@
+<pattern id="p" width="40" height="40" patternUnits="userSpaceOnUse" stroke="none"><path d="M11 18 C3 12 4 4 11 7 C18 4 19 12 11 18 Z" fill="{{c2}}"/><path d="M31 38 C23 32 24 24 31 27 C38 24 39 32 31 38 Z" fill="{{c2}}"/></pattern>

@@ -1,0 +1,1 @@
+<pattern id="p" width="32" height="32" patternUnits="userSpaceOnUse" stroke="none"></pattern>

@@ -1,0 +1,1 @@
+<pattern id="p" width="44" height="44" patternUnits="userSpaceOnUse" stroke="none"><path d="M12 3 L14.6 9.4 L21.5 9.9 L16.2 14.3 L17.9 21 L12 17.4 L6.1 21 L7.8 14.3 L2.5 9.9 L9.4 9.4 Z" fill="{{c2}}"/><path d="M34 25 L36.6 31.4 L43.5 31.9 L38.2 36.3 L39.9 43 L34 39.4 L28.1 43 L29.8 36.3 L24.5 31.9 L31.4 31.4 Z" fill="{{c2}}"/></pattern>

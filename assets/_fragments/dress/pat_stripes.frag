@@ -1,0 +1,1 @@
+<pattern id="p" width="30" height="30" patternUnits="userSpaceOnUse" stroke="none" patternTransform="rotate(45)"><rect x="0" y="0" width="12" height="30" fill="{{c2}}"/></pattern>

@@ -1,0 +1,1 @@
+<pattern id="p" width="40" height="24" patternUnits="userSpaceOnUse" stroke="none"><path d="M0 10 Q10 2 20 10 T40 10 L40 17 Q30 9 20 17 T0 17 Z" fill="{{c2}}"/></pattern>

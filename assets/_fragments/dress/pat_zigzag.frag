@@ -1,0 +1,1 @@
+<pattern id="p" width="32" height="28" patternUnits="userSpaceOnUse" stroke="none"><path d="M0 14 L8 6 L16 14 L24 6 L32 14 L32 22 L24 14 L16 22 L8 14 L0 22 Z" fill="{{c2}}"/></pattern>

@@ -1,0 +1,448 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+
+namespace {
+
+// Positions are projected by a scale and an offset: the layout space is a flat rectangle.
+constexpr const char* kTexturedVertex = R"(#version 100
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+attribute vec4 a_color;
+uniform vec4 u_projection;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+void main() {
+    gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
+    v_texCoord = a_texCoord;
+    v_color = a_color;
+}
+)";
+
+constexpr const char* kTexturedFragment = R"(#version 100
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+}
+)";
+
+constexpr const char* kColorVertex = R"(#version 100
+attribute vec2 a_position;
+attribute vec4 a_color;
+uniform vec4 u_projection;
+varying vec4 v_color;
+void main() {
+    gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
+    v_color = a_color;
+}
+)";
+
+constexpr const char* kColorFragment = R"(#version 100
+precision mediump float;
+varying vec4 v_color;
+void main() {
+    gl_FragColor = v_color;
+}
+)";
+
+enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
+
+GLuint compileShader(GLenum type, const char* source)
+{
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char info[512] = {};
+        glGetShaderInfoLog(shader, sizeof(info), nullptr, info);
+        log("Renderer: shader does not compile: %s", info);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint linkProgram(const char* vertexSource, const char* fragmentSource, bool textured)
+{
+    GLuint vertex = compileShader(GL_VERTEX_SHADER, vertexSource);
+    GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentSource);
+    if (vertex == 0 || fragment == 0) {
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glBindAttribLocation(program, kPosition, "a_position");
+    if (textured) {
+        glBindAttribLocation(program, kTexCoord, "a_texCoord");
+    }
+    glBindAttribLocation(program, kColor, "a_color");
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char info[512] = {};
+        glGetProgramInfoLog(program, sizeof(info), nullptr, info);
+        log("Renderer: shader program does not link: %s", info);
+        glDeleteProgram(program);
+        return 0;
+    }
+    if (textured) {
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
+    }
+    return program;
+}
+
+} // namespace
+
+Renderer::Renderer()
+{
+    m_pending.reserve(kMaxQuadsPerBatch);
+}
+
+Renderer::~Renderer()
+{
+    if (!m_ready) {
+        return;
+    }
+    glDeleteProgram(m_textured);
+    glDeleteProgram(m_color);
+    glDeleteBuffers(1, &m_vertexBuffer);
+    glDeleteBuffers(1, &m_indexBuffer);
+}
+
+bool Renderer::init()
+{
+    m_ready = buildGL();
+    return m_ready;
+}
+
+bool Renderer::reset()
+{
+    // The old names belong to a context that is gone: forget them without deleting.
+    m_textured = m_color = m_vertexBuffer = m_indexBuffer = 0;
+    m_pending.clear();
+    m_targets.clear();
+    m_scissors.clear();
+    invalidateState();
+    m_ready = buildGL();
+    return m_ready;
+}
+
+bool Renderer::buildGL()
+{
+    m_textured = linkProgram(kTexturedVertex, kTexturedFragment, true);
+    m_color = linkProgram(kColorVertex, kColorFragment, false);
+    if (m_textured == 0 || m_color == 0) {
+        return false;
+    }
+    m_texturedProjection = glGetUniformLocation(m_textured, "u_projection");
+    m_colorProjection = glGetUniformLocation(m_color, "u_projection");
+
+    std::vector<GLushort> indices(kMaxQuadsPerBatch * 6);
+    for (size_t q = 0; q < kMaxQuadsPerBatch; ++q) {
+        auto base = static_cast<GLushort>(q * 4);
+        GLushort* i = &indices[q * 6];
+        i[0] = base;
+        i[1] = static_cast<GLushort>(base + 1);
+        i[2] = static_cast<GLushort>(base + 2);
+        i[3] = static_cast<GLushort>(base + 2);
+        i[4] = static_cast<GLushort>(base + 1);
+        i[5] = static_cast<GLushort>(base + 3);
+    }
+    glGenBuffers(1, &m_vertexBuffer);
+    glGenBuffers(1, &m_indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)), indices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kMaxQuadsPerBatch * sizeof(Quad)), nullptr, GL_STREAM_DRAW);
+
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    m_baseFramebuffer = static_cast<GLuint>(framebuffer);
+    invalidateState();
+    return glGetError() == GL_NO_ERROR;
+}
+
+void Renderer::invalidateState()
+{
+    m_boundProgram = Program::None;
+    m_boundTexture = 0;
+    m_blendKnown = false;
+    ++m_projectionGeneration;
+}
+
+void Renderer::beginFrame(const Rect& viewportPixels, const Rect& space, const Color4F& clear)
+{
+    m_pending.clear();
+    m_drawCalls = 0;
+    m_quads = 0;
+    m_targets.clear();
+    m_scissors.clear();
+    invalidateState();
+    if (!m_ready) {
+        return;
+    }
+    // Other GL code may have changed the buffers and attributes since the last frame.
+    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    m_targets.push_back(Target{m_baseFramebuffer, viewportPixels, space});
+    applyTarget(m_targets.back());
+    glClearColor(clear.r, clear.g, clear.b, clear.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void Renderer::endFrame()
+{
+    flush();
+    m_lastDrawCalls = m_drawCalls;
+    m_lastQuads = m_quads;
+}
+
+void Renderer::drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend)
+{
+    GLuint name = texture != nullptr ? texture->getName() : 0;
+    if (name == 0) {
+        return;
+    }
+    addQuad(quad, Program::Textured, name, blend);
+}
+
+void Renderer::drawColorQuad(const Quad& quad, const BlendFunc& blend)
+{
+    addQuad(quad, Program::Color, 0, blend);
+}
+
+void Renderer::addQuad(const Quad& quad, Program program, GLuint texture, const BlendFunc& blend)
+{
+    if (!m_ready) {
+        return;
+    }
+    bool sameBatch = !m_pending.empty() && m_pendingProgram == program && m_pendingTexture == texture &&
+                     m_pendingBlend == blend;
+    if (!sameBatch || m_pending.size() >= kMaxQuadsPerBatch) {
+        flush();
+        m_pendingProgram = program;
+        m_pendingTexture = texture;
+        m_pendingBlend = blend;
+    }
+    m_pending.push_back(quad);
+}
+
+void Renderer::bindProgram(Program program)
+{
+    const bool textured = program == Program::Textured;
+    if (program != m_boundProgram) {
+        glUseProgram(textured ? m_textured : m_color);
+        m_boundProgram = program;
+    }
+    // Each program keeps its own projection; set it again only after the target changed.
+    unsigned int& seen = textured ? m_texturedProjectionSeen : m_colorProjectionSeen;
+    if (seen == m_projectionGeneration) {
+        return;
+    }
+    const Rect& s = m_targets.back().space;
+    float sx = 2.0f / s.size.width;
+    float sy = 2.0f / s.size.height;
+    glUniform4f(textured ? m_texturedProjection : m_colorProjection, sx, sy, -1.0f - s.origin.x * sx,
+                -1.0f - s.origin.y * sy);
+    seen = m_projectionGeneration;
+}
+
+void Renderer::bindBlend(const BlendFunc& blend)
+{
+    if (m_blendKnown && blend == m_boundBlend) {
+        return;
+    }
+    glBlendFunc(blend.src, blend.dst);
+    m_boundBlend = blend;
+    m_blendKnown = true;
+}
+
+void Renderer::bindTexture(GLuint name)
+{
+    if (name == m_boundTexture) {
+        return;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    m_boundTexture = name;
+}
+
+void Renderer::flush()
+{
+    if (m_pending.empty() || !m_ready || m_targets.empty()) {
+        m_pending.clear();
+        return;
+    }
+    bindProgram(m_pendingProgram);
+    bindBlend(m_pendingBlend);
+    const bool textured = m_pendingProgram == Program::Textured;
+    if (textured) {
+        bindTexture(m_pendingTexture);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m_pending.size() * sizeof(Quad)), m_pending.data());
+    const auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
+    glEnableVertexAttribArray(kPosition);
+    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(QuadVertex, x)));
+    if (textured) {
+        glEnableVertexAttribArray(kTexCoord);
+        glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(QuadVertex, u)));
+    } else {
+        glDisableVertexAttribArray(kTexCoord);
+    }
+    glEnableVertexAttribArray(kColor);
+    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(QuadVertex, r)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_pending.size() * 6), GL_UNSIGNED_SHORT, nullptr);
+    ++m_drawCalls;
+    m_quads += static_cast<unsigned int>(m_pending.size());
+    m_pending.clear();
+}
+
+// ---- targets and clipping ----
+
+void Renderer::applyTarget(const Target& target)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glViewport(static_cast<GLint>(std::lround(target.viewport.origin.x)),
+               static_cast<GLint>(std::lround(target.viewport.origin.y)),
+               static_cast<GLsizei>(std::lround(target.viewport.size.width)),
+               static_cast<GLsizei>(std::lround(target.viewport.size.height)));
+    ++m_projectionGeneration;
+}
+
+void Renderer::pushRenderTarget(GLuint framebuffer, const Rect& viewportPixels, const Rect& space)
+{
+    flush();
+    // Scissors belong to the target they were made in; the new target starts unclipped.
+    m_scissorDepths.push_back(m_scissors.size());
+    m_targets.push_back(Target{framebuffer, viewportPixels, space});
+    applyTarget(m_targets.back());
+    applyScissor();
+}
+
+void Renderer::popRenderTarget()
+{
+    if (m_targets.size() <= 1) {
+        log("Renderer::popRenderTarget without a matching push");
+        return;
+    }
+    flush();
+    m_targets.pop_back();
+    if (!m_scissorDepths.empty()) {
+        m_scissors.resize(std::min(m_scissors.size(), m_scissorDepths.back()));
+        m_scissorDepths.pop_back();
+    }
+    applyTarget(m_targets.back());
+    applyScissor();
+}
+
+Rect Renderer::toPixels(const Rect& rect) const
+{
+    const Target& target = m_targets.back();
+    float kx = target.viewport.size.width / target.space.size.width;
+    float ky = target.viewport.size.height / target.space.size.height;
+    return Rect(target.viewport.origin.x + (rect.origin.x - target.space.origin.x) * kx,
+                target.viewport.origin.y + (rect.origin.y - target.space.origin.y) * ky, rect.size.width * kx,
+                rect.size.height * ky);
+}
+
+void Renderer::pushScissor(const Rect& rect)
+{
+    if (m_targets.empty()) {
+        return;
+    }
+    flush();
+    Rect pixels = toPixels(rect);
+    size_t base = m_scissorDepths.empty() ? 0 : m_scissorDepths.back();
+    if (m_scissors.size() > base) {
+        pixels = pixels.intersection(m_scissors.back());
+    }
+    m_scissors.push_back(pixels);
+    applyScissor();
+}
+
+void Renderer::popScissor()
+{
+    size_t base = m_scissorDepths.empty() ? 0 : m_scissorDepths.back();
+    if (m_scissors.size() <= base) {
+        log("Renderer::popScissor without a matching push");
+        return;
+    }
+    flush();
+    m_scissors.pop_back();
+    applyScissor();
+}
+
+void Renderer::applyScissor()
+{
+    size_t base = m_scissorDepths.empty() ? 0 : m_scissorDepths.back();
+    if (m_scissors.size() <= base) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const Rect& r = m_scissors.back();
+    glEnable(GL_SCISSOR_TEST);
+    auto x0 = static_cast<GLint>(std::floor(r.getMinX() + 0.5f));
+    auto y0 = static_cast<GLint>(std::floor(r.getMinY() + 0.5f));
+    auto x1 = static_cast<GLint>(std::floor(r.getMaxX() + 0.5f));
+    auto y1 = static_cast<GLint>(std::floor(r.getMaxY() + 0.5f));
+    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+}
+
+// ---- read-back ----
+
+std::vector<uint8_t> Renderer::readPixels(int x, int y, int width, int height)
+{
+    flush();
+    if (width <= 0 || height <= 0) {
+        return {};
+    }
+    std::vector<uint8_t> bottomUp(static_cast<size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<uint8_t> topDown(bottomUp.size());
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int r = 0; r < height; ++r) {
+        std::copy_n(bottomUp.data() + static_cast<size_t>(height - 1 - r) * row, row,
+                    topDown.data() + static_cast<size_t>(r) * row);
+    }
+    return topDown;
+}
+
+Color4B Renderer::readPixelAt(const Vec2& point)
+{
+    if (m_targets.empty()) {
+        return Color4B{0, 0, 0, 0};
+    }
+    Rect pixel = toPixels(Rect(point, Size(0.0f, 0.0f)));
+    std::vector<uint8_t> rgba = readPixels(static_cast<int>(std::floor(pixel.origin.x)),
+                                           static_cast<int>(std::floor(pixel.origin.y)), 1, 1);
+    return Color4B{rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+} // namespace engine

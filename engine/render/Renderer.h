@@ -1,0 +1,127 @@
+// Draws quads with OpenGL ES 2: consecutive quads that share texture, blend function and shader go
+// out in one call. Keeps a scissor stack and a render-target stack; reads pixels back.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <GLES2/gl2.h>
+
+#include "engine/base/Color.h"
+#include "engine/base/Geometry.h"
+#include "engine/render/BlendFunc.h"
+
+namespace engine {
+
+class Texture2D;
+
+struct QuadVertex {
+    float x, y;
+    float u, v;
+    uint8_t r, g, b, a;
+};
+
+struct Quad {
+    // Lower left, lower right, upper left, upper right.
+    QuadVertex corners[4];
+};
+
+class Renderer {
+public:
+    static constexpr size_t kMaxQuadsPerBatch = 8192;
+
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Creates shaders and buffers in the current GL context. false (logged) when they fail.
+    bool init();
+    // The context was recreated: forgets the old GL names and builds new ones.
+    bool reset();
+
+    // Starts a frame on the base framebuffer: viewport in pixels, projection of the layout
+    // rectangle `space` (points) onto it, cleared with the colour.
+    void beginFrame(const Rect& viewportPixels, const Rect& space, const Color4F& clear);
+    // Flushes what is pending; the counters then hold this frame's figures.
+    void endFrame();
+
+    // A textured quad (vertex colours premultiplied, positions in the current target's points).
+    void drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend);
+    // An untextured quad in a premultiplied colour.
+    void drawColorQuad(const Quad& quad, const BlendFunc& blend);
+    void flush();
+
+    // Clipping to a rectangle in the current target's points, intersected with the enclosing one.
+    void pushScissor(const Rect& rect);
+    void popScissor();
+    // Drawing into a framebuffer with its own viewport (pixels) and projected space (points).
+    void pushRenderTarget(GLuint framebuffer, const Rect& viewportPixels, const Rect& space);
+    void popRenderTarget();
+
+    // The pixels of the bound framebuffer's rectangle (x, y from the lower left, in pixels) as
+    // RGBA rows, top row first.
+    std::vector<uint8_t> readPixels(int x, int y, int width, int height);
+    // One pixel at a layout point of the current target.
+    Color4B readPixelAt(const Vec2& point);
+
+    unsigned int getDrawCalls() const { return m_lastDrawCalls; }
+    unsigned int getQuadCount() const { return m_lastQuads; }
+    // Since beginFrame.
+    unsigned int getPendingDrawCalls() const { return m_drawCalls; }
+
+    // GL state shared with other drawing code (render textures): call before drawing behind the
+    // renderer's back, so that it binds again what it needs.
+    void invalidateState();
+
+private:
+    enum class Program { None, Textured, Color };
+    struct Target {
+        GLuint framebuffer = 0;
+        Rect viewport;
+        Rect space;
+    };
+
+    bool buildGL();
+    void bindProgram(Program program);
+    void bindBlend(const BlendFunc& blend);
+    void bindTexture(GLuint name);
+    void applyTarget(const Target& target);
+    void applyScissor();
+    Rect toPixels(const Rect& rect) const;
+    void addQuad(const Quad& quad, Program program, GLuint texture, const BlendFunc& blend);
+
+    GLuint m_textured = 0;
+    GLuint m_color = 0;
+    GLint m_texturedProjection = -1;
+    GLint m_colorProjection = -1;
+    GLuint m_vertexBuffer = 0;
+    GLuint m_indexBuffer = 0;
+    bool m_ready = false;
+
+    std::vector<Quad> m_pending;
+    Program m_pendingProgram = Program::None;
+    GLuint m_pendingTexture = 0;
+    BlendFunc m_pendingBlend;
+
+    Program m_boundProgram = Program::None;
+    GLuint m_boundTexture = 0;
+    BlendFunc m_boundBlend;
+    bool m_blendKnown = false;
+    unsigned int m_projectionGeneration = 1;
+    unsigned int m_texturedProjectionSeen = 0;
+    unsigned int m_colorProjectionSeen = 0;
+
+    std::vector<Target> m_targets;
+    std::vector<Rect> m_scissors;  // in pixels
+    std::vector<size_t> m_scissorDepths;  // scissor count when each pushed target began
+    GLuint m_baseFramebuffer = 0;
+
+    unsigned int m_drawCalls = 0;
+    unsigned int m_quads = 0;
+    unsigned int m_lastDrawCalls = 0;
+    unsigned int m_lastQuads = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,195 @@
+#include "engine/render/Texture2D.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <EGL/egl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+
+namespace engine {
+
+namespace {
+
+std::set<Texture2D*>& liveTextures()
+{
+    static auto* textures = new std::set<Texture2D*>();
+    return *textures;
+}
+
+bool hasCurrentContext()
+{
+    // Uploading needs a GL context; without one (tests of the scene graph) the pixels wait.
+    return eglGetCurrentContext() != EGL_NO_CONTEXT;
+}
+
+} // namespace
+
+Texture2D::Texture2D()
+{
+    liveTextures().insert(this);
+}
+
+Texture2D::~Texture2D()
+{
+    liveTextures().erase(this);
+    if (m_name != 0 && hasCurrentContext()) {
+        glDeleteTextures(1, &m_name);
+    }
+}
+
+Texture2D* Texture2D::createWithFile(const std::string& path)
+{
+    auto* texture = new Texture2D();
+    texture->m_path = path;
+    if (!texture->loadFile()) {
+        delete texture;
+        return nullptr;
+    }
+    texture->autorelease();
+    return texture;
+}
+
+Texture2D* Texture2D::createWithPixels(const uint8_t* rgba, int width, int height)
+{
+    if (rgba == nullptr || width <= 0 || height <= 0) {
+        log("Texture2D::createWithPixels: no pixels (%d x %d)", width, height);
+        return nullptr;
+    }
+    auto* texture = new Texture2D();
+    texture->setPixels(rgba, width, height);
+    texture->autorelease();
+    return texture;
+}
+
+bool Texture2D::loadFile()
+{
+    std::vector<uint8_t> bytes;
+    if (!FileUtils::getInstance()->readFile(m_path, bytes) || bytes.empty()) {
+        return false;
+    }
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* decoded = stream != nullptr ? IMG_Load_RW(stream, 1) : nullptr;
+    if (decoded == nullptr) {
+        log("Texture2D: cannot decode %s: %s", m_path.c_str(), IMG_GetError());
+        return false;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(decoded);
+    if (rgba == nullptr) {
+        log("Texture2D: cannot convert %s: %s", m_path.c_str(), SDL_GetError());
+        return false;
+    }
+    std::vector<uint8_t> rows(static_cast<size_t>(rgba->w) * rgba->h * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y) {
+        std::memcpy(rows.data() + static_cast<size_t>(y) * rgba->w * 4,
+                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+                    static_cast<size_t>(rgba->w) * 4);
+    }
+    SDL_UnlockSurface(rgba);
+    int width = rgba->w;
+    int height = rgba->h;
+    SDL_FreeSurface(rgba);
+    setPixels(rows.data(), width, height);
+    return true;
+}
+
+void Texture2D::setPixels(const uint8_t* rgba, int width, int height)
+{
+    m_width = width;
+    m_height = height;
+    m_pixels.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < m_pixels.size(); i += 4) {
+        unsigned a = m_pixels[i + 3];
+        for (size_t c = 0; c < 3; ++c) {
+            m_pixels[i + c] = static_cast<uint8_t>((m_pixels[i + c] * a + 127) / 255);
+        }
+    }
+}
+
+void Texture2D::updatePixels(const uint8_t* rgba, int width, int height)
+{
+    if (rgba == nullptr || width <= 0 || height <= 0) {
+        return;
+    }
+    setPixels(rgba, width, height);
+    if (m_name != 0 && hasCurrentContext()) {
+        glDeleteTextures(1, &m_name);
+    }
+    m_name = 0;
+}
+
+bool Texture2D::upload()
+{
+    if (m_pixels.empty() && !m_path.empty() && !loadFile()) {
+        return false;
+    }
+    if (m_pixels.empty() || !hasCurrentContext()) {
+        return false;
+    }
+    glGenTextures(1, &m_name);
+    glBindTexture(GL_TEXTURE_2D, m_name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
+    // Non-power-of-two pictures need clamping and no mipmaps in GLES2.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    applyFilter();
+    if (!m_path.empty()) {
+        // File pictures are read again after a context loss; no need to keep a copy.
+        std::vector<uint8_t>().swap(m_pixels);
+    }
+    return true;
+}
+
+void Texture2D::applyFilter()
+{
+    GLint filter = m_linear ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+GLuint Texture2D::getName()
+{
+    if (m_name == 0) {
+        upload();
+    }
+    return m_name;
+}
+
+void Texture2D::setAntiAliasTexParameters()
+{
+    m_linear = true;
+    if (m_name != 0) {
+        glBindTexture(GL_TEXTURE_2D, m_name);
+        applyFilter();
+    }
+}
+
+void Texture2D::setAliasTexParameters()
+{
+    m_linear = false;
+    if (m_name != 0) {
+        glBindTexture(GL_TEXTURE_2D, m_name);
+        applyFilter();
+    }
+}
+
+void Texture2D::invalidate()
+{
+    m_name = 0;
+}
+
+void Texture2D::invalidateAll()
+{
+    for (Texture2D* texture : liveTextures()) {
+        texture->invalidate();
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,61 @@
+// A GL texture made from a picture file (decoded with SDL2_image) or from raw RGBA pixels.
+// Alpha is premultiplied on upload; the upload waits for a GL context and is redone after a loss.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <GLES2/gl2.h>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class Texture2D : public Ref {
+public:
+    // Decodes the file (asset paths are resolved); nullptr when it cannot be read.
+    static Texture2D* createWithFile(const std::string& path);
+    // Straight (not premultiplied) RGBA rows, top row first.
+    static Texture2D* createWithPixels(const uint8_t* rgba, int width, int height);
+    ~Texture2D() override;
+
+    int getPixelsWide() const { return m_width; }
+    int getPixelsHigh() const { return m_height; }
+    // In points: one point per pixel.
+    Size getContentSize() const { return Size(static_cast<float>(m_width), static_cast<float>(m_height)); }
+    const std::string& getPath() const { return m_path; }
+
+    // Linear filtering (the default) or nearest.
+    void setAntiAliasTexParameters();
+    void setAliasTexParameters();
+    bool isAntiAliased() const { return m_linear; }
+
+    // The GL name, uploading first if needed; 0 when there is no GL context or the upload failed.
+    GLuint getName();
+    // Forgets the GL name (the context is gone); the next getName uploads again.
+    void invalidate();
+    // Every live texture, for a reload after the GL context was recreated.
+    static void invalidateAll();
+    // Replaces the pixels (straight RGBA, top row first) and uploads them at the next draw.
+    void updatePixels(const uint8_t* rgba, int width, int height);
+
+    Texture2D();
+    bool init() { return true; }
+
+private:
+    bool loadFile();
+    void setPixels(const uint8_t* rgba, int width, int height);
+    bool upload();
+    void applyFilter();
+
+    std::string m_path;            // empty for textures made from pixels
+    std::vector<uint8_t> m_pixels;  // premultiplied; kept for pixel textures, dropped after upload for files
+    int m_width = 0;
+    int m_height = 0;
+    GLuint m_name = 0;
+    bool m_linear = true;
+};
+
+} // namespace engine

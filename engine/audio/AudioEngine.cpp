@@ -1,0 +1,357 @@
+#include "engine/audio/AudioEngine.h"
+
+#include "engine/audio/SoundClip.h"
+#include "engine/audio/SoundDecoder.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+constexpr int kMusicChannel = 0;
+// The music channel plus the effects that may sound at once.
+constexpr int kChannelCount = 33;
+constexpr int kDeviceRate = 44100;
+constexpr int kDeviceChannels = 2;
+constexpr int kDeviceBufferFrames = 1024;
+
+int mixerVolume(float volume)
+{
+    return static_cast<int>(volume * MIX_MAX_VOLUME + 0.5f);
+}
+
+float clampVolume(float volume)
+{
+    return std::clamp(volume, 0.0f, 1.0f);
+}
+
+// Runs on the audio thread for every block the music channel mixes.
+void countMusicBytes(int channel, void* stream, int length, void* userData)
+{
+    static_cast<std::atomic<uint64_t>*>(userData)->fetch_add(static_cast<uint64_t>(length));
+}
+
+} // namespace
+
+AudioEngine* AudioEngine::getInstance()
+{
+    static AudioEngine* instance = new AudioEngine();
+    return instance;
+}
+
+bool AudioEngine::ensureDevice()
+{
+    if (m_device != DeviceState::Closed) {
+        return m_device == DeviceState::Open;
+    }
+    m_device = DeviceState::Unavailable;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
+        log("AudioEngine: no audio device (%s), sound is off", SDL_GetError());
+        return false;
+    }
+    if (Mix_OpenAudio(kDeviceRate, AUDIO_S16SYS, kDeviceChannels, kDeviceBufferFrames) < 0) {
+        log("AudioEngine: no audio device (%s), sound is off", Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    int rate = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) == 0 || format != AUDIO_S16SYS || channels <= 0) {
+        log("AudioEngine: the audio device offers no 16-bit output, sound is off");
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    m_sampleRate = rate;
+    m_channels = channels;
+    Mix_AllocateChannels(kChannelCount);
+    Mix_ReserveChannels(1);
+    m_channelEffect.assign(kChannelCount, kNoEffect);
+    m_device = DeviceState::Open;
+    Mix_Volume(kMusicChannel, mixerVolume(m_musicVolume));
+    for (int channel = kMusicChannel + 1; channel < kChannelCount; ++channel) {
+        applyEffectsVolume(channel);
+    }
+    return true;
+}
+
+bool AudioEngine::isAudioAvailable()
+{
+    return ensureDevice();
+}
+
+void AudioEngine::end()
+{
+    if (m_device == DeviceState::Open) {
+        Mix_HaltChannel(-1);
+        m_music.reset();
+        m_effects.clear();
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    m_music.reset();
+    m_effects.clear();
+    m_broken.clear();
+    m_channelEffect.clear();
+    m_musicPath.clear();
+    m_device = DeviceState::Closed;
+}
+
+std::shared_ptr<SoundClip> AudioEngine::decodeFile(const std::string& path)
+{
+    if (m_broken.count(path) != 0) {
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes;
+    if (!FileUtils::getInstance()->readFile(path, bytes)) {
+        log("AudioEngine: cannot read sound file %s", path.c_str());
+        m_broken.insert(path);
+        return nullptr;
+    }
+    std::vector<int16_t> samples;
+    std::string error;
+    PcmFormat format{m_sampleRate, m_channels};
+    if (!SoundDecoder::decode(bytes, format, samples, error)) {
+        log("AudioEngine: cannot decode %s: %s", path.c_str(), error.c_str());
+        m_broken.insert(path);
+        return nullptr;
+    }
+    auto clip = std::make_shared<SoundClip>(std::move(samples));
+    if (clip->chunk() == nullptr) {
+        log("AudioEngine: the mixer refused %s: %s", path.c_str(), Mix_GetError());
+        m_broken.insert(path);
+        return nullptr;
+    }
+    return clip;
+}
+
+std::shared_ptr<SoundClip> AudioEngine::loadEffect(const std::string& path)
+{
+    auto found = m_effects.find(path);
+    if (found != m_effects.end()) {
+        return found->second;
+    }
+    auto clip = decodeFile(path);
+    if (clip) {
+        m_effects[path] = clip;
+    }
+    return clip;
+}
+
+void AudioEngine::preloadBackgroundMusic(const std::string& path)
+{
+    if (!ensureDevice() || (m_music && path == m_musicPath)) {
+        return;
+    }
+    Mix_HaltChannel(kMusicChannel);
+    m_musicPaused = false;
+    m_music = decodeFile(path);
+    m_musicPath = m_music ? path : std::string();
+}
+
+void AudioEngine::playBackgroundMusic(const std::string& path, bool loop)
+{
+    preloadBackgroundMusic(path);
+    if (!m_music || path != m_musicPath) {
+        return;
+    }
+    Mix_HaltChannel(kMusicChannel);
+    m_musicBytes = 0;
+    // A channel drops its effects when it stops, so the counter is hooked on at every start.
+    Mix_RegisterEffect(kMusicChannel, countMusicBytes, nullptr, &m_musicBytes);
+    if (Mix_PlayChannel(kMusicChannel, m_music->chunk(), loop ? -1 : 0) < 0) {
+        log("AudioEngine: cannot start music %s: %s", path.c_str(), Mix_GetError());
+        return;
+    }
+    m_musicPaused = false;
+}
+
+double AudioEngine::getBackgroundMusicPosition() const
+{
+    if (m_device != DeviceState::Open || m_sampleRate <= 0 || m_channels <= 0) {
+        return 0.0;
+    }
+    double bytesPerSecond = static_cast<double>(m_sampleRate) * m_channels * sizeof(int16_t);
+    return static_cast<double>(m_musicBytes.load()) / bytesPerSecond;
+}
+
+void AudioEngine::stopBackgroundMusic(bool releaseData)
+{
+    if (m_device == DeviceState::Open) {
+        Mix_HaltChannel(kMusicChannel);
+    }
+    m_musicPaused = false;
+    if (releaseData) {
+        m_music.reset();
+        m_musicPath.clear();
+    }
+}
+
+void AudioEngine::pauseBackgroundMusic()
+{
+    if (m_device == DeviceState::Open && Mix_Playing(kMusicChannel)) {
+        Mix_Pause(kMusicChannel);
+        m_musicPaused = true;
+    }
+}
+
+void AudioEngine::resumeBackgroundMusic()
+{
+    if (m_device == DeviceState::Open && m_musicPaused) {
+        Mix_Resume(kMusicChannel);
+        m_musicPaused = false;
+    }
+}
+
+bool AudioEngine::isBackgroundMusicPlaying() const
+{
+    return m_device == DeviceState::Open && Mix_Playing(kMusicChannel) != 0 && Mix_Paused(kMusicChannel) == 0;
+}
+
+unsigned int AudioEngine::playEffect(const std::string& path, bool loop)
+{
+    if (!ensureDevice()) {
+        return kNoEffect;
+    }
+    auto clip = loadEffect(path);
+    if (!clip) {
+        return kNoEffect;
+    }
+    int channel = Mix_PlayChannel(-1, clip->chunk(), loop ? -1 : 0);
+    if (channel < 0) {
+        log("AudioEngine: no free channel for %s", path.c_str());
+        return kNoEffect;
+    }
+    applyEffectsVolume(channel);
+    unsigned int effectId = m_nextEffectId++;
+    if (m_nextEffectId == kNoEffect) {
+        m_nextEffectId = 1;
+    }
+    m_channelEffect[static_cast<size_t>(channel)] = effectId;
+    return effectId;
+}
+
+int AudioEngine::channelOf(unsigned int effectId) const
+{
+    if (m_device != DeviceState::Open || effectId == kNoEffect) {
+        return -1;
+    }
+    for (int channel = kMusicChannel + 1; channel < static_cast<int>(m_channelEffect.size()); ++channel) {
+        if (m_channelEffect[static_cast<size_t>(channel)] == effectId) {
+            return Mix_Playing(channel) != 0 ? channel : -1;
+        }
+    }
+    return -1;
+}
+
+void AudioEngine::stopEffect(unsigned int effectId)
+{
+    int channel = channelOf(effectId);
+    if (channel >= 0) {
+        Mix_HaltChannel(channel);
+    }
+}
+
+void AudioEngine::pauseEffect(unsigned int effectId)
+{
+    int channel = channelOf(effectId);
+    if (channel >= 0) {
+        Mix_Pause(channel);
+    }
+}
+
+void AudioEngine::resumeEffect(unsigned int effectId)
+{
+    int channel = channelOf(effectId);
+    if (channel >= 0) {
+        Mix_Resume(channel);
+    }
+}
+
+bool AudioEngine::isEffectPlaying(unsigned int effectId) const
+{
+    int channel = channelOf(effectId);
+    return channel >= 0 && Mix_Paused(channel) == 0;
+}
+
+void AudioEngine::pauseAllEffects()
+{
+    if (m_device != DeviceState::Open) {
+        return;
+    }
+    for (int channel = kMusicChannel + 1; channel < kChannelCount; ++channel) {
+        if (Mix_Playing(channel) != 0) {
+            Mix_Pause(channel);
+        }
+    }
+}
+
+void AudioEngine::resumeAllEffects()
+{
+    if (m_device != DeviceState::Open) {
+        return;
+    }
+    for (int channel = kMusicChannel + 1; channel < kChannelCount; ++channel) {
+        Mix_Resume(channel);
+    }
+}
+
+void AudioEngine::stopAllEffects()
+{
+    if (m_device != DeviceState::Open) {
+        return;
+    }
+    for (int channel = kMusicChannel + 1; channel < kChannelCount; ++channel) {
+        Mix_HaltChannel(channel);
+    }
+}
+
+void AudioEngine::preloadEffect(const std::string& path)
+{
+    if (ensureDevice()) {
+        loadEffect(path);
+    }
+}
+
+void AudioEngine::unloadEffect(const std::string& path)
+{
+    // Dropping the clip frees its chunk, which halts the channels that play it.
+    m_effects.erase(path);
+}
+
+bool AudioEngine::isEffectLoaded(const std::string& path) const
+{
+    return m_effects.count(path) != 0;
+}
+
+void AudioEngine::setBackgroundMusicVolume(float volume)
+{
+    m_musicVolume = clampVolume(volume);
+    if (m_device == DeviceState::Open) {
+        Mix_Volume(kMusicChannel, mixerVolume(m_musicVolume));
+    }
+}
+
+void AudioEngine::setEffectsVolume(float volume)
+{
+    m_effectsVolume = clampVolume(volume);
+    if (m_device != DeviceState::Open) {
+        return;
+    }
+    for (int channel = kMusicChannel + 1; channel < kChannelCount; ++channel) {
+        applyEffectsVolume(channel);
+    }
+}
+
+void AudioEngine::applyEffectsVolume(int channel) const
+{
+    Mix_Volume(channel, mixerVolume(m_effectsVolume));
+}
+
+} // namespace engine

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include "SoundFixtures.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using engine::AudioEngine;
+using engine::LogRing;
+
+// Waits (a bounded time) for a condition that the audio thread makes true.
+bool waitFor(const std::function<bool()>& condition, double seconds = 2.0)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+class AudioEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        audio()->end();
+        audio()->setBackgroundMusicVolume(1.0f);
+        audio()->setEffectsVolume(1.0f);
+        engine::FileUtils::getInstance()->setAssetRoot(m_dir.path().string());
+        soundfixtures::writeFile(m_dir.path() / "Sounds/long.wav", soundfixtures::sineWav(22050, 1, 2.0));
+        soundfixtures::writeFile(m_dir.path() / "Sounds/other.wav", soundfixtures::sineWav(22050, 1, 2.0, 660.0));
+        soundfixtures::writeFile(m_dir.path() / "Sounds/blip.wav", soundfixtures::sineWav(22050, 1, 0.05));
+        soundfixtures::writeFile(m_dir.path() / "Sounds/broken.mp3", {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 9, 'x'});
+    }
+    void TearDown() override { audio()->end(); }
+    static AudioEngine* audio() { return AudioEngine::getInstance(); }
+
+    soundfixtures::ScratchDir m_dir{"mellivo-audio"};
+};
+
+TEST_F(AudioEngineTest, MusicPlaysPausesResumesAndStops)
+{
+    ASSERT_TRUE(audio()->isAudioAvailable());
+    EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+    audio()->playBackgroundMusic("Sounds/long.wav", true);
+    EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
+    EXPECT_EQ(audio()->getBackgroundMusicPath(), "Sounds/long.wav");
+
+    audio()->pauseBackgroundMusic();
+    EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+    audio()->resumeBackgroundMusic();
+    EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
+
+    // Another file replaces the music; effects never take the music's channel.
+    audio()->playBackgroundMusic("Sounds/other.wav", true);
+    EXPECT_EQ(audio()->getBackgroundMusicPath(), "Sounds/other.wav");
+    for (int i = 0; i < 40; ++i) {
+        audio()->playEffect("Sounds/long.wav", false);
+    }
+    EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
+
+    audio()->stopBackgroundMusic(false);
+    EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+    EXPECT_EQ(audio()->getBackgroundMusicPath(), "Sounds/other.wav");
+    audio()->stopBackgroundMusic(true);
+    EXPECT_EQ(audio()->getBackgroundMusicPath(), "");
+}
+
+TEST_F(AudioEngineTest, MusicPositionAdvancesHoldsWhilePausedAndRestartsAtZero)
+{
+    audio()->playBackgroundMusic("Sounds/long.wav", true);
+    ASSERT_TRUE(waitFor([] { return audio()->getBackgroundMusicPosition() > 0.1; }));
+    audio()->pauseBackgroundMusic();
+    double paused = audio()->getBackgroundMusicPosition();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NEAR(audio()->getBackgroundMusicPosition(), paused, 0.03);
+    audio()->resumeBackgroundMusic();
+    EXPECT_TRUE(waitFor([&] { return audio()->getBackgroundMusicPosition() > paused + 0.05; }));
+    audio()->playBackgroundMusic("Sounds/long.wav", true);
+    EXPECT_LT(audio()->getBackgroundMusicPosition(), 0.05) << "playing again starts from the beginning";
+}
+
+TEST_F(AudioEngineTest, MusicWithoutLoopEndsAndLoopingMusicGoesOn)
+{
+    audio()->playBackgroundMusic("Sounds/blip.wav", false);
+    EXPECT_TRUE(waitFor([] { return !audio()->isBackgroundMusicPlaying(); }));
+    audio()->playBackgroundMusic("Sounds/blip.wav", true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(audio()->isBackgroundMusicPlaying()) << "four times its length later";
+}
+
+TEST_F(AudioEngineTest, EffectsAreControlledByTheirOwnIds)
+{
+    unsigned int first = audio()->playEffect("Sounds/long.wav", true);
+    unsigned int second = audio()->playEffect("Sounds/long.wav", true);
+    ASSERT_NE(first, AudioEngine::kNoEffect);
+    ASSERT_NE(second, AudioEngine::kNoEffect);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(audio()->isEffectLoaded("Sounds/long.wav"));
+
+    audio()->pauseEffect(first);
+    EXPECT_FALSE(audio()->isEffectPlaying(first));
+    EXPECT_TRUE(audio()->isEffectPlaying(second));
+    audio()->resumeEffect(first);
+    EXPECT_TRUE(audio()->isEffectPlaying(first));
+
+    audio()->stopEffect(first);
+    EXPECT_FALSE(audio()->isEffectPlaying(first));
+    EXPECT_TRUE(audio()->isEffectPlaying(second));
+    // A stopped id stays dead even when its channel is taken by a new effect.
+    unsigned int third = audio()->playEffect("Sounds/other.wav", false);
+    audio()->resumeEffect(first);
+    audio()->stopEffect(first);
+    EXPECT_TRUE(audio()->isEffectPlaying(third));
+    EXPECT_FALSE(audio()->isEffectPlaying(first));
+}
+
+TEST_F(AudioEngineTest, PauseAllAndResumeAllLeaveTheMusicAlone)
+{
+    audio()->playBackgroundMusic("Sounds/long.wav", true);
+    unsigned int loop = audio()->playEffect("Sounds/other.wav", true);
+    unsigned int once = audio()->playEffect("Sounds/long.wav", false);
+    audio()->pauseAllEffects();
+    EXPECT_FALSE(audio()->isEffectPlaying(loop));
+    EXPECT_FALSE(audio()->isEffectPlaying(once));
+    EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
+    audio()->resumeAllEffects();
+    EXPECT_TRUE(audio()->isEffectPlaying(loop));
+    EXPECT_TRUE(audio()->isEffectPlaying(once));
+    audio()->stopAllEffects();
+    EXPECT_FALSE(audio()->isEffectPlaying(loop));
+    EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
+}
+
+TEST_F(AudioEngineTest, OneShotEffectEndsAndLoopingEffectGoesOn)
+{
+    unsigned int once = audio()->playEffect("Sounds/blip.wav", false);
+    unsigned int loop = audio()->playEffect("Sounds/blip.wav", true);
+    EXPECT_TRUE(audio()->isEffectPlaying(once));
+    EXPECT_TRUE(waitFor([&] { return !audio()->isEffectPlaying(once); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(audio()->isEffectPlaying(loop));
+}
+
+TEST_F(AudioEngineTest, UnloadStopsTheFileAndPreloadDecodesAhead)
+{
+    audio()->preloadEffect("Sounds/blip.wav");
+    EXPECT_TRUE(audio()->isEffectLoaded("Sounds/blip.wav"));
+    unsigned int loop = audio()->playEffect("Sounds/long.wav", true);
+    unsigned int other = audio()->playEffect("Sounds/other.wav", true);
+    audio()->unloadEffect("Sounds/long.wav");
+    EXPECT_FALSE(audio()->isEffectLoaded("Sounds/long.wav"));
+    EXPECT_FALSE(audio()->isEffectPlaying(loop));
+    EXPECT_TRUE(audio()->isEffectPlaying(other));
+    // The file is decoded again on the next play.
+    EXPECT_NE(audio()->playEffect("Sounds/long.wav", false), AudioEngine::kNoEffect);
+}
+
+TEST_F(AudioEngineTest, MissingOrBrokenFilesLogOnceAndStaySilent)
+{
+    for (const char* path : {"Sounds/nothing.mp3", "Sounds/broken.mp3"}) {
+        SCOPED_TRACE(path);
+        size_t mark = LogRing::mark();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(audio()->playEffect(path, i == 1), AudioEngine::kNoEffect);
+            audio()->playBackgroundMusic(path, true);
+            audio()->preloadEffect(path);
+        }
+        EXPECT_EQ(LogRing::countSince(mark, path), 1u);
+        EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+        EXPECT_FALSE(audio()->isEffectLoaded(path));
+    }
+    // Everything else still plays.
+    EXPECT_NE(audio()->playEffect("Sounds/blip.wav", false), AudioEngine::kNoEffect);
+    audio()->playBackgroundMusic("Sounds/long.wav", true);
+    EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
+}
+
+TEST_F(AudioEngineTest, BrokenFileDoesNotStopTheMusicThatPlays)
+{
+    audio()->playBackgroundMusic("Sounds/long.wav", true);
+    audio()->playBackgroundMusic("Sounds/broken.mp3", true);
+    // The old music has been given up for the new request, which cannot sound.
+    EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+    audio()->playBackgroundMusic("Sounds/long.wav", true);
+    EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
+}
+
+TEST_F(AudioEngineTest, VolumesAreClampedAndKeptWithoutADevice)
+{
+    const std::pair<float, float> cases[] = {{-1.0f, 0.0f}, {0.0f, 0.0f}, {0.25f, 0.25f}, {1.0f, 1.0f}, {7.0f, 1.0f}};
+    for (const auto& [asked, kept] : cases) {
+        audio()->setBackgroundMusicVolume(asked);
+        audio()->setEffectsVolume(asked);
+        EXPECT_FLOAT_EQ(audio()->getBackgroundMusicVolume(), kept);
+        EXPECT_FLOAT_EQ(audio()->getEffectsVolume(), kept);
+    }
+}
+
+TEST_F(AudioEngineTest, WithoutADeviceOneLineIsLoggedAndEverythingIsSilent)
+{
+    const char* previous = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = previous != nullptr ? previous : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    size_t mark = LogRing::mark();
+    EXPECT_FALSE(audio()->isAudioAvailable());
+    audio()->playBackgroundMusic("Sounds/long.wav", true);
+    EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+    unsigned int id = audio()->playEffect("Sounds/blip.wav", true);
+    EXPECT_EQ(id, AudioEngine::kNoEffect);
+    audio()->pauseEffect(id);
+    audio()->resumeAllEffects();
+    audio()->pauseBackgroundMusic();
+    audio()->resumeBackgroundMusic();
+    audio()->setEffectsVolume(0.5f);
+    EXPECT_EQ(LogRing::countSince(mark, "no audio device"), 1u);
+    audio()->end();
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    EXPECT_TRUE(audio()->isAudioAvailable()) << "a later start finds the device";
+}
+
+// The disk driver writes what the mixer produces to a file: proof that sound really comes out.
+TEST_F(AudioEngineTest, EffectReachesTheOutputAtItsVolume)
+{
+    const char* previous = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = previous != nullptr ? previous : "";
+    const std::pair<float, bool> cases[] = {{1.0f, true}, {0.0f, false}};
+    for (const auto& [volume, audible] : cases) {
+        SCOPED_TRACE(volume);
+        std::filesystem::path output = m_dir.path() / "out.raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+        audio()->end();
+        audio()->setEffectsVolume(volume);
+        ASSERT_TRUE(audio()->isAudioAvailable());
+        unsigned int id = audio()->playEffect("Sounds/blip.wav", false);
+        ASSERT_NE(id, AudioEngine::kNoEffect);
+        EXPECT_TRUE(waitFor([&] { return !audio()->isEffectPlaying(id); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        audio()->end();
+        std::vector<uint8_t> bytes = soundfixtures::readFile(output);
+        ASSERT_GE(bytes.size(), 4096u);
+        int loudest = 0;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            auto sample = static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8));
+            loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+        }
+        if (audible) {
+            EXPECT_GT(loudest, 8000) << "a half-scale tone at full volume";
+        } else {
+            EXPECT_EQ(loudest, 0);
+        }
+    }
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    unsetenv("SDL_DISKAUDIOFILE");
+}
+
+} // namespace

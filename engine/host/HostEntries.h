@@ -1,0 +1,45 @@
+// The entries a host calls, and nothing else calls: surface, frame, touches, back key, lifecycle.
+// Positions arrive in pixels with y down, as a host has them; the engine turns them into points.
+#pragma once
+
+#include <functional>
+
+namespace engine {
+
+class Application;
+
+class HostEntries {
+public:
+    // Makes the application object; called once, by the first surfaceCreated.
+    using ApplicationFactory = std::function<Application*()>;
+    // Owns the whole surface-created step in place of defaultSurfaceCreated.
+    using SurfaceCreatedHandler = std::function<void(int width, int height)>;
+
+    static void setApplicationFactory(ApplicationFactory factory);
+    // An empty handler puts the default back.
+    static void setSurfaceCreatedHandler(SurfaceCreatedHandler handler);
+
+    // The drawing surface exists (again), width x height pixels. Runs the handler.
+    static void surfaceCreated(int width, int height);
+    // First call: frame size, application created and launched. Later calls (the context was
+    // recreated): every GL object reloaded, "event_come_to_foreground" posted, drawing defaults back.
+    static void defaultSurfaceCreated(int width, int height);
+
+    // One frame of the main loop, dt seconds after the previous one.
+    static void frame(float dt);
+
+    // Each touch of the arrays goes through the touch dispatcher on its own.
+    static void touchesBegan(int count, const int* ids, const float* xs, const float* ys);
+    static void touchesMoved(int count, const int* ids, const float* xs, const float* ys);
+    static void touchesEnded(int count, const int* ids, const float* xs, const float* ys);
+    static void touchesCancelled(int count, const int* ids, const float* xs, const float* ys);
+
+    static void backKey();
+    static void enterBackground();
+    static void enterForeground();
+
+    // The application made by the factory, or null before the first surface.
+    static Application* application();
+};
+
+} // namespace engine

@@ -1,0 +1,145 @@
+#include "hosts/HostOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace hosts {
+namespace {
+
+constexpr int kMaxSide = 16384;
+
+bool parseSize(const std::string& text, int& width, int& height)
+{
+    size_t x = text.find('x');
+    if (x == std::string::npos) {
+        return false;
+    }
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto first = std::from_chars(begin, begin + x, width);
+    auto second = std::from_chars(begin + x + 1, end, height);
+    return first.ec == std::errc() && first.ptr == begin + x && second.ec == std::errc() && second.ptr == end &&
+           width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
+}
+
+bool parseSeconds(const std::string& text, double& value)
+{
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && std::isfinite(value) && value > 0 && value <= 1.0;
+}
+
+bool parseCount(const std::string& text, long& value)
+{
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && value >= 0;
+}
+
+// The options that take a value; each row stores it where it belongs.
+struct ValueOption {
+    const char* name;
+    bool (*apply)(const std::string& value, HostOptions& options);
+};
+
+constexpr ValueOption kValueOptions[] = {
+    {"--size", [](const std::string& v, HostOptions& o) { return parseSize(v, o.width, o.height); }},
+    {"--dt", [](const std::string& v, HostOptions& o) { return parseSeconds(v, o.dt); }},
+    {"--frames", [](const std::string& v, HostOptions& o) { return parseCount(v, o.frames); }},
+    {"--script", [](const std::string& v, HostOptions& o) { o.script = v; return !v.empty(); }},
+    {"--assets", [](const std::string& v, HostOptions& o) { o.assets = v; return !v.empty(); }},
+    {"--data-dir", [](const std::string& v, HostOptions& o) { o.dataDir = v; return !v.empty(); }},
+    {"--storage-dir", [](const std::string& v, HostOptions& o) { o.storageDir = v; return !v.empty(); }},
+};
+
+struct FlagOption {
+    const char* name;
+    bool HostOptions::*field;
+};
+
+constexpr FlagOption kFlagOptions[] = {
+    {"--headless", &HostOptions::headless},
+    {"--fullscreen", &HostOptions::fullscreen},
+    {"--demo", &HostOptions::demo},
+};
+
+} // namespace
+
+HostOptions::Result HostOptions::parse(int argc, const char* const* argv, HostOptions& options, std::string& error)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            return Result::Help;
+        }
+        std::string name = arg;
+        std::string value;
+        bool inlineValue = false;
+        size_t equals = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+            name = arg.substr(0, equals);
+            value = arg.substr(equals + 1);
+            inlineValue = true;
+        }
+        bool known = false;
+        for (const FlagOption& flag : kFlagOptions) {
+            if (name == flag.name && !inlineValue) {
+                options.*flag.field = true;
+                known = true;
+            }
+        }
+        for (const ValueOption& option : kValueOptions) {
+            if (name != option.name) {
+                continue;
+            }
+            known = true;
+            if (!inlineValue) {
+                if (i + 1 >= argc) {
+                    error = name + " needs a value";
+                    return Result::Error;
+                }
+                value = argv[++i];
+            }
+            if (!option.apply(value, options)) {
+                error = "bad value for " + name + ": \"" + value + "\"";
+                return Result::Error;
+            }
+        }
+        if (!known) {
+            error = "unknown option \"" + arg + "\"";
+            return Result::Error;
+        }
+    }
+    if (!options.headless && (!options.script.empty() || options.frames >= 0)) {
+        error = "--script and --frames need --headless";
+        return Result::Error;
+    }
+    if (options.headless && options.script.empty() && options.frames < 0) {
+        error = "--headless needs --script FILE or --frames N";
+        return Result::Error;
+    }
+    if (options.headless && options.fullscreen) {
+        error = "--fullscreen needs a window; it cannot go with --headless";
+        return Result::Error;
+    }
+    return Result::Run;
+}
+
+const char* HostOptions::usage()
+{
+    return "usage: mellivo [options]\n"
+           "  --size WxH          drawing surface in pixels (default 1024x768)\n"
+           "  --fullscreen        fill the screen (desktop only)\n"
+           "  --assets DIR        the asset pack (default: assets/ beside the executable, else ./assets)\n"
+           "  --data-dir DIR      the writable directory (stored settings, photos)\n"
+           "  --storage-dir DIR   the external storage directory (the photo album goes below it)\n"
+           "  --demo              show the demo scene\n"
+           "  --headless          no window: an offscreen surface driven by a script\n"
+           "  --script FILE       the script to run (headless)\n"
+           "  --dt SECONDS        the fixed frame step (headless, default 1/60)\n"
+           "  --frames N          frames to run (headless; after the script when there is one)\n"
+           "  --help              this text\n";
+}
+
+} // namespace hosts

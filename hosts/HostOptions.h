@@ -1,0 +1,28 @@
+// The options of the mellivo executable, shared by the desktop and the headless host.
+// parse() checks every option; anything unknown or malformed is a usage error.
+#pragma once
+
+#include <string>
+
+namespace hosts {
+
+struct HostOptions {
+    bool headless = false;
+    int width = 1024;
+    int height = 768;
+    bool fullscreen = false;
+    double dt = 1.0 / 60.0;
+    long frames = -1;        // -1: not given
+    std::string script;      // empty: no script
+    std::string assets;      // empty: the default asset folder
+    std::string dataDir;     // empty: the default writable directory
+    std::string storageDir;  // empty: the platform's default
+    bool demo = false;       // show the demo scene even when the game is built in
+
+    enum class Result { Run, Help, Error };
+    // Fills options from the command line. On Error, error says what was wrong.
+    static Result parse(int argc, const char* const* argv, HostOptions& options, std::string& error);
+    static const char* usage();
+};
+
+} // namespace hosts

@@ -1,0 +1,271 @@
+#include "hosts/headless/HeadlessHost.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/host/HostEntries.h"
+#include "hosts/headless/HeadlessSurface.h"
+#include "hosts/headless/Script.h"
+
+namespace hosts {
+namespace {
+
+enum class Phase { Began, Moved, Ended, Cancelled };
+
+using TouchEntry = void (*)(int, const int*, const float*, const float*);
+
+constexpr TouchEntry kTouchEntries[] = {
+    &engine::HostEntries::touchesBegan,
+    &engine::HostEntries::touchesMoved,
+    &engine::HostEntries::touchesEnded,
+    &engine::HostEntries::touchesCancelled,
+};
+
+// How many lines of the log a failed expect-log shows.
+constexpr size_t kShownLogLines = 8;
+
+// Runs a parsed script against the host entries, one frame step at a time.
+class Runner {
+public:
+    Runner(const HostOptions& options, HeadlessSurface& surface) : m_options(options), m_surface(surface) {}
+
+    void start(size_t logMark) { m_logMark = logMark; }
+    // The exit code: ok, an expect failed, or a script line that cannot run.
+    int run(const std::vector<ScriptCommand>& commands);
+    void frames(long count);
+
+private:
+    int execute(const ScriptCommand& command);
+    int touch(const ScriptCommand& command, Phase phase, int id, double x, double y);
+    int drag(const ScriptCommand& command);
+    int expectScene(const ScriptCommand& command);
+    int expectLog(const ScriptCommand& command, bool wanted);
+    int fail(const ScriptCommand& command, int code, const std::string& message) const;
+    int freeTouchId() const;
+    void collectLog();
+
+    const HostOptions& m_options;
+    HeadlessSurface& m_surface;
+    size_t m_logMark = 0;
+    std::vector<std::string> m_log;    // every line since the script started
+    std::map<int, bool> m_down;        // touch ids held by the script
+};
+
+long framesFor(double seconds, double dt)
+{
+    return std::lround(seconds / dt);
+}
+
+int Runner::run(const std::vector<ScriptCommand>& commands)
+{
+    for (const ScriptCommand& command : commands) {
+        int code = execute(command);
+        collectLog();
+        if (code != HeadlessHost::kExitOk) {
+            return code;
+        }
+    }
+    return HeadlessHost::kExitOk;
+}
+
+void Runner::frames(long count)
+{
+    for (long i = 0; i < count; ++i) {
+        engine::HostEntries::frame(static_cast<float>(m_options.dt));
+        collectLog();
+    }
+}
+
+void Runner::collectLog()
+{
+    std::vector<std::string> lines = engine::LogRing::linesSince(m_logMark);
+    m_logMark = engine::LogRing::mark();
+    m_log.insert(m_log.end(), lines.begin(), lines.end());
+}
+
+int Runner::fail(const ScriptCommand& command, int code, const std::string& message) const
+{
+    std::fprintf(stderr, "mellivo: %s:%d: %s: %s\n", m_options.script.c_str(), command.line, Script::keyword(command.op),
+                 message.c_str());
+    return code;
+}
+
+int Runner::freeTouchId() const
+{
+    int id = 0;
+    while (m_down.count(id) != 0) {
+        ++id;
+    }
+    return id;
+}
+
+int Runner::execute(const ScriptCommand& command)
+{
+    const std::vector<double>& n = command.numbers;
+    switch (command.op) {
+    case ScriptOp::Wait:
+        frames(framesFor(n[0], m_options.dt));
+        return HeadlessHost::kExitOk;
+    case ScriptOp::Tap: {
+        int id = freeTouchId();
+        touch(command, Phase::Began, id, n[0], n[1]);
+        frames(1);
+        return touch(command, Phase::Ended, id, n[0], n[1]);
+    }
+    case ScriptOp::Drag:
+        return drag(command);
+    case ScriptOp::Down:
+        return touch(command, Phase::Began, static_cast<int>(n[0]), n[1], n[2]);
+    case ScriptOp::Move:
+        return touch(command, Phase::Moved, static_cast<int>(n[0]), n[1], n[2]);
+    case ScriptOp::Up:
+        return touch(command, Phase::Ended, static_cast<int>(n[0]), n[1], n[2]);
+    case ScriptOp::Cancel:
+        return touch(command, Phase::Cancelled, static_cast<int>(n[0]), n[1], n[2]);
+    case ScriptOp::Back:
+        engine::HostEntries::backKey();
+        return HeadlessHost::kExitOk;
+    case ScriptOp::Background:
+        engine::HostEntries::enterBackground();
+        return HeadlessHost::kExitOk;
+    case ScriptOp::Foreground:
+        engine::HostEntries::enterForeground();
+        return HeadlessHost::kExitOk;
+    case ScriptOp::Surface:
+        if (!m_surface.recreate()) {
+            return fail(command, HeadlessHost::kExitNoSurface, "the surface could not be created again");
+        }
+        engine::HostEntries::surfaceCreated(m_surface.width(), m_surface.height());
+        return HeadlessHost::kExitOk;
+    case ScriptOp::Shot:
+        if (!m_surface.shot(command.text)) {
+            return fail(command, HeadlessHost::kExitExpectFailed, "could not write " + command.text);
+        }
+        return HeadlessHost::kExitOk;
+    case ScriptOp::ExpectScene:
+        return expectScene(command);
+    case ScriptOp::ExpectLog:
+        return expectLog(command, true);
+    case ScriptOp::ExpectNoLog:
+        return expectLog(command, false);
+    case ScriptOp::Seed:
+        srand48(static_cast<long>(n[0]));
+        return HeadlessHost::kExitOk;
+    }
+    return HeadlessHost::kExitOk;
+}
+
+int Runner::touch(const ScriptCommand& command, Phase phase, int id, double x, double y)
+{
+    bool down = m_down.count(id) != 0;
+    if (phase == Phase::Began && down) {
+        return fail(command, HeadlessHost::kExitBadScript, "touch " + std::to_string(id) + " is already down");
+    }
+    if (phase != Phase::Began && !down) {
+        return fail(command, HeadlessHost::kExitBadScript, "touch " + std::to_string(id) + " is not down");
+    }
+    if (phase == Phase::Began) {
+        m_down[id] = true;
+    } else if (phase != Phase::Moved) {
+        m_down.erase(id);
+    }
+    float px = 0;
+    float py = 0;
+    m_surface.layoutToPixels(static_cast<float>(x), static_cast<float>(y), px, py);
+    kTouchEntries[static_cast<int>(phase)](1, &id, &px, &py);
+    return HeadlessHost::kExitOk;
+}
+
+// The finger goes down at the start, moves once a frame along the line, and lifts at the end.
+int Runner::drag(const ScriptCommand& command)
+{
+    const std::vector<double>& n = command.numbers;
+    int id = freeTouchId();
+    touch(command, Phase::Began, id, n[0], n[1]);
+    long steps = std::max(1L, framesFor(n[4], m_options.dt));
+    for (long i = 1; i <= steps; ++i) {
+        frames(1);
+        double t = static_cast<double>(i) / static_cast<double>(steps);
+        touch(command, Phase::Moved, id, n[0] + (n[2] - n[0]) * t, n[1] + (n[3] - n[1]) * t);
+    }
+    frames(1);
+    return touch(command, Phase::Ended, id, n[2], n[3]);
+}
+
+int Runner::expectScene(const ScriptCommand& command)
+{
+    std::string seen = m_surface.mainLayerName();
+    if (seen == command.text) {
+        return HeadlessHost::kExitOk;
+    }
+    return fail(command, HeadlessHost::kExitExpectFailed,
+                "expected " + command.text + ", the running scene's main layer is " + (seen.empty() ? "(none)" : seen));
+}
+
+int Runner::expectLog(const ScriptCommand& command, bool wanted)
+{
+    collectLog();
+    const std::string* found = nullptr;
+    for (const std::string& line : m_log) {
+        if (line.find(command.text) != std::string::npos) {
+            found = &line;
+            break;
+        }
+    }
+    if ((found != nullptr) == wanted) {
+        return HeadlessHost::kExitOk;
+    }
+    if (!wanted) {
+        return fail(command, HeadlessHost::kExitExpectFailed, "\"" + command.text + "\" was logged: \"" + *found + "\"");
+    }
+    std::string message = "\"" + command.text + "\" is in none of the " + std::to_string(m_log.size()) +
+                          " lines logged since the script started";
+    size_t first = m_log.size() > kShownLogLines ? m_log.size() - kShownLogLines : 0;
+    if (first < m_log.size()) {
+        message += "; the last ones:";
+    }
+    for (size_t i = first; i < m_log.size(); ++i) {
+        message += "\n    " + m_log[i];
+    }
+    return fail(command, HeadlessHost::kExitExpectFailed, message);
+}
+
+} // namespace
+
+int HeadlessHost::run(const HostOptions& options)
+{
+    size_t logMark = engine::LogRing::mark();
+    std::vector<ScriptCommand> commands;
+    if (!options.script.empty()) {
+        ScriptError error;
+        if (!Script::load(options.script, commands, error)) {
+            if (error.line > 0) {
+                std::fprintf(stderr, "mellivo: %s:%d: %s\n", options.script.c_str(), error.line, error.message.c_str());
+            } else {
+                std::fprintf(stderr, "mellivo: %s\n", error.message.c_str());
+            }
+            return kExitBadScript;
+        }
+    }
+    HeadlessSurface surface(options.width, options.height);
+    if (!surface.create()) {
+        std::fprintf(stderr, "mellivo: cannot create a %dx%d offscreen surface\n", options.width, options.height);
+        return kExitNoSurface;
+    }
+    Runner runner(options, surface);
+    runner.start(logMark);
+    engine::HostEntries::surfaceCreated(options.width, options.height);
+    int code = runner.run(commands);
+    if (code != kExitOk) {
+        return code;
+    }
+    runner.frames(std::max(0L, options.frames));
+    return kExitOk;
+}
+
+} // namespace hosts

@@ -1,0 +1,320 @@
+#include "hosts/headless/Script.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace hosts {
+namespace {
+
+enum class Arg {
+    None,
+    Seconds, // a finite number >= 0
+    Coord,   // a finite number
+    Id,      // an integer >= 0
+    Integer, // any integer
+    PngPath, // one path ending in .png
+    Name,    // one word
+    Text,    // a quoted string (or the bare rest of the line)
+};
+
+struct Row {
+    const char* keyword;
+    ScriptOp op;
+    std::array<Arg, 5> args;
+};
+
+constexpr Arg N = Arg::None;
+
+constexpr Row kRows[] = {
+    {"wait", ScriptOp::Wait, {Arg::Seconds, N, N, N, N}},
+    {"tap", ScriptOp::Tap, {Arg::Coord, Arg::Coord, N, N, N}},
+    {"drag", ScriptOp::Drag, {Arg::Coord, Arg::Coord, Arg::Coord, Arg::Coord, Arg::Seconds}},
+    {"down", ScriptOp::Down, {Arg::Id, Arg::Coord, Arg::Coord, N, N}},
+    {"move", ScriptOp::Move, {Arg::Id, Arg::Coord, Arg::Coord, N, N}},
+    {"up", ScriptOp::Up, {Arg::Id, Arg::Coord, Arg::Coord, N, N}},
+    {"cancel", ScriptOp::Cancel, {Arg::Id, Arg::Coord, Arg::Coord, N, N}},
+    {"back", ScriptOp::Back, {N, N, N, N, N}},
+    {"background", ScriptOp::Background, {N, N, N, N, N}},
+    {"foreground", ScriptOp::Foreground, {N, N, N, N, N}},
+    {"surface", ScriptOp::Surface, {N, N, N, N, N}},
+    {"shot", ScriptOp::Shot, {Arg::PngPath, N, N, N, N}},
+    {"expect-scene", ScriptOp::ExpectScene, {Arg::Name, N, N, N, N}},
+    {"expect-log", ScriptOp::ExpectLog, {Arg::Text, N, N, N, N}},
+    {"expect-no-log", ScriptOp::ExpectNoLog, {Arg::Text, N, N, N, N}},
+    {"seed", ScriptOp::Seed, {Arg::Integer, N, N, N, N}},
+};
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// Splits a line into words and quoted strings; a '#' outside quotes at the start of a word
+// begins a comment. Inside quotes, \" and \\ stand for the character itself.
+bool tokenize(const std::string& line, std::vector<Token>& tokens, std::string& problem)
+{
+    size_t i = 0;
+    while (i < line.size()) {
+        if (isSpace(line[i])) {
+            ++i;
+            continue;
+        }
+        if (line[i] == '#') {
+            return true;
+        }
+        Token token;
+        if (line[i] == '"') {
+            token.quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char c = line[i++];
+                if (c == '"') {
+                    closed = true;
+                    break;
+                }
+                if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) {
+                    c = line[i++];
+                }
+                token.text.push_back(c);
+            }
+            if (!closed) {
+                problem = "unclosed quote";
+                return false;
+            }
+            if (i < line.size() && !isSpace(line[i]) && line[i] != '#') {
+                problem = "text right after a closing quote";
+                return false;
+            }
+        } else {
+            while (i < line.size() && !isSpace(line[i])) {
+                token.text.push_back(line[i++]);
+            }
+        }
+        tokens.push_back(std::move(token));
+    }
+    return true;
+}
+
+bool parseNumber(const std::string& text, double& value)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+') {
+        ++begin;
+    }
+    auto [ptr, ec] = std::from_chars(begin, end, value);
+    return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+bool parseInteger(const std::string& text, long long& value)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto [ptr, ec] = std::from_chars(begin, end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+bool endsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+const char* argName(Arg arg)
+{
+    switch (arg) {
+    case Arg::Seconds: return "seconds (a number >= 0)";
+    case Arg::Coord: return "a coordinate";
+    case Arg::Id: return "a touch id (an integer >= 0)";
+    case Arg::Integer: return "an integer";
+    case Arg::PngPath: return "a file name ending in .png";
+    case Arg::Name: return "a class name";
+    case Arg::Text: return "a quoted text";
+    case Arg::None: break;
+    }
+    return "nothing";
+}
+
+std::string usageOf(const Row& row)
+{
+    std::string usage = row.keyword;
+    for (Arg arg : row.args) {
+        if (arg == Arg::None) {
+            break;
+        }
+        usage += " <";
+        usage += argName(arg);
+        usage += ">";
+    }
+    return usage;
+}
+
+// Checks one argument and stores it in the command; false with a message when it does not fit.
+bool takeArgument(Arg arg, const Token& token, ScriptCommand& command, std::string& problem)
+{
+    switch (arg) {
+    case Arg::Seconds:
+    case Arg::Coord: {
+        double value = 0;
+        if (token.quoted || !parseNumber(token.text, value) || (arg == Arg::Seconds && value < 0)) {
+            break;
+        }
+        command.numbers.push_back(value);
+        return true;
+    }
+    case Arg::Id:
+    case Arg::Integer: {
+        long long value = 0;
+        if (token.quoted || !parseInteger(token.text, value) || (arg == Arg::Id && (value < 0 || value > 1000000))) {
+            break;
+        }
+        command.numbers.push_back(static_cast<double>(value));
+        return true;
+    }
+    case Arg::PngPath:
+        if (!endsWith(token.text, ".png") || token.text.size() <= 4) {
+            break;
+        }
+        command.text = token.text;
+        return true;
+    case Arg::Name:
+        if (token.quoted || token.text.empty()) {
+            break;
+        }
+        command.text = token.text;
+        return true;
+    case Arg::Text:
+        if (token.text.empty()) {
+            break;
+        }
+        command.text = token.text;
+        return true;
+    case Arg::None:
+        break;
+    }
+    problem = "\"" + token.text + "\" is not " + argName(arg);
+    return false;
+}
+
+size_t arity(const Row& row)
+{
+    size_t count = 0;
+    while (count < row.args.size() && row.args[count] != Arg::None) {
+        ++count;
+    }
+    return count;
+}
+
+// A bare text argument takes the rest of the line, so expect-log needs no quotes for plain words.
+void joinBareText(const Row& row, std::vector<Token>& tokens)
+{
+    if (arity(row) != 1 || row.args[0] != Arg::Text || tokens.size() <= 2 || tokens[1].quoted) {
+        return;
+    }
+    for (size_t i = 2; i < tokens.size(); ++i) {
+        if (tokens[i].quoted) {
+            return;
+        }
+    }
+    Token joined;
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        joined.text += (i > 1 ? " " : "") + tokens[i].text;
+    }
+    tokens.resize(1);
+    tokens.push_back(joined);
+}
+
+const Row* findRow(const std::string& keyword)
+{
+    for (const Row& row : kRows) {
+        if (keyword == row.keyword) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+bool parseLine(const std::string& line, int number, std::vector<ScriptCommand>& out, std::string& problem)
+{
+    std::vector<Token> tokens;
+    if (!tokenize(line, tokens, problem)) {
+        return false;
+    }
+    if (tokens.empty()) {
+        return true;
+    }
+    const Row* row = tokens[0].quoted ? nullptr : findRow(tokens[0].text);
+    if (row == nullptr) {
+        problem = "unknown command \"" + tokens[0].text + "\"";
+        return false;
+    }
+    joinBareText(*row, tokens);
+    if (tokens.size() - 1 != arity(*row)) {
+        problem = "wrong number of arguments; expected: " + usageOf(*row);
+        return false;
+    }
+    ScriptCommand command;
+    command.op = row->op;
+    command.line = number;
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        if (!takeArgument(row->args[i - 1], tokens[i], command, problem)) {
+            problem += "; expected: " + usageOf(*row);
+            return false;
+        }
+    }
+    out.push_back(std::move(command));
+    return true;
+}
+
+} // namespace
+
+bool Script::parse(const std::string& source, std::vector<ScriptCommand>& out, ScriptError& error)
+{
+    out.clear();
+    std::istringstream lines(source);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        std::string problem;
+        if (!parseLine(line, number, out, problem)) {
+            error.line = number;
+            error.message = problem;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Script::load(const std::string& path, std::vector<ScriptCommand>& out, ScriptError& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error.line = 0;
+        error.message = "cannot read the script " + path;
+        return false;
+    }
+    std::ostringstream source;
+    source << file.rdbuf();
+    return parse(source.str(), out, error);
+}
+
+const char* Script::keyword(ScriptOp op)
+{
+    for (const Row& row : kRows) {
+        if (row.op == op) {
+            return row.keyword;
+        }
+    }
+    return "?";
+}
+
+} // namespace hosts

@@ -1,0 +1,51 @@
+// The headless host's script: one action a line (wait, tap, drag, shot, expect-scene, ...).
+// Parsing checks every line before anything runs, so a bad line never runs half a script.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hosts {
+
+enum class ScriptOp {
+    Wait,        // seconds
+    Tap,         // x y
+    Drag,        // x1 y1 x2 y2 seconds
+    Down,        // id x y
+    Move,        // id x y
+    Up,          // id x y
+    Cancel,      // id x y
+    Back,
+    Background,
+    Foreground,
+    Surface,     // the drawing surface is lost and created again
+    Shot,        // file.png
+    ExpectScene, // class name
+    ExpectLog,   // text
+    ExpectNoLog, // text
+    Seed,        // integer
+};
+
+struct ScriptCommand {
+    ScriptOp op = ScriptOp::Wait;
+    int line = 0;                // 1-based line of the script
+    std::vector<double> numbers; // the numeric arguments, in order
+    std::string text;            // the path, class name or log text
+};
+
+struct ScriptError {
+    int line = 0;
+    std::string message;
+};
+
+class Script {
+public:
+    // Parses a whole script. On a bad line returns false and fills error; out is then unusable.
+    static bool parse(const std::string& source, std::vector<ScriptCommand>& out, ScriptError& error);
+    // Reads and parses a file; a missing file is an error on line 0.
+    static bool load(const std::string& path, std::vector<ScriptCommand>& out, ScriptError& error);
+    // The keyword of an operation, as written in a script.
+    static const char* keyword(ScriptOp op);
+};
+
+} // namespace hosts

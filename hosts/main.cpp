@@ -1,0 +1,86 @@
+// mellivo: the desktop window by default, the headless host with --headless.
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/host/HostEntries.h"
+#include "hosts/HostOptions.h"
+#include "hosts/demo/DemoApplication.h"
+#include "hosts/desktop/DesktopHost.h"
+#include "hosts/headless/HeadlessHost.h"
+
+#if defined(MELLIVO_WITH_GAME) && __has_include("Classes/Scene/GameApplication.h")
+#include "Classes/Scene/GameApplication.h"
+#define MELLIVO_GAME_APPLICATION 1
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The pack the build made beside the executable, else ./assets.
+std::string defaultAssetDirectory()
+{
+    std::error_code ec;
+    fs::path executable = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path beside = executable.parent_path() / "assets";
+        if (fs::is_directory(beside, ec)) {
+            return beside.string();
+        }
+    }
+    return "assets";
+}
+
+void setUpFiles(const hosts::HostOptions& options)
+{
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::string assets = options.assets.empty() ? defaultAssetDirectory() : options.assets;
+    std::error_code ec;
+    if (!fs::is_directory(assets, ec)) {
+        engine::log("mellivo: the asset folder %s does not exist; pictures will show as placeholders",
+                    assets.c_str());
+    }
+    files->setAssetRoot(assets);
+    if (!options.dataDir.empty()) {
+        files->setWritablePath(options.dataDir);
+    }
+    if (!options.storageDir.empty()) {
+        files->setExternalStoragePath(options.storageDir);
+    }
+}
+
+engine::Application* makeApplication(bool demo)
+{
+#ifdef MELLIVO_GAME_APPLICATION
+    if (!demo) {
+        return new GameApplication();
+    }
+#endif
+    (void)demo;
+    return new hosts::DemoApplication();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    hosts::HostOptions options;
+    std::string error;
+    switch (hosts::HostOptions::parse(argc, argv, options, error)) {
+    case hosts::HostOptions::Result::Help:
+        std::fputs(hosts::HostOptions::usage(), stdout);
+        return 0;
+    case hosts::HostOptions::Result::Error:
+        std::fprintf(stderr, "mellivo: %s\n%s", error.c_str(), hosts::HostOptions::usage());
+        return 2;
+    case hosts::HostOptions::Result::Run:
+        break;
+    }
+    setUpFiles(options);
+    bool demo = options.demo;
+    engine::HostEntries::setApplicationFactory([demo] { return makeApplication(demo); });
+    return options.headless ? hosts::HeadlessHost::run(options) : hosts::DesktopHost::run(options);
+}

@@ -1,0 +1,91 @@
+#include "hosts/HostOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace hosts {
+namespace {
+
+HostOptions::Result parseArgs(std::vector<const char*> args, HostOptions& options, std::string& error)
+{
+    args.insert(args.begin(), "mellivo");
+    return HostOptions::parse(static_cast<int>(args.size()), args.data(), options, error);
+}
+
+TEST(HostOptions, DefaultsAreTheDesktopWindow)
+{
+    HostOptions options;
+    std::string error;
+    ASSERT_EQ(parseArgs({}, options, error), HostOptions::Result::Run);
+    EXPECT_FALSE(options.headless);
+    EXPECT_EQ(options.width, 1024);
+    EXPECT_EQ(options.height, 768);
+    EXPECT_DOUBLE_EQ(options.dt, 1.0 / 60.0);
+    EXPECT_EQ(options.frames, -1);
+}
+
+TEST(HostOptions, ReadsEveryOption)
+{
+    HostOptions options;
+    std::string error;
+    ASSERT_EQ(parseArgs({"--headless", "--size", "1920x1080", "--dt=0.02", "--frames", "30", "--script", "s.txt",
+                         "--assets", "/a", "--data-dir=/d", "--storage-dir", "/s", "--demo"},
+                        options, error),
+              HostOptions::Result::Run)
+        << error;
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.width, 1920);
+    EXPECT_EQ(options.height, 1080);
+    EXPECT_DOUBLE_EQ(options.dt, 0.02);
+    EXPECT_EQ(options.frames, 30);
+    EXPECT_EQ(options.script, "s.txt");
+    EXPECT_EQ(options.assets, "/a");
+    EXPECT_EQ(options.dataDir, "/d");
+    EXPECT_EQ(options.storageDir, "/s");
+    EXPECT_TRUE(options.demo);
+}
+
+TEST(HostOptions, RejectsWhatItDoesNotKnow)
+{
+    struct Case {
+        std::vector<const char*> args;
+        const char* inError;
+    };
+    const Case cases[] = {
+        {{"--window"}, "unknown option \"--window\""},
+        {{"extra"}, "unknown option"},
+        {{"--size"}, "--size needs a value"},
+        {{"--size", "1024"}, "bad value for --size"},
+        {{"--size", "0x768"}, "bad value for --size"},
+        {{"--size", "1024x768x2"}, "bad value for --size"},
+        {{"--size", "-5x7"}, "bad value for --size"},
+        {{"--headless", "--frames", "-1"}, "bad value for --frames"},
+        {{"--headless", "--frames", "ten"}, "bad value for --frames"},
+        {{"--headless", "--frames", "1", "--dt", "0"}, "bad value for --dt"},
+        {{"--headless", "--frames", "1", "--dt", "5"}, "bad value for --dt"},
+        {{"--script", "s.txt"}, "need --headless"},
+        {{"--headless"}, "--headless needs --script FILE or --frames N"},
+        {{"--headless", "--frames", "1", "--fullscreen"}, "cannot go with --headless"},
+        {{"--headless=1", "--frames", "1"}, "unknown option"},
+        {{"--assets="}, "bad value for --assets"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inError);
+        HostOptions options;
+        std::string error;
+        EXPECT_EQ(parseArgs(c.args, options, error), HostOptions::Result::Error);
+        EXPECT_NE(error.find(c.inError), std::string::npos) << error;
+    }
+}
+
+TEST(HostOptions, HelpWinsOverEverythingElse)
+{
+    HostOptions options;
+    std::string error;
+    EXPECT_EQ(parseArgs({"--size", "9x9", "--help", "--bogus"}, options, error), HostOptions::Result::Help);
+    EXPECT_NE(std::string(HostOptions::usage()).find("--headless"), std::string::npos);
+}
+
+} // namespace
+} // namespace hosts

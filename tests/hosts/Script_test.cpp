@@ -1,0 +1,120 @@
+#include "hosts/headless/Script.h"
+
+#include <gtest/gtest.h>
+
+namespace hosts {
+namespace {
+
+struct GoodLine {
+    const char* line;
+    ScriptOp op;
+    std::vector<double> numbers;
+    std::string text;
+};
+
+TEST(Script, ParsesEveryCommandOfTheLanguage)
+{
+    const GoodLine cases[] = {
+        {"wait 4.5", ScriptOp::Wait, {4.5}, ""},
+        {"wait 0", ScriptOp::Wait, {0}, ""},
+        {"tap 512 384", ScriptOp::Tap, {512, 384}, ""},
+        {"  tap\t-10.5   +7  ", ScriptOp::Tap, {-10.5, 7}, ""},
+        {"drag 864 416 600 440 1.0", ScriptOp::Drag, {864, 416, 600, 440, 1.0}, ""},
+        {"down 3 10 20", ScriptOp::Down, {3, 10, 20}, ""},
+        {"move 3 11 21", ScriptOp::Move, {3, 11, 21}, ""},
+        {"up 3 12 22", ScriptOp::Up, {3, 12, 22}, ""},
+        {"cancel 0 1 2", ScriptOp::Cancel, {0, 1, 2}, ""},
+        {"back", ScriptOp::Back, {}, ""},
+        {"background", ScriptOp::Background, {}, ""},
+        {"foreground # comes back", ScriptOp::Foreground, {}, ""},
+        {"surface", ScriptOp::Surface, {}, ""},
+        {"shot out/home.png", ScriptOp::Shot, {}, "out/home.png"},
+        {"shot \"out/with space.png\"", ScriptOp::Shot, {}, "out/with space.png"},
+        {"expect-scene GameSelectLayer", ScriptOp::ExpectScene, {}, "GameSelectLayer"},
+        {"expect-log \"onPauseGameNotify ===>  1\"", ScriptOp::ExpectLog, {}, "onPauseGameNotify ===>  1"},
+        {"expect-log \"a \\\"quoted\\\" # not a comment\"", ScriptOp::ExpectLog, {}, "a \"quoted\" # not a comment"},
+        {"expect-log plain words", ScriptOp::ExpectLog, {}, "plain words"},
+        {"expect-no-log \"==== Delegate is null ====\"", ScriptOp::ExpectNoLog, {}, "==== Delegate is null ===="},
+        {"seed -42", ScriptOp::Seed, {-42}, ""},
+    };
+    for (const GoodLine& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<ScriptCommand> commands;
+        ScriptError error;
+        ASSERT_TRUE(Script::parse(c.line, commands, error)) << error.message;
+        ASSERT_EQ(commands.size(), 1u);
+        EXPECT_EQ(commands[0].op, c.op);
+        EXPECT_EQ(commands[0].line, 1);
+        EXPECT_EQ(commands[0].numbers, c.numbers);
+        EXPECT_EQ(commands[0].text, c.text);
+        std::string trimmed = std::string(c.line).substr(std::string(c.line).find_first_not_of(" \t"));
+        EXPECT_EQ(trimmed.rfind(Script::keyword(c.op), 0), 0u);
+    }
+}
+
+TEST(Script, RejectsBadLinesWithTheirNumber)
+{
+    struct BadLine {
+        const char* line;
+        const char* inMessage;
+    };
+    const BadLine cases[] = {
+        {"jump 1 2", "unknown command \"jump\""},
+        {"Tap 1 2", "unknown command"},
+        {"tap 1", "wrong number of arguments"},
+        {"tap 1 2 3", "wrong number of arguments"},
+        {"tap one 2", "\"one\" is not a coordinate"},
+        {"tap 1e999 2", "is not a coordinate"},
+        {"tap nan 2", "is not a coordinate"},
+        {"tap 1,5 2", "is not a coordinate"},
+        {"wait -1", "is not seconds"},
+        {"wait", "wrong number of arguments"},
+        {"drag 1 2 3 4", "wrong number of arguments"},
+        {"drag 1 2 3 4 -0.5", "is not seconds"},
+        {"down -1 10 20", "is not a touch id"},
+        {"down 1.5 10 20", "is not a touch id"},
+        {"back now", "wrong number of arguments"},
+        {"shot out/home.jpg", "ending in .png"},
+        {"shot .png", "ending in .png"},
+        {"shot", "wrong number of arguments"},
+        {"expect-scene", "wrong number of arguments"},
+        {"expect-scene Home Scene", "wrong number of arguments"},
+        {"expect-log \"never closed", "unclosed quote"},
+        {"expect-log \"a\"b", "right after a closing quote"},
+        {"expect-log \"\"", "is not a quoted text"},
+        {"expect-log \"one\" \"two\"", "wrong number of arguments"},
+        {"seed 1.5", "is not an integer"},
+        {"\"tap\" 1 2", "unknown command"},
+    };
+    for (const BadLine& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<ScriptCommand> commands;
+        ScriptError error;
+        std::string source = std::string("# a comment\n\nwait 1\n") + c.line + "\ntap 1 2\n";
+        EXPECT_FALSE(Script::parse(source, commands, error));
+        EXPECT_EQ(error.line, 4);
+        EXPECT_NE(error.message.find(c.inMessage), std::string::npos) << error.message;
+    }
+}
+
+TEST(Script, KeepsLineNumbersAcrossCommentsAndBlankLines)
+{
+    std::vector<ScriptCommand> commands;
+    ScriptError error;
+    ASSERT_TRUE(Script::parse("# start\n\n   \nwait 1\r\n  # indented comment\ntap 5 6 # trailing\n", commands, error));
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].line, 4);
+    EXPECT_EQ(commands[1].line, 6);
+}
+
+TEST(Script, MissingFileIsAnErrorOnLineZero)
+{
+    std::vector<ScriptCommand> commands;
+    ScriptError error;
+    EXPECT_FALSE(Script::load("/nonexistent/script.txt", commands, error));
+    EXPECT_EQ(error.line, 0);
+    EXPECT_NE(error.message.find("/nonexistent/script.txt"), std::string::npos);
+}
+
+} // namespace
+} // namespace hosts

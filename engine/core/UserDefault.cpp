@@ -1,0 +1,470 @@
+#include "engine/core/UserDefault.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "engine/base/Clock.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS user_default (key TEXT PRIMARY KEY NOT NULL, value)";
+constexpr const char* kSelect = "SELECT value FROM user_default WHERE key = ?1";
+constexpr const char* kUpsert =
+    "INSERT INTO user_default (key, value) VALUES (?1, ?2) "
+    "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+
+// The companions SQLite keeps beside the database in write-ahead-log mode.
+constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm"};
+
+bool isDamageCode(int resultCode)
+{
+    const int primary = resultCode & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+std::string utcStamp()
+{
+    const std::time_t seconds = static_cast<std::time_t>(Clock::wallSeconds());
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
+    return text;
+}
+
+// A file we may never read (its permissions forbid it) counts as damaged. Other open failures
+// (no descriptors left, a vanished directory) may pass, so a good store is never moved for them.
+bool isUnreadableFile(const std::string& path)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == EACCES || errno == EPERM;
+}
+
+// A rename or a new file is durable only once its directory is synced.
+void syncDirectory(const fs::path& directory)
+{
+    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) {
+        return;
+    }
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool execute(sqlite3* db, const char* sql, std::string& reason)
+{
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (rc == SQLITE_OK) {
+        return true;
+    }
+    reason = std::string(sql) + ": " + (message != nullptr ? message : sqlite3_errstr(rc));
+    sqlite3_free(message);
+    return false;
+}
+
+// Runs a one-row pragma and returns its text ("" when it fails; the code goes to resultCode).
+std::string pragmaText(sqlite3* db, const char* sql, int& resultCode)
+{
+    sqlite3_stmt* statement = nullptr;
+    resultCode = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    std::string text;
+    if (resultCode == SQLITE_OK) {
+        resultCode = sqlite3_step(statement);
+        if (resultCode == SQLITE_ROW) {
+            const unsigned char* column = sqlite3_column_text(statement, 0);
+            text = column != nullptr ? reinterpret_cast<const char*>(column) : "";
+            resultCode = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(statement);
+    return text;
+}
+
+} // namespace
+
+struct UserDefault::Value {
+    Kind kind = Kind::Integer;
+    int64_t integer = 0;
+    double real = 0.0;
+    std::string text;
+};
+
+UserDefault* UserDefault::getInstance()
+{
+    static UserDefault* instance = new UserDefault();
+    return instance;
+}
+
+std::string UserDefault::getFilePath() const
+{
+    if (!m_filePath.empty()) {
+        return m_filePath;
+    }
+    return FileUtils::getInstance()->getWritablePath() + kFileName;
+}
+
+void UserDefault::resetForPath(const std::string& filePath)
+{
+    close();
+    m_filePath = filePath;
+    m_triedOpen = false;
+}
+
+bool UserDefault::isAvailable()
+{
+    return ensureOpen(false);
+}
+
+void UserDefault::close()
+{
+    sqlite3_finalize(m_select);
+    sqlite3_finalize(m_upsert);
+    m_select = nullptr;
+    m_upsert = nullptr;
+    if (m_db != nullptr && sqlite3_close(m_db) != SQLITE_OK) {
+        log("UserDefault: closing the store failed: %s", sqlite3_errmsg(m_db));
+    }
+    m_db = nullptr;
+}
+
+// Reads never retry a store that failed to open (they are many and would flood the log);
+// writes do, so a store that comes back (space freed, directory made writable) is used again.
+bool UserDefault::ensureOpen(bool retry)
+{
+    if (m_db != nullptr) {
+        return true;
+    }
+    if (m_triedOpen && !retry) {
+        return false;
+    }
+    m_triedOpen = true;
+    return open();
+}
+
+bool UserDefault::open()
+{
+    std::string reason;
+    OpenResult result = tryOpen(reason);
+    if (result == OpenResult::Damaged && moveAside(reason)) {
+        result = tryOpen(reason);
+    }
+    if (result != OpenResult::Ok) {
+        log("UserDefault: the store %s cannot be used (%s); values read as their defaults",
+            getFilePath().c_str(), reason.c_str());
+        close();
+        return false;
+    }
+    return true;
+}
+
+UserDefault::OpenResult UserDefault::tryOpen(std::string& reason)
+{
+    close();
+    const std::string path = getFilePath();
+    std::error_code ec;
+    const bool existed = fs::exists(path, ec);
+    int rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        reason = sqlite3_errstr(rc);
+        close();
+        return existed && isUnreadableFile(path) ? OpenResult::Damaged : OpenResult::Failed;
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 2000);
+
+    // Write-ahead log with a sync on every commit: a commit is atomic and survives power loss.
+    const std::string journal = pragmaText(m_db, "PRAGMA journal_mode=WAL", rc);
+    if (rc != SQLITE_OK) {
+        reason = std::string("journal mode: ") + sqlite3_errmsg(m_db);
+        close();
+        return isDamageCode(rc) ? OpenResult::Damaged : OpenResult::Failed;
+    }
+    if (journal != "wal") {
+        log("UserDefault: write-ahead log unavailable, journal mode %s", journal.c_str());
+    }
+    if (!execute(m_db, "PRAGMA synchronous=FULL", reason)) {
+        close();
+        return OpenResult::Failed;
+    }
+    const std::string check = pragmaText(m_db, "PRAGMA quick_check", rc);
+    if (rc != SQLITE_OK || check != "ok") {
+        reason = "check: " + (rc != SQLITE_OK ? std::string(sqlite3_errstr(rc)) : check);
+        close();
+        return rc == SQLITE_OK || isDamageCode(rc) ? OpenResult::Damaged : OpenResult::Failed;
+    }
+    if (!execute(m_db, kCreateTable, reason)) {
+        rc = sqlite3_extended_errcode(m_db);
+        close();
+        return isDamageCode(rc) ? OpenResult::Damaged : OpenResult::Failed;
+    }
+    // A database whose table has another shape is not ours to write into.
+    if (sqlite3_prepare_v2(m_db, kSelect, -1, &m_select, nullptr) != SQLITE_OK
+        || sqlite3_prepare_v2(m_db, kUpsert, -1, &m_upsert, nullptr) != SQLITE_OK) {
+        reason = std::string("statements: ") + sqlite3_errmsg(m_db);
+        close();
+        return OpenResult::Damaged;
+    }
+    if (!existed) {
+        syncDirectory(fs::path(path).parent_path());
+    }
+    return OpenResult::Ok;
+}
+
+// Keeps the damaged file (and its log companions) under a new name and never deletes anything.
+bool UserDefault::moveAside(const std::string& reason)
+{
+    close();
+    const std::string path = getFilePath();
+    std::string aside = path + ".damaged-" + utcStamp();
+    std::error_code ec;
+    for (int n = 2; fs::exists(aside, ec); ++n) {
+        aside = path + ".damaged-" + utcStamp() + "-" + std::to_string(n);
+    }
+    fs::rename(path, aside, ec);
+    if (ec) {
+        log("UserDefault: the store %s is damaged (%s) and cannot be moved aside: %s", path.c_str(),
+            reason.c_str(), ec.message().c_str());
+        return false;
+    }
+    for (const char* suffix : kCompanionSuffixes) {
+        std::error_code companionError;
+        if (fs::exists(path + suffix, companionError)) {
+            fs::rename(path + suffix, aside + suffix, companionError);
+        }
+    }
+    syncDirectory(fs::path(path).parent_path());
+    log("UserDefault: the store %s is damaged (%s); moved aside to %s, starting fresh", path.c_str(),
+        reason.c_str(), aside.c_str());
+    return true;
+}
+
+void UserDefault::logFailure(const char* what, const std::string& key)
+{
+    log("UserDefault: %s \"%s\" failed: %s", what, key.c_str(),
+        m_db != nullptr ? sqlite3_errmsg(m_db) : "the store is not open");
+}
+
+// A store found damaged while in use is moved aside and started fresh, like one found at open.
+bool UserDefault::recoverIfDamaged(int resultCode)
+{
+    if (!isDamageCode(resultCode)) {
+        return false;
+    }
+    moveAside(sqlite3_errstr(resultCode));
+    return open();
+}
+
+bool UserDefault::readValue(const std::string& key, Value& out)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!ensureOpen(false)) {
+            return false;
+        }
+        sqlite3_bind_text(m_select, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(m_select);
+        bool found = false;
+        if (rc == SQLITE_ROW) {
+            switch (sqlite3_column_type(m_select, 0)) {
+            case SQLITE_INTEGER:
+                out.kind = Kind::Integer;
+                out.integer = sqlite3_column_int64(m_select, 0);
+                found = true;
+                break;
+            case SQLITE_FLOAT:
+                out.kind = Kind::Real;
+                out.real = sqlite3_column_double(m_select, 0);
+                found = true;
+                break;
+            case SQLITE_TEXT:
+                out.kind = Kind::Text;
+                out.text.assign(reinterpret_cast<const char*>(sqlite3_column_text(m_select, 0)),
+                    static_cast<size_t>(sqlite3_column_bytes(m_select, 0)));
+                found = true;
+                break;
+            default:
+                break;
+            }
+        }
+        sqlite3_reset(m_select);
+        sqlite3_clear_bindings(m_select);
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+            return found;
+        }
+        logFailure("reading", key);
+        if (!recoverIfDamaged(rc)) {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool UserDefault::writeValue(const std::string& key, const Value& value)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!ensureOpen(true)) {
+            log("UserDefault: storing \"%s\" failed: the store is not open", key.c_str());
+            return false;
+        }
+        sqlite3_bind_text(m_upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        switch (value.kind) {
+        case Kind::Integer:
+            sqlite3_bind_int64(m_upsert, 2, value.integer);
+            break;
+        case Kind::Real:
+            sqlite3_bind_double(m_upsert, 2, value.real);
+            break;
+        case Kind::Text:
+            sqlite3_bind_text(m_upsert, 2, value.text.data(), static_cast<int>(value.text.size()),
+                SQLITE_TRANSIENT);
+            break;
+        }
+        const int rc = sqlite3_step(m_upsert);
+        sqlite3_reset(m_upsert);
+        sqlite3_clear_bindings(m_upsert);
+        if (rc == SQLITE_DONE) {
+            return true;
+        }
+        logFailure("storing", key);
+        // The statement was its own transaction and is rolled back; make sure nothing stays open.
+        if (sqlite3_get_autocommit(m_db) == 0) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        if (!recoverIfDamaged(rc)) {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool UserDefault::flush()
+{
+    if (!ensureOpen(true)) {
+        log("UserDefault: flush failed: the store is not open");
+        return false;
+    }
+    const int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // Busy: another connection is folding the log in; every commit is on disk all the same.
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) {
+        log("UserDefault: flush failed: %s", sqlite3_errmsg(m_db));
+        return false;
+    }
+    return true;
+}
+
+bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue)
+{
+    Value value;
+    if (!readValue(key, value) || value.kind == Kind::Text) {
+        return defaultValue;
+    }
+    return value.kind == Kind::Integer ? value.integer != 0 : value.real != 0.0;
+}
+
+int UserDefault::getIntegerForKey(const std::string& key, int defaultValue)
+{
+    Value value;
+    if (!readValue(key, value) || value.kind == Kind::Text) {
+        return defaultValue;
+    }
+    constexpr double lowest = std::numeric_limits<int>::min();
+    constexpr double highest = std::numeric_limits<int>::max();
+    const double number = value.kind == Kind::Integer ? static_cast<double>(value.integer) : value.real;
+    if (std::isnan(number)) {
+        return defaultValue;
+    }
+    return static_cast<int>(std::fmin(std::fmax(number, lowest), highest));
+}
+
+float UserDefault::getFloatForKey(const std::string& key, float defaultValue)
+{
+    return static_cast<float>(getDoubleForKey(key, defaultValue));
+}
+
+double UserDefault::getDoubleForKey(const std::string& key, double defaultValue)
+{
+    Value value;
+    if (!readValue(key, value) || value.kind == Kind::Text) {
+        return defaultValue;
+    }
+    return value.kind == Kind::Integer ? static_cast<double>(value.integer) : value.real;
+}
+
+std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue)
+{
+    Value value;
+    if (!readValue(key, value)) {
+        return defaultValue;
+    }
+    switch (value.kind) {
+    case Kind::Text:
+        return value.text;
+    case Kind::Integer:
+        return std::to_string(value.integer);
+    case Kind::Real:
+        break;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value.real);
+    return text;
+}
+
+bool UserDefault::setBoolForKey(const std::string& key, bool value)
+{
+    return setIntegerForKey(key, value ? 1 : 0);
+}
+
+bool UserDefault::setIntegerForKey(const std::string& key, int value)
+{
+    Value stored;
+    stored.kind = Kind::Integer;
+    stored.integer = value;
+    return writeValue(key, stored);
+}
+
+bool UserDefault::setFloatForKey(const std::string& key, float value)
+{
+    return setDoubleForKey(key, value);
+}
+
+bool UserDefault::setDoubleForKey(const std::string& key, double value)
+{
+    Value stored;
+    stored.kind = Kind::Real;
+    stored.real = value;
+    return writeValue(key, stored);
+}
+
+bool UserDefault::setStringForKey(const std::string& key, const std::string& value)
+{
+    Value stored;
+    stored.kind = Kind::Text;
+    stored.text = value;
+    return writeValue(key, stored);
+}
+
+} // namespace engine

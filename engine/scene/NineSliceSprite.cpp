@@ -81,6 +81,11 @@ void NineSliceSprite::setCapInsets(const Rect& capInsets)
         return;
     }
     m_capInsets = capInsets.intersection(Rect(Vec2::zero(), s));
+    if (m_capInsets.size.width <= 0.0f || m_capInsets.size.height <= 0.0f) {
+        log("NineSliceSprite: cap insets (%g, %g, %g, %g) lie outside the %g x %g picture; the middle third stretches",
+            capInsets.origin.x, capInsets.origin.y, capInsets.size.width, capInsets.size.height, s.width, s.height);
+        m_capInsets = Rect(s.width / 3.0f, s.height / 3.0f, s.width / 3.0f, s.height / 3.0f);
+    }
 }
 
 NineSliceSprite::Caps NineSliceSprite::caps() const

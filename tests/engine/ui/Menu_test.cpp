@@ -173,23 +173,38 @@ TEST_F(MenuTest, SpriteItemShowsThePictureOfItsState)
     EXPECT_EQ(shown(), "d");
 }
 
-TEST_F(MenuTest, ItemsLineUpInARowWithPadding)
+TEST_F(MenuTest, ItemsLineUpInARowOrAColumnWithPadding)
 {
     MenuItem* second = MenuItem::create();
     second->setContentSize(Size(50, 20));
     MenuItem* third = MenuItem::create();
-    third->setContentSize(Size(100, 20));
+    third->setContentSize(Size(100, 30));
     menu->addChild(second, 1);
     menu->addChild(third, 2);
-    menu->alignItemsHorizontallyWithPadding(50);
-    EXPECT_FLOAT_EQ(item->getPositionX(), -125);
-    EXPECT_FLOAT_EQ(second->getPositionX(), 0);
-    EXPECT_FLOAT_EQ(third->getPositionX(), 125);
-
+    struct Case {
+        bool row;
+        Vec2 expected[3];
+    };
+    // Widths 100, 50, 100 and heights 50, 20, 30, with 50 points between them.
+    const Case cases[] = {
+        {true, {{-125, 0}, {0, 0}, {125, 0}}},
+        {false, {{0, 75}, {0, -10}, {0, -85}}},
+    };
+    for (const Case& c : cases) {
+        if (c.row) {
+            menu->alignItemsHorizontallyWithPadding(50);
+        } else {
+            menu->alignItemsVerticallyWithPadding(50);
+        }
+        MenuItem* items[] = {item, second, third};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(items[i]->getPosition(), c.expected[i]) << (c.row ? "row " : "column ") << i;
+        }
+    }
     menu->removeChild(second);
     menu->removeChild(third);
     menu->alignItemsHorizontallyWithPadding(50);
-    EXPECT_FLOAT_EQ(item->getPositionX(), 0) << "a single item is centred";
+    EXPECT_EQ(item->getPosition(), Vec2(0, 0)) << "a single item is centred";
 }
 
 TEST_F(MenuTest, ACallBackMayRemoveTheMenu)

@@ -257,6 +257,43 @@ TEST_F(SystemFunctionBridge, HostStringsCrossTheBridgeAsUtf8AndHostFaultsAreCont
     testjvm::env()->DeleteLocalRef(host);
 }
 
+TEST(ST_JNI_HelperStrings, Utf8BecomesRealUtf16AndBadBytesBecomeReplacementCharacters)
+{
+    struct Case {
+        const char* name;
+        std::string utf8;
+        jsize hostLength;  // UTF-16 units on the host side
+        std::string back;
+    };
+    const std::string replacement = "\xEF\xBF\xBD";
+    const Case cases[] = {
+        {"ascii", "/sdcard/Mellivo/-12.jpg", 23, "/sdcard/Mellivo/-12.jpg"},
+        {"two and three bytes", "Zo\xC3\xAB \xE2\x82\xAC", 5, "Zo\xC3\xAB \xE2\x82\xAC"},
+        {"four bytes: a surrogate pair", "\xF0\x9F\x90\x9D", 2, "\xF0\x9F\x90\x9D"},
+        {"stray byte", "a\xFF" "b", 3, "a" + replacement + "b"},
+        {"cut short", "a\xC3", 2, "a" + replacement},
+        {"overlong slash", "\xC0\xAF", 2, replacement + replacement},
+        {"encoded surrogate", "\xED\xA0\x80", 1, replacement},
+        {"beyond the last code point", "\xF4\x90\x80\x80", 1, replacement},
+        {"empty", "", 0, ""},
+    };
+    JNIEnv* env = testjvm::env();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        jstring text = ST_JNI_Helper::newString(env, c.utf8);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(env->GetStringLength(text), c.hostLength);
+        EXPECT_EQ(ST_JNI_Helper::toUtf8(env, text), c.back);
+        env->DeleteLocalRef(text);
+    }
+    EXPECT_EQ(ST_JNI_Helper::toUtf8(env, nullptr), "");
+    // A lone surrogate from the host is not passed on as broken UTF-8.
+    const jchar lone[] = {0x61, 0xD83D, 0x62};
+    jstring text = env->NewString(lone, 3);
+    EXPECT_EQ(ST_JNI_Helper::toUtf8(env, text), "a" + replacement + "b");
+    env->DeleteLocalRef(text);
+}
+
 TEST_F(SystemFunctionBridge, AnotherThreadIsAttachedAsNativeThread)
 {
     jobject host = newHost(kFullHost, "/sdcard");

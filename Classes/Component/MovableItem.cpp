@@ -1,5 +1,6 @@
 #include "Classes/Component/MovableItem.h"
 
+#include "Classes/util/STVisibleRect.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
@@ -21,7 +22,7 @@ bool MovableItem::init(const std::string& file)
     m_sMovingName = file;
     m_iState = kMovableItemStateInit;
     const engine::Director* director = engine::Director::getInstance();
-    const engine::Size frame = director->getFrameSize();
+    const engine::Size frame = namespaceST::STVisibleRect::getFrameSize();
     const float scale = director->getContentScale();
     m_moveRect = engine::Rect(director->getVisibleOrigin(), engine::Size(frame.width / scale, frame.height / scale));
     return true;

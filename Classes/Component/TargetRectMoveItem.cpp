@@ -2,21 +2,22 @@
 
 #include <algorithm>
 
-#include "engine/base/Clock.h"
+#include "Classes/util/NodeHelper.h"
 #include "engine/base/Log.h"
 
 namespace {
-
-double nowMillis()
-{
-    return static_cast<double>(engine::Clock::wallMillis());
-}
 
 engine::Rect worldBoxOf(const engine::Node* node, float scaleX, float scaleY)
 {
     const engine::Size size = node->getContentSize();
     return engine::Rect(node->convertToWorldSpace(engine::Vec2::zero()),
                         engine::Size(size.width * scaleX, size.height * scaleY));
+}
+
+// The clock wraps at 32 bits; the difference of two nearby readings is still right.
+int64_t millisBetween(int32_t earlier, int32_t later)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
 }
 
 } // namespace
@@ -112,7 +113,7 @@ bool TargetRectMoveItem::touchBegan(engine::Touch* touch)
     if (!MovableItem::touchBegan(touch)) {
         return false;
     }
-    m_dLastMoveTime = nowMillis();
+    m_iLastMoveTime = NodeHelper::milliSecondNow();
     return true;
 }
 
@@ -150,13 +151,13 @@ void TargetRectMoveItem::_countMoveOnTargets(const engine::Touch* touch)
         if (!m_vTargetRects[static_cast<size_t>(i)].intersectsRect(area)) {
             continue;
         }
-        const double now = nowMillis();
+        const int32_t now = NodeHelper::milliSecondNow();
         TargetRectMoveItemParam& param = m_vTargetParams[static_cast<size_t>(i)];
         param.stepDistance = touch->getDelta().length();
         param.totalDistance += param.stepDistance;
-        param.stepTimeInSecond = static_cast<float>((now - m_dLastMoveTime) / 1000.0);
+        param.stepTimeInSecond = static_cast<float>(millisBetween(m_iLastMoveTime, now)) / 1000.0f;
         param.totalTimeInSecond += param.stepTimeInSecond;
-        m_dLastMoveTime = now;
+        m_iLastMoveTime = now;
         const TargetRectMoveItemParam record = param;
         if (m_pTargetDelegate != nullptr) {
             if (i != m_iCurrentTargetIndex && m_iCurrentTargetIndex != -1) {

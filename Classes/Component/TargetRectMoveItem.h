@@ -3,6 +3,7 @@
 // and distance went into it; when the finger lifts it reports the target it was released over.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,6 @@ private:
     std::vector<engine::RefPtr<engine::Node>> m_vTargetNodes;
     TargetRectMoveItemDelegate* m_pTargetDelegate = nullptr;
     int m_iCurrentTargetIndex = -1;
-    // Milliseconds of the last counted move or of the touch start; double keeps the epoch exact.
-    double m_dLastMoveTime = 0.0;
+    // Clock reading (ms) of the last counted move or of the touch start.
+    int32_t m_iLastMoveTime = 0;
 };

@@ -1,5 +1,6 @@
 #include "support/KitTestSupport.h"
 
+#include "Classes/util/STVisibleRect.h"
 #include "engine/base/FileUtils.h"
 #include "engine/core/Director.h"
 #include "engine/input/TouchDispatcher.h"
@@ -21,6 +22,7 @@ void StageTest::SetUp()
     Director* director = Director::getInstance();
     director->setFrameSize(1024, 768);
     director->setDesignResolutionSize(1024, 768);
+    namespaceST::STVisibleRect::setupVisibleRect(Size(1024, 768), Size(1024, 768));
     Scene* scene = Scene::create();
     stage = Layer::create();
     scene->addChild(stage);

@@ -1,4 +1,4 @@
-// A stage for the game's touchable pieces: the real asset pack, a 1024 x 768 layout, a running
+// A stage for the game's touchable pieces: the real asset pack, a fitted 1024 x 768 layout, a running
 // scene with one layer to put items on, and fingers driven through the real touch dispatcher.
 #pragma once
 

@@ -81,7 +81,8 @@ protected:
     Journal journal;
 
 private:
-    int64_t m_now = 1'700'000'000'000;
+    // Just below a 32-bit wrap of the millisecond clock: the first step crosses it.
+    int64_t m_now = (int64_t{1} << 32) - 200;
 };
 
 TEST_F(TargetRectMoveItemTest, OneDragOverTwoTargetsGivesTheDocumentedCallOrder)

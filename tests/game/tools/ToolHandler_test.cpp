@@ -50,39 +50,30 @@ const char* toolPictureOf(ToolKind kind)
     }
 }
 
+// Each kind is set up through its own typed delegate interface, as a patient layer does.
+template <typename Handler>
+std::unique_ptr<ToolHandler> made(Patient* patient)
+{
+    auto handler = std::make_unique<Handler>();
+    handler->setDelegate(patient);
+    return handler;
+}
+
 std::unique_ptr<ToolHandler> makeHandler(ToolKind kind, Patient* patient)
 {
     switch (kind) {
-    case ToolKind::Nail: {
-        auto h = std::make_unique<NailHandler>();
-        h->setDelegate(patient);
-        return h;
-    }
-    case ToolKind::Paper: {
-        auto h = std::make_unique<PaperHandler>();
-        h->setDelegate(patient);
-        return h;
-    }
-    case ToolKind::Net: {
-        auto h = std::make_unique<NetHandler>();
-        h->setDelegate(patient);
-        return h;
-    }
-    case ToolKind::Wing: {
-        auto h = std::make_unique<WingHandler>();
-        h->setDelegate(patient);
-        return h;
-    }
-    case ToolKind::EyeBlood: {
-        auto h = std::make_unique<EyeBloodHandler>();
-        h->setDelegate(patient);
-        return h;
-    }
-    case ToolKind::IceBag: {
-        auto h = std::make_unique<IceBagHandler>();
-        h->setDelegate(patient);
-        return h;
-    }
+    case ToolKind::Nail:
+        return made<NailHandler>(patient);
+    case ToolKind::Paper:
+        return made<PaperHandler>(patient);
+    case ToolKind::Net:
+        return made<NetHandler>(patient);
+    case ToolKind::Wing:
+        return made<WingHandler>(patient);
+    case ToolKind::EyeBlood:
+        return made<EyeBloodHandler>(patient);
+    case ToolKind::IceBag:
+        return made<IceBagHandler>(patient);
     }
     return nullptr;
 }

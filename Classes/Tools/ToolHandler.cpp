@@ -15,6 +15,12 @@ namespace {
 constexpr const char* kTweezersSound = "Sounds/35_tweezers.mp3";
 constexpr float kSpinAwayDuration = 0.75f;
 
+// The ointment's trail.
+constexpr float kStreakFade = 1.0f;
+constexpr float kStreakMinSegment = 10.0f;
+constexpr float kStreakStroke = 50.0f;
+constexpr const char* kStreakTexture = "Rescue/yaogao_2.png";
+
 constexpr ToolHandlerRow kRows[] = {
     {ToolKind::Nail, "NailHandler", true, 255, false, {"Rescue/jiazi_1.png", "Rescue/jiazi_2.png"}, 0.1f, false,
      nullptr, 100, true, false},
@@ -64,6 +70,25 @@ void ToolHandler::init(TargetRectMoveItem* tool, const std::vector<FadeSprite*>&
     tool->setTargetRectMoveItemDelegate(this);
     tool->addTargetRects(nodes);
     tool->addItemTouchDelegate(this);
+    if (m_row.streak) {
+        _addStreak();
+    }
+}
+
+void ToolHandler::_addStreak()
+{
+    engine::Node* parent = m_pTool->getParent();
+    if (parent == nullptr) {
+        engine::log("%s::init==>the tool has no parent for the streak", m_row.className);
+        return;
+    }
+    m_pStreak = engine::MotionStreak::create(kStreakFade, kStreakMinSegment, kStreakStroke, engine::Color3B{255, 255, 255},
+                                             kStreakTexture);
+    if (m_pStreak == nullptr) {
+        return;
+    }
+    m_pStreak->setPosition(m_pTool->getPosition());
+    parent->addChild(m_pStreak);
 }
 
 void ToolHandler::init(TargetRectMoveItem* tool, FadeSprite* target)
@@ -71,9 +96,27 @@ void ToolHandler::init(TargetRectMoveItem* tool, FadeSprite* target)
     init(tool, std::vector<FadeSprite*>{target});
 }
 
-void ToolHandler::setParticleEffect(const std::string& file, const engine::Vec2& /*p*/)
+void ToolHandler::setParticleEffect(const std::string& file, const engine::Vec2& p)
 {
     setParticleName(file);
+    if (file.empty()) {
+        return;
+    }
+    if (m_pTool == nullptr) {
+        engine::log("%s::setParticleEffect==>no tool yet for %s", m_row.className, file.c_str());
+        return;
+    }
+    if (m_pParticle != nullptr) {
+        m_pParticle->removeFromParent();
+        m_pParticle = nullptr;
+    }
+    m_pParticle = engine::ParticleSystem::create(file);
+    if (m_pParticle == nullptr) {
+        return;
+    }
+    m_pParticle->setPosition(p);
+    m_pParticle->stopSystem();
+    m_pTool->addChild(m_pParticle);
 }
 
 bool ToolHandler::_hasTargets() const
@@ -90,7 +133,15 @@ void ToolHandler::itemTouchDidBegan(ItemBase* /*item*/, engine::Touch* touch)
     }
 }
 
-void ToolHandler::itemTouchDidMoved(ItemBase* /*item*/, engine::Touch* /*touch*/) {}
+void ToolHandler::itemTouchDidMoved(ItemBase* /*item*/, engine::Touch* /*touch*/)
+{
+    if (m_pStreak == nullptr || !_hasTargets()) {
+        return;
+    }
+    // The trail follows the tool's upper left corner (the tool has not moved yet).
+    const engine::Size size = m_pTool->getContentSize();
+    m_pStreak->setPosition(m_pTool->getPosition() + engine::Vec2(-size.width / 2, size.height / 2));
+}
 
 void ToolHandler::itemTouchDidEnded(ItemBase* /*item*/, engine::Touch* /*touch*/)
 {
@@ -113,6 +164,7 @@ void ToolHandler::itemDidMovedInTargetRect(TargetRectMoveItem* /*item*/, int ind
     if (m_pTool == nullptr) {
         return;
     }
+    _restartParticle();
     if (auto* overlay = dynamic_cast<FadeSprite*>(m_pTool->getTargetNode(index))) {
         _fade(overlay);
     }
@@ -123,6 +175,7 @@ void ToolHandler::itemDidMovedInTargetRect(TargetRectMoveItem* /*item*/, int ind
 void ToolHandler::itemDidMoveOutTargetRect(TargetRectMoveItem* /*item*/, int index)
 {
     engine::log("%s::itemDidMoveOutTargetRect==>index=%d", m_row.className, index);
+    _stopParticle();
     if (!m_row.severalTargets) {
         _stopToolAnimation();
     }
@@ -131,6 +184,7 @@ void ToolHandler::itemDidMoveOutTargetRect(TargetRectMoveItem* /*item*/, int ind
 bool ToolHandler::itemDidEndedInTargetRect(TargetRectMoveItem* /*item*/, int index)
 {
     engine::log("%s::itemDidEndedInTargetRect==>index=%d", m_row.className, index);
+    _stopParticle();
     if (m_pDelegate != nullptr) {
         m_pDelegate->toolsDidStartWork();
     }
@@ -155,6 +209,23 @@ void ToolHandler::_fade(FadeSprite* overlay) const
         return;
     }
     overlay->updateFade(m_row.fadeStep);
+}
+
+void ToolHandler::_restartParticle()
+{
+    if (m_pParticle == nullptr) {
+        return;
+    }
+    if (m_row.particleRestartAlways || !m_pParticle->isActive()) {
+        m_pParticle->resetSystem();
+    }
+}
+
+void ToolHandler::_stopParticle()
+{
+    if (m_pParticle != nullptr) {
+        m_pParticle->stopSystem();
+    }
 }
 
 engine::Action* ToolHandler::_buildToolAnimation() const

@@ -12,6 +12,8 @@
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
 #include "engine/input/Touch.h"
+#include "engine/scene/MotionStreak.h"
+#include "engine/scene/ParticleSystem.h"
 
 enum class ToolKind { Nail, Paper, Net, Wing, EyeBlood, IceBag };
 
@@ -50,6 +52,8 @@ public:
     TargetRectMoveItem* getTool() const { return m_pTool; }
     engine::Touch* getCurrentTouch() const { return m_pCurrentTouch.get(); }
     const std::vector<engine::RefPtr<FadeSprite>>& getTargets() const { return m_vTargets; }
+    engine::ParticleSystem* getParticle() const { return m_pParticle; }
+    engine::MotionStreak* getStreak() const { return m_pStreak; }
 
     void itemTouchDidBegan(ItemBase* item, engine::Touch* touch) override;
     void itemTouchDidMoved(ItemBase* item, engine::Touch* touch) override;
@@ -70,6 +74,9 @@ private:
     void _runToolAnimation();
     void _playChanceSound() const;
     void _fade(FadeSprite* overlay) const;
+    void _restartParticle();
+    void _stopParticle();
+    void _addStreak();
     void _stopToolAnimation();
     void _releaseDrag();
     void _singleTargetDone();
@@ -83,4 +90,6 @@ private:
     std::vector<engine::RefPtr<FadeSprite>> m_vTargets;
     ToolHandlerDelegate* m_pDelegate = nullptr;
     std::string m_sParticleName;
+    engine::ParticleSystem* m_pParticle = nullptr;  // not owned: a child of the tool
+    engine::MotionStreak* m_pStreak = nullptr;      // not owned: a child of the tool's parent
 };

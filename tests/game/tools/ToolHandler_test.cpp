@@ -308,4 +308,79 @@ TEST_F(ToolHandlerTest, ALateSecondReportDoesNotFinishTwice)
     }
 }
 
+TEST_F(ToolHandlerTest, ParticlesRestartByKindAndStopWhenTheToolLeavesOrLetsGo)
+{
+    const struct {
+        ToolKind kind;
+        bool restartEveryEvent;
+    } cases[] = {{ToolKind::Nail, true}, {ToolKind::Net, true}, {ToolKind::Paper, false}, {ToolKind::EyeBlood, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToolHandler::rowOf(c.kind).className);
+        treat(c.kind, c.kind == ToolKind::Nail ? 2 : 1);
+        handler->setParticleEffect("Particle/spray.plist", {10, 20});
+        engine::ParticleSystem* particle = handler->getParticle();
+        ASSERT_NE(particle, nullptr);
+        EXPECT_EQ(handler->getParticleName(), "Particle/spray.plist");
+        EXPECT_EQ(particle->getParent(), tool);
+        EXPECT_EQ(particle->getPosition(), Vec2(10, 20));
+        EXPECT_FALSE(particle->isActive());
+        Touch* touch = grabOntoMark();
+        EXPECT_TRUE(particle->isActive());
+        advance(0.2f);
+        const size_t born = particle->getParticleCount();
+        ASSERT_GT(born, 0u);
+        moveBy(touch, {0, 1});
+        EXPECT_EQ(particle->getParticleCount(), c.restartEveryEvent ? 0u : born);
+        moveBy(touch, {0, 150});
+        EXPECT_FALSE(particle->isActive());
+        moveBy(touch, {0, -150});
+        EXPECT_TRUE(particle->isActive());
+        ended(touch);
+        EXPECT_FALSE(particle->isActive());
+        advance(1.0f);
+        tool->removeFromParent();
+        stage->removeAllChildren();
+    }
+}
+
+TEST_F(ToolHandlerTest, WithoutAParticleEffectNoParticlesAreMade)
+{
+    treat(ToolKind::Paper);
+    handler->setParticleEffect("", {0, 0});
+    const size_t children = tool->getChildrenCount();
+    Touch* touch = grabOntoMark();
+    moveBy(touch, {0, 150});
+    ended(touch);
+    EXPECT_EQ(handler->getParticle(), nullptr);
+    EXPECT_EQ(tool->getChildrenCount(), children);
+}
+
+TEST_F(ToolHandlerTest, OintmentLeavesATrailFromTheToolsUpperLeftCorner)
+{
+    treat(ToolKind::Wing);
+    engine::MotionStreak* streak = handler->getStreak();
+    ASSERT_NE(streak, nullptr);
+    EXPECT_EQ(streak->getParent(), stage);
+    EXPECT_EQ(streak->getPosition(), kHome);
+    EXPECT_FLOAT_EQ(streak->getFadeTime(), 1.0f);
+    EXPECT_FLOAT_EQ(streak->getMinSegment(), 10.0f);
+    EXPECT_FLOAT_EQ(streak->getStroke(), 50.0f);
+    EXPECT_EQ(streak->getColor(), (engine::Color3B{255, 255, 255}));
+    const engine::Size size = tool->getContentSize();
+    const Vec2 corner(-size.width / 2, size.height / 2);
+    Touch* touch = grabOntoMark();
+    EXPECT_EQ(streak->getPosition(), kHome + corner);  // taken before the tool moved
+    moveBy(touch, {20, 0});
+    EXPECT_EQ(streak->getPosition(), kMarkAt + Vec2(5, 5) + corner);
+    ended(touch);
+    // Once the sore has gone the trail stays where it is.
+    overlay->updateFade(255);
+    advance(2.0f);
+    const Vec2 last = streak->getPosition();
+    touch = began(kHome + Vec2(1, 1), 2);
+    moveBy(touch, {30, 30});
+    EXPECT_EQ(streak->getPosition(), last);
+    ended(touch);
+}
+
 } // namespace

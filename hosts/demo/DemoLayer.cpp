@@ -9,7 +9,6 @@
 #include "engine/actions/IntervalActions.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
-#include "engine/input/TouchDispatcher.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/LayerColor.h"
 
@@ -114,6 +113,7 @@ bool DemoLayer::init()
     if (!Layer::init()) {
         return false;
     }
+    setTouchEnabled(true);
     addChild(engine::LayerColor::create(engine::Color4B{150, 205, 240, 255}), -2);
     addChild(engine::LayerColor::create(engine::Color4B{110, 180, 80, 255}, 1024, 150), -1);
 
@@ -140,13 +140,11 @@ bool DemoLayer::init()
 void DemoLayer::onEnter()
 {
     Layer::onEnter();
-    engine::TouchDispatcher::getInstance()->addTargetedDelegate(this, 0, true);
     engine::log("DemoLayer: started");
 }
 
 void DemoLayer::onExit()
 {
-    engine::TouchDispatcher::getInstance()->removeDelegate(this);
     Layer::onExit();
 }
 

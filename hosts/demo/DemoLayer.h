@@ -2,14 +2,13 @@
 // yellow square spins it, the red disc jumps, dragging the blue square moves it.
 #pragma once
 
-#include "engine/input/TouchDelegate.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 
 namespace hosts {
 
-class DemoLayer : public engine::Layer, public engine::TouchDelegate {
+class DemoLayer : public engine::Layer {
 public:
     static engine::Scene* scene();
     static DemoLayer* create();

@@ -175,6 +175,29 @@ TEST_F(HomeSceneTest, ThePlayButtonAsksForTheMap)
     EXPECT_TRUE(LogRing::containsSince(mark, "GameController::enterGameSelectScene"));
 }
 
+TEST_F(HomeSceneTest, DuringTheFadeTheIncomingScreenGetsTheBackKey)
+{
+    GameController::getInstance()->enterLoadingScene();
+    GameController::getInstance()->enterHomeScene();
+    ASSERT_TRUE(Director::getInstance()->isInTransition());
+    auto* home = dynamic_cast<HomeScene*>(mainLayer());
+    ASSERT_NE(home, nullptr);
+    KeypadDispatchCenter::getInstance()->keyBackClicked();
+    auto open = findAll(home, "Dialog");
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(static_cast<Dialog*>(open.front())->getContentLabel()->getString(), "Are you sure you want to quit the game?");
+    EXPECT_TRUE(findAll(Director::getInstance()->getOutgoingScene(), "Dialog").empty());
+    advance(0.5f);
+    tap(worldPositionOf(static_cast<Dialog*>(open.front())->getNegativeButton()));
+    advance(1.0f);
+
+    // Entering the running screen again builds a new one and fades to it.
+    GameController::getInstance()->enterHomeScene();
+    EXPECT_TRUE(Director::getInstance()->isInTransition());
+    EXPECT_NE(mainLayer(), home);
+    EXPECT_EQ(mainLayerName(), "HomeScene");
+}
+
 TEST_F(HomeSceneTest, TheBackKeyAsksToQuitCancelGoesOnAndYesEnds)
 {
     HomeScene* home = enterHome();

@@ -49,6 +49,16 @@ bool ensureGL(int width, int height)
     return Director::getInstance()->isGraphicsReady();
 }
 
+bool recreateGLContext()
+{
+    if (s_context == nullptr || !s_context->isValid() || !s_context->recreate()) {
+        return false;
+    }
+    Director::getInstance()->reloadGraphics();
+    TextureCache::getInstance()->reloadAllTextures();
+    return Director::getInstance()->isGraphicsReady();
+}
+
 void GLTest::SetUp()
 {
     resetDirector();

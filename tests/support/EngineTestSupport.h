@@ -16,6 +16,10 @@ void resetDirector();
 // changes) and readies the director's renderer. false when no GL is available.
 bool ensureGL(int width, int height);
 
+// Throws the shared context away and makes a new one of the same size, then rebuilds the director's
+// GL objects, as the engine does when a host's drawing surface comes back. Posts nothing.
+bool recreateGLContext();
+
 class GLTest : public ::testing::Test {
 protected:
     static constexpr int kWidth = 160;

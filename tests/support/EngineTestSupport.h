@@ -7,7 +7,14 @@
 #include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
 
+namespace engine {
+class Texture2D;
+}
+
 namespace engine::test {
+
+// A texture of one straight-alpha colour (autoreleased).
+Texture2D* solidTexture(int width, int height, const Color4B& color);
 
 // Takes every scene off stage, drops timers and actions, drains the pool, restores the clock.
 void resetDirector();

@@ -155,7 +155,7 @@ void HomeScene::_startUIAnimation()
         engine::MoveBy::create(1.0f, kCharacterRise),
         engine::MoveBy::create(0.1f, kCharacterSettle),
     }));
-    // PENDING-FX STActionManager::starInNode(character, 1);
+    STActionManager::starInNode(character, 1);
 
     scheduleOnce([this](float dt) { _playRoleEffect(dt); }, kRoleEffectDelay, "_playRoleEffect");
     // Replaces the timer of the entrance: after the 1.25 s fade both fall on the same moment.

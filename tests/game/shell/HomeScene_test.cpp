@@ -112,7 +112,7 @@ TEST_F(HomeSceneTest, TheTimelineFromTheStartOfTheFade)
     EXPECT_FLOAT_EQ(home->getFrontFrame()->getScale(), s);
     EXPECT_NEAR(characters[0]->getPositionY(), -512 + 880 - 80, 0.01f);
     EXPECT_NEAR(characters[0]->getPositionX(), 781, 0.01f);
-    // PENDING-FX EXPECT_FALSE(findAll(characters[0], "ParticleSystem").empty()) << "the character sparkles";
+    EXPECT_FALSE(findAll(characters[0], "ParticleSystem").empty()) << "the character sparkles";
     EXPECT_NEAR(play->getScale(), 1.035f, 0.01f) << "pulsing since 2.0 s";
     EXPECT_NE(play->getActionByTag(HomeScene::kPlayPulseTag), nullptr);
 

@@ -387,6 +387,16 @@ Rect Node::getBoundingBox() const
     return getNodeToParentTransform().applyToRect(Rect(0.0f, 0.0f, m_contentSize.width, m_contentSize.height));
 }
 
+bool Node::isVisibleInTree() const
+{
+    for (const Node* n = this; n != nullptr; n = n->m_parent) {
+        if (!n->m_visible) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // ---- colour ----
 
 uint8_t Node::getDisplayedOpacity() const

@@ -1,0 +1,139 @@
+#include "engine/scene/NineSliceSprite.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+
+namespace engine {
+
+namespace {
+
+Texture2D* pictureOrPlaceholder(const std::string& path)
+{
+    Texture2D* texture = TextureCache::getInstance()->addImage(path);
+    return texture != nullptr ? texture : TextureCache::getInstance()->getPlaceholder();
+}
+
+} // namespace
+
+NineSliceSprite* NineSliceSprite::create(const std::string& path)
+{
+    Texture2D* texture = pictureOrPlaceholder(path);
+    return createWithTexture(texture, Rect(Vec2::zero(), texture->getContentSize()), Rect::zero());
+}
+
+NineSliceSprite* NineSliceSprite::create(const std::string& path, const Rect& rect, const Rect& capInsets)
+{
+    return createWithTexture(pictureOrPlaceholder(path), rect, capInsets);
+}
+
+NineSliceSprite* NineSliceSprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets)
+{
+    if (frame == nullptr) {
+        log("NineSliceSprite: no sprite frame");
+        return nullptr;
+    }
+    return createWithTexture(frame->getTexture(), frame->getRect(), capInsets);
+}
+
+NineSliceSprite* NineSliceSprite::createWithTexture(Texture2D* texture, const Rect& rect, const Rect& capInsets)
+{
+    return createAutoreleased<NineSliceSprite>(texture, rect, capInsets);
+}
+
+bool NineSliceSprite::init(Texture2D* texture, const Rect& rect, const Rect& capInsets)
+{
+    if (texture == nullptr) {
+        log("NineSliceSprite: no texture");
+        return false;
+    }
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    m_texture = texture;
+    // A source rectangle beyond the picture is cut to it.
+    Rect whole(Vec2::zero(), texture->getContentSize());
+    m_rect = rect.size.width > 0.0f && rect.size.height > 0.0f ? rect.intersection(whole) : whole;
+    if (m_rect.size.width <= 0.0f || m_rect.size.height <= 0.0f) {
+        log("NineSliceSprite: the source rectangle lies outside the picture %s", texture->getPath().c_str());
+        m_rect = whole;
+    }
+    setCapInsets(capInsets);
+    Node::setContentSize(m_rect.size);
+    return true;
+}
+
+void NineSliceSprite::setPreferredSize(const Size& size)
+{
+    setContentSize(size);
+}
+
+void NineSliceSprite::setContentSize(const Size& size)
+{
+    Node::setContentSize(Size(std::max(0.0f, size.width), std::max(0.0f, size.height)));
+}
+
+void NineSliceSprite::setCapInsets(const Rect& capInsets)
+{
+    const Size& s = m_rect.size;
+    if (capInsets.size.width <= 0.0f || capInsets.size.height <= 0.0f) {
+        m_capInsets = Rect(s.width / 3.0f, s.height / 3.0f, s.width / 3.0f, s.height / 3.0f);
+        return;
+    }
+    m_capInsets = capInsets.intersection(Rect(Vec2::zero(), s));
+}
+
+NineSliceSprite::Caps NineSliceSprite::caps() const
+{
+    const Size& s = m_rect.size;
+    return Caps{m_capInsets.getMinX(), s.width - m_capInsets.getMaxX(), m_capInsets.getMinY(),
+                s.height - m_capInsets.getMaxY()};
+}
+
+void NineSliceSprite::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
+{
+    if (renderer == nullptr || !m_texture || m_drawOpacity == 0) {
+        return;
+    }
+    const float texW = static_cast<float>(m_texture->getPixelsWide());
+    const float texH = static_cast<float>(m_texture->getPixelsHigh());
+    const Size& size = getContentSize();
+    if (texW <= 0.0f || texH <= 0.0f || size.width <= 0.0f || size.height <= 0.0f) {
+        return;
+    }
+    Caps c = caps();
+    // Smaller than the two caps together: the caps shrink in proportion, the middle vanishes.
+    float kx = c.left + c.right > size.width ? size.width / (c.left + c.right) : 1.0f;
+    float ky = c.top + c.bottom > size.height ? size.height / (c.top + c.bottom) : 1.0f;
+    const float xs[4] = {0.0f, c.left * kx, size.width - c.right * kx, size.width};
+    const float ys[4] = {0.0f, c.bottom * ky, size.height - c.top * ky, size.height};
+    const float us[4] = {m_rect.getMinX() / texW, (m_rect.getMinX() + c.left) / texW,
+                         (m_rect.getMaxX() - c.right) / texW, m_rect.getMaxX() / texW};
+    // Texture rows are stored top row first: the bottom of the node is the bottom of the picture.
+    const float vs[4] = {m_rect.getMaxY() / texH, (m_rect.getMaxY() - c.bottom) / texH,
+                         (m_rect.getMinY() + c.top) / texH, m_rect.getMinY() / texH};
+
+    const float a = m_drawOpacity / 255.0f;
+    const auto r = static_cast<uint8_t>(m_drawColor.r * a + 0.5f);
+    const auto g = static_cast<uint8_t>(m_drawColor.g * a + 0.5f);
+    const auto b = static_cast<uint8_t>(m_drawColor.b * a + 0.5f);
+    auto vertex = [&](int col, int row) {
+        Vec2 p = nodeToWorld.apply(Vec2(xs[col], ys[row]));
+        return QuadVertex{p.x, p.y, us[col], vs[row], r, g, b, m_drawOpacity};
+    };
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) {
+                continue;
+            }
+            Quad quad;
+            quad.corners[0] = vertex(col, row);
+            quad.corners[1] = vertex(col + 1, row);
+            quad.corners[2] = vertex(col, row + 1);
+            quad.corners[3] = vertex(col + 1, row + 1);
+            renderer->drawQuad(quad, m_texture.get(), m_blend);
+        }
+    }
+}
+
+} // namespace engine

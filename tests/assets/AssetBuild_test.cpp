@@ -222,6 +222,8 @@ TEST(AssetBuild, SourceErrorsFailTheBuildNamingFileAndLine)
         {"fragment including itself", "assets/Dress/t.family.tsv",
          "out\ttemplate\tcolour\tself\nDress/a.png\tloop.svg\t#fff\t@loop.svg\n",
          "t.family.tsv:2: fragment \"loop.svg\" is nested deeper than 8"},
+        {"unclosed placeholder", "assets/Dress/t.family.tsv", "out\ttemplate\nDress/a.png\topen.svg\n",
+         "t.family.tsv:2: unclosed \"{{\" in template open.svg"},
         {"no out column", "assets/Dress/t.family.tsv", "template\tcolour\nok.svg\t#fff\n",
          "t.family.tsv:1: the header needs"},
         {"unknown wave", "assets/Sounds/s.recipe", "length 0.2\nlayer sawtooth hold 0.1\n",
@@ -236,6 +238,7 @@ TEST(AssetBuild, SourceErrorsFailTheBuildNamingFileAndLine)
         tree.write("assets/Dress/bad.svg", svg(10, 10, "<rect width='10' height='10' fill='{{nope}}'/>"));
         tree.write("assets/Dress/ok.svg", svg(10, 10, "<rect width='10' height='10' fill='{{colour}}'/>"));
         tree.write("assets/Dress/loop.svg", "{{self}}");
+        tree.write("assets/Dress/open.svg", svg(10, 10, "<rect fill='{{colour'/>"));
         tree.write("assets/Dress/b.svg", svg(10, 10, "<rect width='10' height='10' fill='#00f'/>"));
         tree.write(c.file, c.text);
         const ToolRun run = tree.build();

@@ -7,6 +7,7 @@
 #include "SoundRecipe.h"
 
 #include <algorithm>
+#include <sched.h>
 #include <atomic>
 #include <cstdio>
 #include <sstream>
@@ -35,6 +36,15 @@ constexpr const char* kPlaceholderRecipe =
     "layer square freq 880 start 0 hold 0.08 gain 0.5\n"
     "layer square freq 660 start 0.2 hold 0.08 gain 0.5\n";
 
+// The cores this process may run on (taskset and container limits included).
+int usableCores()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 } // namespace
 
 bool isPicture(const std::string& path) { return endsWith(path, ".png") || endsWith(path, ".jpg"); }
@@ -44,7 +54,7 @@ AssetBuilder::AssetBuilder(BuildOptions options)
     : options_(std::move(options)), state_(options_.out / kStateFile)
 {
     if (options_.threads <= 0)
-        options_.threads = int(std::max(1u, std::thread::hardware_concurrency()));
+        options_.threads = usableCores();
 }
 
 void AssetBuilder::warn(const std::string& line)

@@ -103,6 +103,68 @@ TEST(AssetPack, PicturesLoadWithAlphaAndFixedSizes)
 
 namespace {
 
+// Pictures whose drawing is meant to reach an edge of the picture, and which edges: full-screen
+// pictures and stretchable panels, and tools whose working end is the picture's corner.
+struct EdgeAllowance {
+    const char* path;
+    const char* edges; // any of "LRTB"
+};
+constexpr EdgeAllowance kEdgeAllowances[] = {
+    {"UI/loading.png", "LRTB"},       {"Home/bg_2.png", "LRTB"},          {"UI/dialog_bg.png", "LRTB"},
+    {"Rescue/jiazi_1.png", "L"},      {"Rescue/jiazi_2.png", "L"},        {"Care/jiazi_1.png", "L"},
+    {"Rescue/yaogao.png", "L"},       {"Rescue/yanyaoshui_1.png", "L"},   {"Rescue/yanyaoshui_2.png", "L"},
+    {"Rescue/yaogao_2.png", "LRTB"},  {"UI/solid_32.png", "LRTB"},
+    // Flowers stand in the meadow: their stems run out at the bottom.
+    {"Work/meigui_", "B"}, {"Work/baihe.png", "B"}, {"Work/zihua_", "B"}, {"Work/lvhua_", "B"},
+    {"Work/tuhuang_", "B"}, {"Work/lanse_", "B"},
+};
+
+std::string allowedEdges(const std::string& path)
+{
+    for (const auto& allowance : kEdgeAllowances)
+        if (path.rfind(allowance.path, 0) == 0)
+            return allowance.edges;
+    return "";
+}
+
+// Which edges of the picture carry visible pixels: a drawing cut off by its picture.
+std::string touchedEdges(SDL_Surface* rgba)
+{
+    constexpr int kVisible = 40;
+    auto alpha = [&](int x, int y) {
+        return static_cast<const uint8_t*>(rgba->pixels)[y * rgba->pitch + x * 4 + 3];
+    };
+    bool left = false, right = false, top = false, bottom = false;
+    for (int y = 0; y < rgba->h; ++y) {
+        left |= alpha(0, y) > kVisible;
+        right |= alpha(rgba->w - 1, y) > kVisible;
+    }
+    for (int x = 0; x < rgba->w; ++x) {
+        top |= alpha(x, 0) > kVisible;
+        bottom |= alpha(x, rgba->h - 1) > kVisible;
+    }
+    return std::string(left ? "L" : "") + (right ? "R" : "") + (top ? "T" : "") + (bottom ? "B" : "");
+}
+
+} // namespace
+
+TEST(AssetPack, DrawingsAreNotCutOffByTheirPictures)
+{
+    for (const auto& path : manifestEnding({".png"})) {
+        SDL_Surface* loaded = IMG_Load((kPack + "/" + path).c_str());
+        ASSERT_NE(loaded, nullptr) << path;
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(rgba, nullptr) << path;
+        const std::string allowed = allowedEdges(path);
+        for (char edge : touchedEdges(rgba))
+            EXPECT_NE(allowed.find(edge), std::string::npos) << path << " is cut off at edge " << edge;
+        SDL_FreeSurface(rgba);
+    }
+}
+
+namespace {
+
 struct Range {
     const char* key;
     double low, high;

@@ -8,6 +8,7 @@
 #include <plist/plist.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -59,6 +60,10 @@ TEST(AssetPack, ManifestIsCompleteAndThePackIsSmall)
 {
     const auto paths = manifest();
     ASSERT_EQ(paths.size(), 436u);
+    // The pack's manifest is the project's list of asset paths, where that list is at hand.
+    const auto listed = readLines(std::string(MELLIVO_SOURCE_DIR) + "/../shared/assets.txt");
+    if (!listed.empty())
+        EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()), std::set<std::string>(listed.begin(), listed.end()));
     uintmax_t total = 0;
     for (const auto& path : paths) {
         std::error_code error;
@@ -160,6 +165,29 @@ TEST(AssetPack, DrawingsAreNotCutOffByTheirPictures)
         for (char edge : touchedEdges(rgba))
             EXPECT_NE(allowed.find(edge), std::string::npos) << path << " is cut off at edge " << edge;
         SDL_FreeSurface(rgba);
+    }
+}
+
+TEST(AssetPack, HoppingBackdropsRepeatWithoutASeam)
+{
+    for (const char* path : {"Fun/bg_land.jpg", "Fun/bg_river.jpg"}) {
+        SDL_Surface* loaded = IMG_Load((kPack + "/" + path).c_str());
+        ASSERT_NE(loaded, nullptr) << path;
+        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(rgb, nullptr) << path;
+        // Mean difference per colour channel between two columns, top to bottom.
+        auto columns = [&](int a, int b) {
+            const auto* pixels = static_cast<const uint8_t*>(rgb->pixels);
+            double sum = 0;
+            for (int y = 0; y < rgb->h; ++y)
+                for (int c = 0; c < 3; ++c)
+                    sum += std::abs(pixels[y * rgb->pitch + a * 4 + c] - pixels[y * rgb->pitch + b * 4 + c]);
+            return sum / (rgb->h * 3.0);
+        };
+        // The last column leads into the first as smoothly as any column into its neighbour.
+        EXPECT_LT(columns(rgb->w - 1, 0), 1.0) << path;
+        SDL_FreeSurface(rgb);
     }
 }
 
@@ -287,6 +315,21 @@ TEST(AssetPack, StarBurstEndsAndSprayAndDropsGoTheirWay)
     }
 }
 
+namespace {
+
+// The `length` a sound's recipe asks for (Sounds/x.mp3 is made from assets/Sounds/x.recipe).
+double recipeLength(const std::string& path)
+{
+    const std::string stem = path.substr(0, path.rfind('.'));
+    for (const auto& line : readLines(std::string(MELLIVO_SOURCE_DIR) + "/assets/" + stem + ".recipe"))
+        if (line.rfind("length ", 0) == 0)
+            return std::stod(line.substr(7));
+    ADD_FAILURE() << path << ": its recipe names no length";
+    return 0;
+}
+
+} // namespace
+
 TEST(AssetPack, SoundsDecodeToAudibleUnclippedAudioOfTheirLength)
 {
     const auto sounds = manifestEnding({".mp3", ".m4a"});
@@ -303,6 +346,8 @@ TEST(AssetPack, SoundsDecodeToAudibleUnclippedAudioOfTheirLength)
             low = 0.9, high = 2.1;
         if (loops) {
             EXPECT_NEAR(sound->last, sound->first, 0.05) << path << ": the loop's end does not meet its start";
+            // The encoder's delay and padding are trimmed: no silent gap where the loop turns.
+            EXPECT_NEAR(sound->seconds, recipeLength(path), 0.001) << path;
         }
         EXPECT_GE(sound->seconds, low) << path;
         EXPECT_LE(sound->seconds, high) << path;

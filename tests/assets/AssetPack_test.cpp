@@ -337,7 +337,11 @@ TEST(AssetPack, SoundsDecodeToAudibleUnclippedAudioOfTheirLength)
     for (const auto& path : sounds) {
         const auto sound = decodeSound(kPack + "/" + path);
         ASSERT_TRUE(sound) << path << " does not decode";
-        EXPECT_EQ(sound->codec, endsWith(path, ".mp3") ? "mp3float" : "aac") << path;
+        const bool mp3 = endsWith(path, ".mp3");
+        EXPECT_EQ(sound->codec, mp3 ? "mp3float" : "aac") << path;
+        EXPECT_EQ(sound->container, mp3 ? "mp3" : "mov,mp4,m4a,3gp,3g2,mj2") << path;
+        if (!mp3)
+            EXPECT_EQ(readBytes(kPack + "/" + path).substr(4, 8), "ftypM4A ") << path << " is not an M4A file";
         double low = 0.09, high = 1.6;
         const bool loops = endsWith(path, "/1_BGM.mp3") || endsWith(path, "/27_beesound.mp3");
         if (endsWith(path, "/1_BGM.mp3"))

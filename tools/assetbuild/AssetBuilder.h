@@ -29,7 +29,8 @@ struct BuildSummary {
 
 class AssetBuilder {
 public:
-    static constexpr const char* kToolVersion = "assetbuild 2";
+    // Part of every output's hash: bump it when the tool makes any output differently.
+    static constexpr const char* kToolVersion = "assetbuild 3";
     static constexpr const char* kStateFile = ".assetbuild-state";
     static constexpr const char* kPlaceholderList = ".placeholders";
 

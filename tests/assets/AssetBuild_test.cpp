@@ -49,9 +49,9 @@ public:
     fs::path pack() const { return root_ / "pack"; }
     fs::path at(const std::string& path) const { return root_ / path; }
 
-    ToolRun build(const std::string& guide = "") const
+    ToolRun build(const std::string& guide = "", const std::string& tool = kTool) const
     {
-        std::string command = "'" + kTool + "' --assets '" + (root_ / "assets").string() + "' --out '" +
+        std::string command = "'" + tool + "' --assets '" + (root_ / "assets").string() + "' --out '" +
                               pack().string() + "' --jobs 2";
         if (!guide.empty())
             command += " --guide '" + guide + "'";
@@ -199,6 +199,16 @@ TEST(AssetBuild, RebuildsOnlyWhatChanged)
     again = tree.build();
     EXPECT_EQ(again.count("built"), 1) << again.out;
     expectNear(pixelAt(tree.pack() / "Dress/maozi/2.png", 5, 5), {0, 0, 0, 255}, "drawing wins");
+
+    // A rebuilt tool may draw or encode differently: everything is made again by it.
+    const fs::path rebuiltTool = tree.at("assetbuild-rebuilt");
+    fs::copy_file(kTool, rebuiltTool);
+    std::ofstream(rebuiltTool, std::ios::binary | std::ios::app) << '\n';
+    fs::permissions(rebuiltTool, fs::perms::owner_all);
+    again = tree.build("", rebuiltTool.string());
+    EXPECT_EQ(again.count("unchanged"), 0) << again.out;
+    EXPECT_GT(again.count("built"), 0) << again.out;
+    EXPECT_EQ(tree.build("", rebuiltTool.string()).count("built"), 0);
 }
 
 TEST(AssetBuild, SourceErrorsFailTheBuildNamingFileAndLine)

@@ -45,13 +45,22 @@ int usableCores()
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+// The running executable's bytes, hashed (empty when they cannot be read).
+std::string executableHash()
+{
+    std::string bytes;
+    if (!tryReadFile("/proc/self/exe", bytes))
+        return "";
+    return Hash().add(bytes).hex();
+}
+
 } // namespace
 
 bool isPicture(const std::string& path) { return endsWith(path, ".png") || endsWith(path, ".jpg"); }
 bool isSound(const std::string& path) { return endsWith(path, ".mp3") || endsWith(path, ".m4a"); }
 
 AssetBuilder::AssetBuilder(BuildOptions options)
-    : options_(std::move(options)), state_(options_.out / kStateFile)
+    : options_(std::move(options)), toolHash_(executableHash()), state_(options_.out / kStateFile)
 {
     if (options_.threads <= 0)
         options_.threads = usableCores();
@@ -150,7 +159,7 @@ AssetBuilder::Job AssetBuilder::resolve(const std::string& path)
 void AssetBuilder::hashJob(Job& job) const
 {
     Hash hash;
-    hash.add(kToolVersion).add(uint64_t(job.kind)).add(job.path).add(job.text);
+    hash.add(kToolVersion).add(toolHash_).add(uint64_t(job.kind)).add(job.path).add(job.text);
     std::string bytes;
     if (job.kind == Kind::Copy || job.kind == Kind::Font) {
         if (tryReadFile(job.file, bytes))
@@ -295,7 +304,7 @@ void AssetBuilder::writeContactSheets(const std::vector<Job>& jobs, bool anyPict
 {
     std::vector<std::string> pictures;
     Hash hash;
-    hash.add(kToolVersion);
+    hash.add(kToolVersion).add(toolHash_);
     for (const auto& job : jobs) {
         if (!isPicture(job.path))
             continue;

@@ -51,7 +51,9 @@ public:
 
     ToolRun build(const std::string& guide = "", const std::string& tool = kTool) const
     {
-        std::string command = "'" + tool + "' --assets '" + (root_ / "assets").string() + "' --out '" +
+        // A sanitizer build of the tool checks for leaks, but not in fontconfig's caches.
+        std::string command = "LSAN_OPTIONS=suppressions='" + std::string(MELLIVO_SOURCE_DIR) +
+                              "/tools/assetbuild/lsan.supp' '" + tool + "' --assets '" + (root_ / "assets").string() + "' --out '" +
                               pack().string() + "' --jobs 2";
         if (!guide.empty())
             command += " --guide '" + guide + "'";

@@ -62,8 +62,9 @@ TEST(AssetPack, ManifestIsCompleteAndThePackIsSmall)
     ASSERT_EQ(paths.size(), 436u);
     // The pack's manifest is the project's list of asset paths, where that list is at hand.
     const auto listed = readLines(std::string(MELLIVO_SOURCE_DIR) + "/../shared/assets.txt");
-    if (!listed.empty())
+    if (!listed.empty()) {
         EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()), std::set<std::string>(listed.begin(), listed.end()));
+    }
     uintmax_t total = 0;
     for (const auto& path : paths) {
         std::error_code error;
@@ -340,8 +341,9 @@ TEST(AssetPack, SoundsDecodeToAudibleUnclippedAudioOfTheirLength)
         const bool mp3 = endsWith(path, ".mp3");
         EXPECT_EQ(sound->codec, mp3 ? "mp3float" : "aac") << path;
         EXPECT_EQ(sound->container, mp3 ? "mp3" : "mov,mp4,m4a,3gp,3g2,mj2") << path;
-        if (!mp3)
+        if (!mp3) {
             EXPECT_EQ(readBytes(kPack + "/" + path).substr(4, 8), "ftypM4A ") << path << " is not an M4A file";
+        }
         double low = 0.09, high = 1.6;
         const bool loops = endsWith(path, "/1_BGM.mp3") || endsWith(path, "/27_beesound.mp3");
         if (endsWith(path, "/1_BGM.mp3"))

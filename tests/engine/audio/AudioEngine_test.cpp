@@ -187,7 +187,7 @@ TEST_F(AudioEngineTest, MissingOrBrokenFilesLogOnceAndStaySilent)
     EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
 }
 
-TEST_F(AudioEngineTest, BrokenFileDoesNotStopTheMusicThatPlays)
+TEST_F(AudioEngineTest, BrokenMusicFileIsSilentAndTheNextGoodRequestPlays)
 {
     audio()->playBackgroundMusic("Sounds/long.wav", true);
     audio()->playBackgroundMusic("Sounds/broken.mp3", true);

@@ -7,11 +7,12 @@
 #include "SoundRecipe.h"
 
 #include <algorithm>
-#include <sched.h>
 #include <atomic>
 #include <cstdio>
 #include <sstream>
 #include <thread>
+
+#include <sched.h>
 
 namespace assetbuild {
 

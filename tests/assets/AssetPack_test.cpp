@@ -367,6 +367,11 @@ TEST(AssetPack, FontOpensAndRendersText)
     ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
     const std::string path = kPack + "/fonts/Sign Painter's Gothic SmC JL.ttf";
     EXPECT_EQ(readBytes(path).substr(0, 4), std::string("\0\1\0\0", 4)) << "not TrueType outlines";
+    // A faithful copy of the packaged font that assets/fonts/font.source names.
+    const auto source = readLines(std::string(MELLIVO_SOURCE_DIR) + "/assets/fonts/font.source");
+    ASSERT_EQ(source.size(), 1u);
+    EXPECT_EQ(source[0].rfind("/usr/share/fonts/", 0), 0u) << source[0] << " is not from a font package";
+    EXPECT_EQ(readBytes(path), readBytes(source[0]));
     TTF_Font* font = TTF_OpenFont(path.c_str(), 40);
     ASSERT_NE(font, nullptr) << TTF_GetError();
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, "Dress Room", SDL_Color{0, 0, 0, 255});

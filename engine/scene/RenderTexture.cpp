@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -40,9 +41,11 @@ bool RenderTexture::init(int width, int height)
         log("RenderTexture: no drawing context for a %d x %d texture", width, height);
         return false;
     }
-    m_width = width;
-    m_height = height;
-    m_texture = Texture2D::createRenderTarget(width, height);
+    m_points = Size(static_cast<float>(width), static_cast<float>(height));
+    m_scale = std::max(Director::getInstance()->getContentScale(), 1e-3f);
+    m_width = std::max(1, static_cast<int>(std::lround(width * m_scale)));
+    m_height = std::max(1, static_cast<int>(std::lround(height * m_scale)));
+    m_texture = Texture2D::createRenderTarget(m_width, m_height);
     if (!m_texture) {
         return false;
     }
@@ -53,8 +56,9 @@ bool RenderTexture::init(int width, int height)
     m_sprite = Sprite::createWithTexture(m_texture.get());
     // GL keeps the bottom row first; the sprite turns it the right way up.
     m_sprite->setFlippedY(true);
+    m_sprite->setScale(1.0f / m_scale);
     m_sprite->setPosition(Vec2(width * 0.5f, height * 0.5f));
-    setContentSize(Size(static_cast<float>(width), static_cast<float>(height)));
+    setContentSize(m_points);
     setAnchorPoint(Vec2(0.5f, 0.5f));
     observeBackground();
     return true;
@@ -130,8 +134,8 @@ void RenderTexture::begin()
     }
     // Anything drawn from now on makes pixels kept for a context loss out of date.
     m_texture->dropKeptPixels();
-    Rect space(0.0f, 0.0f, static_cast<float>(m_width), static_cast<float>(m_height));
-    currentRenderer()->pushRenderTarget(m_framebuffer, space, space);
+    Rect pixels(0.0f, 0.0f, static_cast<float>(m_width), static_cast<float>(m_height));
+    currentRenderer()->pushRenderTarget(m_framebuffer, pixels, Rect(Vec2::zero(), m_points));
     m_drawing = true;
 }
 

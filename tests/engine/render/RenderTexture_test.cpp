@@ -106,6 +106,22 @@ TEST_F(RenderTextureTest, ShownAndReadTheRightWayUp)
     EXPECT_TRUE(colorNear(pixelAt(80, 90), Color4B{0, 0, 0, 255}, 0)) << "nothing outside its 40 points";
 }
 
+TEST_F(RenderTextureTest, AsSharpAsADenseScreen)
+{
+    // Two pixels per point: 40 x 20 points are 80 x 40 pixels, drawn and shown in points.
+    Director::getInstance()->setFrameSize(kWidth * 2, kHeight * 2);
+    RenderTexture* rt = RenderTexture::create(40, 20);
+    ASSERT_NE(rt, nullptr);
+    EXPECT_EQ(rt->getPixelsWide(), 80);
+    EXPECT_EQ(rt->getPixelsHigh(), 40);
+    rt->drawNode(patch(kRed, 0, 0, 20, 20));
+    Image* image = rt->makeImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(colorNear(image->getPixel(39, 20), kRed, 0));
+    EXPECT_TRUE(colorNear(image->getPixel(40, 20), kClear, 0));
+    EXPECT_EQ(rt->getSprite()->getBoundingBox().size, Size(40, 20));
+}
+
 TEST_F(RenderTextureTest, StampsOfOnePassGoOutInOneDrawCall)
 {
     RenderTexture* rt = RenderTexture::create(100, 100);

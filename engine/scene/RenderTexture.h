@@ -46,7 +46,8 @@ public:
     void setAntiAliasTexParameters();
     void setAliasTexParameters();
 
-    // The pixels (all of them, see getPixelsWide), the right way up, straight RGBA. nullptr (logged) when they cannot be read.
+    // The pixels (all of them, see getPixelsWide), the right way up, straight RGBA; autoreleased
+    // like everything made by create (retain it to keep it). nullptr (logged) when unreadable.
     Image* makeImage();
     // JPEG (or PNG for a ".png" name). A relative name goes into the writable directory.
     bool saveToFile(const std::string& fileName);

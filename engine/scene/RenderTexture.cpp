@@ -45,6 +45,12 @@ bool RenderTexture::init(int width, int height)
     m_scale = std::max(Director::getInstance()->getContentScale(), 1e-3f);
     m_width = std::max(1, static_cast<int>(std::lround(width * m_scale)));
     m_height = std::max(1, static_cast<int>(std::lround(height * m_scale)));
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (m_width > largest || m_height > largest) {
+        log("RenderTexture: %d x %d pixels are more than this GPU's %d", m_width, m_height, largest);
+        return false;
+    }
     m_texture = Texture2D::createRenderTarget(m_width, m_height);
     if (!m_texture) {
         return false;

@@ -116,10 +116,15 @@ bool RenderTexture::buildFramebuffer()
     renderer->invalidateState();
     m_generation = Renderer::getContextGeneration();
     if (name == 0 || status != GL_FRAMEBUFFER_COMPLETE) {
-        log("RenderTexture: framebuffer of %d x %d is not complete (0x%x)", m_width, m_height, status);
+        // Tried again at every draw; said once.
+        if (!m_failureLogged) {
+            log("RenderTexture: framebuffer of %d x %d is not complete (0x%x)", m_width, m_height, status);
+        }
+        m_failureLogged = true;
         deleteFramebuffer();
         return false;
     }
+    m_failureLogged = false;
     if (!restoring) {
         clear(0.0f, 0.0f, 0.0f, 0.0f);
     }
@@ -135,7 +140,6 @@ void RenderTexture::begin()
         return;
     }
     if (!ensureFramebuffer()) {
-        log("RenderTexture::begin: no framebuffer; nothing will be drawn");
         return;
     }
     // Anything drawn from now on makes pixels kept for a context loss out of date.

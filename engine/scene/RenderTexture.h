@@ -81,6 +81,7 @@ private:
     int m_height = 0;
     bool m_drawing = false;
     bool m_keepPixels = true;
+    bool m_failureLogged = false;
 };
 
 } // namespace engine

@@ -81,6 +81,11 @@ void NineSliceSprite::setCapInsets(const Rect& capInsets)
         return;
     }
     m_capInsets = capInsets.intersection(Rect(Vec2::zero(), s));
+    if (m_capInsets.size.width <= 0.0f || m_capInsets.size.height <= 0.0f) {
+        log("NineSliceSprite: cap insets (%g, %g, %g, %g) lie outside the %g x %g picture; the middle third stretches",
+            capInsets.origin.x, capInsets.origin.y, capInsets.size.width, capInsets.size.height, s.width, s.height);
+        m_capInsets = Rect(s.width / 3.0f, s.height / 3.0f, s.width / 3.0f, s.height / 3.0f);
+    }
 }
 
 NineSliceSprite::Caps NineSliceSprite::caps() const
@@ -117,20 +122,30 @@ void NineSliceSprite::draw(Renderer* renderer, const AffineTransform& nodeToWorl
     const auto r = static_cast<uint8_t>(m_drawColor.r * a + 0.5f);
     const auto g = static_cast<uint8_t>(m_drawColor.g * a + 0.5f);
     const auto b = static_cast<uint8_t>(m_drawColor.b * a + 0.5f);
-    auto vertex = [&](int col, int row) {
-        Vec2 p = nodeToWorld.apply(Vec2(xs[col], ys[row]));
-        return QuadVertex{p.x, p.y, us[col], vs[row], r, g, b, m_drawOpacity};
+    // The stretched middle samples from texel centres inward, so that filtering never pulls the
+    // colour of a neighbouring part into it.
+    const float halfU = m_rect.size.width - c.left - c.right > 1.0f ? 0.5f / texW : 0.0f;
+    const float halfV = m_rect.size.height - c.top - c.bottom > 1.0f ? 0.5f / texH : 0.0f;
+    auto vertex = [&](float x, float y, float u, float v) {
+        Vec2 p = nodeToWorld.apply(Vec2(x, y));
+        return QuadVertex{p.x, p.y, u, v, r, g, b, m_drawOpacity};
     };
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) {
                 continue;
             }
+            const float inU = col == 1 ? halfU : 0.0f;
+            const float inV = row == 1 ? halfV : 0.0f;
+            const float u0 = us[col] + inU;
+            const float u1 = us[col + 1] - inU;
+            const float v0 = vs[row] - inV;  // v falls as y rises
+            const float v1 = vs[row + 1] + inV;
             Quad quad;
-            quad.corners[0] = vertex(col, row);
-            quad.corners[1] = vertex(col + 1, row);
-            quad.corners[2] = vertex(col, row + 1);
-            quad.corners[3] = vertex(col + 1, row + 1);
+            quad.corners[0] = vertex(xs[col], ys[row], u0, v0);
+            quad.corners[1] = vertex(xs[col + 1], ys[row], u1, v0);
+            quad.corners[2] = vertex(xs[col], ys[row + 1], u0, v1);
+            quad.corners[3] = vertex(xs[col + 1], ys[row + 1], u1, v1);
             renderer->drawQuad(quad, m_texture.get(), m_blend);
         }
     }

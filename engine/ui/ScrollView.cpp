@@ -39,6 +39,14 @@ ScrollView* ScrollView::create(const Size& viewSize, Node* container)
     return createAutoreleased<ScrollView>(viewSize, container);
 }
 
+ScrollView::~ScrollView()
+{
+    // A container kept alive elsewhere must not run an animation that calls back into this view.
+    if (m_container) {
+        m_container->stopActionByTag(kScrollActionTag);
+    }
+}
+
 bool ScrollView::init()
 {
     return init(Size(200.0f, 200.0f), nullptr);

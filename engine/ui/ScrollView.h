@@ -23,6 +23,7 @@ public:
     static constexpr int kScrollActionTag = 0x20A1;
 
     ScrollView() = default;
+    ~ScrollView() override;
     // A 200 x 200 view over an empty container.
     static ScrollView* create();
     // With a null container the view makes its own empty one.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "Classes/Reward/ItemManager.h"
 #include "Classes/Scene/GameApplication.h"
 #include "Classes/Scene/GameController.h"
 #include "Classes/Scene/KeypadDispatchCenter.h"
@@ -113,6 +114,8 @@ TEST_F(LaunchTest, TheSurfaceEntryLaunchesOnceAndARecreatedSurfaceOnlyComesBack)
     long drawn = lrand48();
     srand48(1766400000);
     EXPECT_EQ(drawn, lrand48());
+    // The reward store has set up its items on this first install.
+    EXPECT_TRUE(engine::UserDefault::getInstance()->getBoolForKey(ItemManager::kFirstInstallInitKey, false));
     // The pause hub listens, the back-key centre receives the keys.
     EXPECT_EQ(engine::NotificationCenter::getInstance()->getObserverCount(NotificationNames::kNotifyPause), 1u);
     EXPECT_EQ(engine::NotificationCenter::getInstance()->getObserverCount(NotificationNames::kNotifyResume), 1u);

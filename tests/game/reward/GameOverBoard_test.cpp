@@ -56,10 +56,17 @@ public:
         ++touches;
         return true;
     }
-    void didClickItem(int tag) override { clicked.push_back(tag); }
+    void didClickItem(int tag) override
+    {
+        clicked.push_back(tag);
+        boardGoneWhenTold = getChildByTag(kBoardTag) == nullptr;
+    }
+
+    static constexpr int kBoardTag = 77;
 
     int touches = 0;
     std::vector<int> clicked;
+    bool boardGoneWhenTold = false;
 };
 
 class GameOverBoardTest : public ::testing::Test {
@@ -106,6 +113,7 @@ protected:
         GameOverBoard* board = GameOverBoard::createWithRewardItemName(reward);
         EXPECT_NE(board, nullptr);
         board->setLocalZOrder(3);
+        board->setTag(Activity::kBoardTag);
         board->setDelegate(withDelegate ? m_activity : nullptr);
         board->showInNode(m_activity, delay);
         return board;
@@ -327,6 +335,7 @@ TEST_F(GameOverBoardTest, ButtonsReportTheirTagAndCloseTheBoard)
         engine::MenuItemSprite* button = c.next ? board->getNextButton() : board->getPlayAgainButton();
         tap(worldOf(button));
         EXPECT_EQ(m_activity->clicked, std::vector<int>{c.tag});
+        EXPECT_TRUE(m_activity->boardGoneWhenTold) << c.tag;
         EXPECT_EQ(board->getParent(), nullptr) << "the board stays after " << c.tag;
         EXPECT_FALSE(board->isRunning());
         EXPECT_FALSE(engine::TouchDispatcher::getInstance()->isRegistered(board.get()));

@@ -189,6 +189,26 @@ TEST_F(GameOverBoardTest, BuildsHiddenWithTheBoardAboveCentreAndTheButtonsOnItsL
     EXPECT_NEAR(next.y, 0, 0.01);
 }
 
+TEST_F(GameOverBoardTest, OnAWideScreenTheShadeCoversEverythingAndTheBoardStaysCentred)
+{
+    Director* director = Director::getInstance();
+    namespaceST::STVisibleRect::setupVisibleRect(engine::Size(1920, 1080), engine::Size(1024, 768));
+    const engine::Size& layout = namespaceST::STVisibleRect::getRealDesignSize();
+    director->setFrameSize(1920, 1080);
+    director->setDesignResolutionSize(layout.width, layout.height, engine::ResolutionPolicy::NoBorder);
+
+    engine::RefPtr<GameOverBoard> board(GameOverBoard::createWithRewardItemName(kReward));
+    const Vec2& offset = namespaceST::STVisibleRect::getDesignOffset();
+    EXPECT_EQ(board->getShade()->getContentSize(), layout);
+    EXPECT_NEAR(board->getBoardSprite()->getPositionX(), 512 + offset.x, 0.01);
+    EXPECT_NEAR(board->getBoardSprite()->getPositionY(), 484 + offset.y, 0.01);
+    board->getBoardSprite()->setScale(1.0f);
+    board->getButtonLayer()->setScale(1.0f);
+    const Vec2 next = board->getBoardSprite()->convertToNodeSpace(worldOf(board->getNextButton()));
+    EXPECT_NEAR(next.x, 465, 0.01);
+    EXPECT_NEAR(next.y, 0, 0.01);
+}
+
 TEST_F(GameOverBoardTest, EntranceFollowsTheTimeline)
 {
     engine::AudioEngine* audio = engine::AudioEngine::getInstance();

@@ -81,24 +81,36 @@ TEST_F(HeadlessRun, ScriptTapsDragsAndTakesAScreenshot)
 TEST_F(HeadlessRun, ExitCodesTellWhatWentWrong)
 {
     struct Case {
+        const char* size;
         const char* script;
         int code;
         const char* inOutput;
     };
     const Case cases[] = {
-        {"wait 0.1\nexpect-scene DemoLayer\n", 0, ""},
-        {"wait 0.1\n\nexpect-scene HomeScene\n", 1, "script.txt:3: expect-scene: expected HomeScene, the running scene's main layer is DemoLayer"},
-        {"# none\nexpect-log \"never written\"\n", 1, "script.txt:2: expect-log: \"never written\" is in none of the"},
-        {"tap 1 2\nexpect-no-log \"DemoLayer: started\"\n", 1, "script.txt:2: expect-no-log: \"DemoLayer: started\" was logged"},
-        {"wait 0.1\nwiggle 3\nwait 100\n", 2, "script.txt:2: unknown command \"wiggle\""},
-        {"wait 1\ntap 1\n", 2, "script.txt:2: wrong number of arguments"},
-        {"move 4 10 10\n", 2, "script.txt:1: move: touch 4 is not down"},
-        {"down 1 10 10\ndown 1 10 10\n", 2, "script.txt:2: down: touch 1 is already down"},
+        {"320x240", "wait 0.1\nexpect-scene DemoLayer\n", 0, ""},
+        // Two fingers at once: one drags the blue square while the other taps the yellow one.
+        {"320x240",
+         "down 0 200 200\ndown 1 512 384\nwait 0.1\nmove 0 300 250\nup 1 512 384\nmove 0 350 260\nup 0 350 260\n"
+         "expect-log \"DemoLayer: spin\"\nexpect-log \"DemoLayer: dragged to (350, 260)\"\n",
+         0, ""},
+        // Script positions are layout points whatever the surface's shape.
+        {"1280x800", "tap 512 384\nexpect-log \"DemoLayer: spin\"\ntap 200 200\nexpect-no-log \"DemoLayer: jump\"\n", 0,
+         ""},
+        {"320x240", "wait 0.1\n\nexpect-scene HomeScene\n", 1,
+         "script.txt:3: expect-scene: expected HomeScene, the running scene's main layer is DemoLayer"},
+        {"320x240", "# none\nexpect-log \"never written\"\n", 1,
+         "script.txt:2: expect-log: \"never written\" is in none of the"},
+        {"320x240", "tap 1 2\nexpect-no-log \"DemoLayer: started\"\n", 1,
+         "script.txt:2: expect-no-log: \"DemoLayer: started\" was logged"},
+        {"320x240", "wait 0.1\nwiggle 3\nwait 100\n", 2, "script.txt:2: unknown command \"wiggle\""},
+        {"320x240", "wait 1\ntap 1\n", 2, "script.txt:2: wrong number of arguments"},
+        {"320x240", "move 4 10 10\n", 2, "script.txt:1: move: touch 4 is not down"},
+        {"320x240", "down 1 10 10\ndown 1 10 10\n", 2, "script.txt:2: down: touch 1 is already down"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         std::string script = writeScript(c.script);
-        EXPECT_EQ(run("--headless --script '" + script + "'"), c.code) << m_output;
+        EXPECT_EQ(run(std::string("--headless --size ") + c.size + " --script '" + script + "'"), c.code) << m_output;
         EXPECT_NE(m_output.find(c.inOutput), std::string::npos) << m_output;
     }
 }

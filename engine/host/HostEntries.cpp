@@ -10,6 +10,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/NotificationCenter.h"
+#include "engine/core/PlatformEvents.h"
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/input/Touch.h"
 #include "engine/input/TouchDispatcher.h"
@@ -126,7 +127,7 @@ void reload()
 {
     Director::getInstance()->reloadGraphics();
     TextureCache::getInstance()->reloadAllTextures();
-    NotificationCenter::getInstance()->post("event_come_to_foreground");
+    NotificationCenter::getInstance()->post(kEventComeToForeground);
     restoreDrawingDefaults();
 }
 
@@ -201,7 +202,7 @@ void HostEntries::enterBackground()
     if (Application* application = state().application) {
         application->applicationDidEnterBackground();
     }
-    NotificationCenter::getInstance()->post("event_come_to_background");
+    NotificationCenter::getInstance()->post(kEventComeToBackground);
 }
 
 void HostEntries::enterForeground()

@@ -54,6 +54,8 @@ void main() {
 }
 )";
 
+unsigned int s_contextGeneration = 0;
+
 enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
 
 GLuint compileShader(GLenum type, const char* source)
@@ -138,13 +140,20 @@ bool Renderer::reset()
     m_pending.clear();
     m_targets.clear();
     m_scissors.clear();
+    m_scissorDepths.clear();
     invalidateState();
     m_ready = buildGL();
     return m_ready;
 }
 
+unsigned int Renderer::getContextGeneration()
+{
+    return s_contextGeneration;
+}
+
 bool Renderer::buildGL()
 {
+    ++s_contextGeneration;
     m_textured = linkProgram(kTexturedVertex, kTexturedFragment, true);
     m_color = linkProgram(kColorVertex, kColorFragment, false);
     if (m_textured == 0 || m_color == 0) {
@@ -194,6 +203,7 @@ void Renderer::beginFrame(const Rect& viewportPixels, const Rect& space, const C
     m_quads = 0;
     m_targets.clear();
     m_scissors.clear();
+    m_scissorDepths.clear();
     invalidateState();
     if (!m_ready) {
         return;
@@ -338,6 +348,8 @@ void Renderer::applyTarget(const Target& target)
 void Renderer::pushRenderTarget(GLuint framebuffer, const Rect& viewportPixels, const Rect& space)
 {
     flush();
+    // Render textures may draw outside a frame, before the first one set GL up.
+    glEnable(GL_BLEND);
     // Scissors belong to the target they were made in; the new target starts unclipped.
     m_scissorDepths.push_back(m_scissors.size());
     m_targets.push_back(Target{framebuffer, viewportPixels, space});
@@ -347,15 +359,20 @@ void Renderer::pushRenderTarget(GLuint framebuffer, const Rect& viewportPixels, 
 
 void Renderer::popRenderTarget()
 {
-    if (m_targets.size() <= 1) {
+    if (m_targets.empty() || m_scissorDepths.empty()) {
         log("Renderer::popRenderTarget without a matching push");
         return;
     }
     flush();
     m_targets.pop_back();
-    if (!m_scissorDepths.empty()) {
-        m_scissors.resize(std::min(m_scissors.size(), m_scissorDepths.back()));
-        m_scissorDepths.pop_back();
+    m_scissors.resize(std::min(m_scissors.size(), m_scissorDepths.back()));
+    m_scissorDepths.pop_back();
+    if (m_targets.empty()) {
+        // Pushed before any frame: back to the base framebuffer; the next frame sets the rest.
+        glBindFramebuffer(GL_FRAMEBUFFER, m_baseFramebuffer);
+        ++m_projectionGeneration;
+        applyScissor();
+        return;
     }
     applyTarget(m_targets.back());
     applyScissor();

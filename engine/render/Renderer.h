@@ -66,6 +66,10 @@ public:
     // One pixel at a layout point of the current target.
     Color4B readPixelAt(const Vec2& point);
 
+    // Changes each time the GL objects are built anew (a new context): GL names made under an
+    // older generation are gone.
+    static unsigned int getContextGeneration();
+
     unsigned int getDrawCalls() const { return m_lastDrawCalls; }
     unsigned int getQuadCount() const { return m_lastQuads; }
     // Since beginFrame.

@@ -66,22 +66,71 @@ Texture2D* Texture2D::createWithPixels(const uint8_t* rgba, int width, int heigh
     return texture;
 }
 
+Texture2D* Texture2D::createWithImageData(const std::vector<uint8_t>& encoded, const std::string& name)
+{
+    auto* texture = new Texture2D();
+    if (!texture->decode(encoded, name)) {
+        delete texture;
+        return nullptr;
+    }
+    texture->autorelease();
+    return texture;
+}
+
+Texture2D* Texture2D::createRenderTarget(int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        log("Texture2D::createRenderTarget: bad size %d x %d", width, height);
+        return nullptr;
+    }
+    auto* texture = new Texture2D();
+    texture->m_renderTarget = true;
+    texture->m_width = width;
+    texture->m_height = height;
+    texture->autorelease();
+    return texture;
+}
+
+void Texture2D::keepTargetPixels(std::vector<uint8_t> rows)
+{
+    if (!m_renderTarget || rows.size() != static_cast<size_t>(m_width) * m_height * 4) {
+        return;
+    }
+    m_pixels = std::move(rows);
+}
+
+void Texture2D::dropKeptPixels()
+{
+    if (m_renderTarget) {
+        std::vector<uint8_t>().swap(m_pixels);
+    }
+}
+
 bool Texture2D::loadFile()
 {
     std::vector<uint8_t> bytes;
     if (!FileUtils::getInstance()->readFile(m_path, bytes) || bytes.empty()) {
         return false;
     }
+    return decode(bytes, m_path);
+}
+
+bool Texture2D::decode(const std::vector<uint8_t>& bytes, const std::string& name)
+{
+    if (bytes.empty()) {
+        log("Texture2D: no picture data for %s", name.c_str());
+        return false;
+    }
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* decoded = stream != nullptr ? IMG_Load_RW(stream, 1) : nullptr;
     if (decoded == nullptr) {
-        log("Texture2D: cannot decode %s: %s", m_path.c_str(), IMG_GetError());
+        log("Texture2D: cannot decode %s: %s", name.c_str(), IMG_GetError());
         return false;
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ABGR8888, 0);
     SDL_FreeSurface(decoded);
     if (rgba == nullptr) {
-        log("Texture2D: cannot convert %s: %s", m_path.c_str(), SDL_GetError());
+        log("Texture2D: cannot convert %s: %s", name.c_str(), SDL_GetError());
         return false;
     }
     std::vector<uint8_t> rows(static_cast<size_t>(rgba->w) * rgba->h * 4);
@@ -129,19 +178,21 @@ bool Texture2D::upload()
     if (m_pixels.empty() && !m_path.empty() && !loadFile()) {
         return false;
     }
-    if (m_pixels.empty() || !hasCurrentContext()) {
+    if ((m_pixels.empty() && !m_renderTarget) || !hasCurrentContext()) {
         return false;
     }
     glGenTextures(1, &m_name);
     glBindTexture(GL_TEXTURE_2D, m_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 m_pixels.empty() ? nullptr : m_pixels.data());
     // Non-power-of-two pictures need clamping and no mipmaps in GLES2.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     applyFilter();
-    if (!m_path.empty()) {
-        // File pictures are read again after a context loss; no need to keep a copy.
+    if (!m_path.empty() || m_renderTarget) {
+        // File pictures are read again after a context loss, and a render target's kept pixels are
+        // stale once its framebuffer draws again: no need to keep a copy.
         std::vector<uint8_t>().swap(m_pixels);
     }
     return true;

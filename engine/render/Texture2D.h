@@ -19,6 +19,10 @@ public:
     static Texture2D* createWithFile(const std::string& path);
     // Straight (not premultiplied) RGBA rows, top row first.
     static Texture2D* createWithPixels(const uint8_t* rgba, int width, int height);
+    // A picture file's bytes held in memory (PNG, JPEG...); the name is only for the log.
+    static Texture2D* createWithImageData(const std::vector<uint8_t>& encoded, const std::string& name);
+    // Storage for a framebuffer to draw into: no pixels of its own, allocated at the first upload.
+    static Texture2D* createRenderTarget(int width, int height);
     ~Texture2D() override;
 
     int getPixelsWide() const { return m_width; }
@@ -41,11 +45,19 @@ public:
     // Replaces the pixels (straight RGBA, top row first) and uploads them at the next draw.
     void updatePixels(const uint8_t* rgba, int width, int height);
 
+    bool isRenderTarget() const { return m_renderTarget; }
+    // Render targets only: premultiplied rows in GL order (bottom row first) to upload after a
+    // context loss instead of empty storage. Dropped once uploaded.
+    void keepTargetPixels(std::vector<uint8_t> rows);
+    bool hasKeptPixels() const { return m_renderTarget && !m_pixels.empty(); }
+    void dropKeptPixels();
+
     Texture2D();
     bool init() { return true; }
 
 private:
     bool loadFile();
+    bool decode(const std::vector<uint8_t>& bytes, const std::string& name);
     void setPixels(const uint8_t* rgba, int width, int height);
     bool upload();
     void applyFilter();
@@ -56,6 +68,7 @@ private:
     int m_height = 0;
     GLuint m_name = 0;
     bool m_linear = true;
+    bool m_renderTarget = false;
 };
 
 } // namespace engine

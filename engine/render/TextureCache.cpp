@@ -47,6 +47,14 @@ Texture2D* TextureCache::getTextureForKey(const std::string& path) const
     return found == m_textures.end() ? nullptr : found->second.get();
 }
 
+void TextureCache::addTexture(const std::string& key, Texture2D* texture)
+{
+    if (key.empty() || texture == nullptr) {
+        return;
+    }
+    m_textures[keyFor(key)] = texture;
+}
+
 Texture2D* TextureCache::getPlaceholder()
 {
     if (m_placeholder) {

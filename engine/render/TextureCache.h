@@ -18,6 +18,8 @@ public:
     // The cached texture, loading it on first use; nullptr (logged once) when it cannot be loaded.
     Texture2D* addImage(const std::string& path);
     Texture2D* getTextureForKey(const std::string& path) const;
+    // Keeps a texture made some other way (from bytes in memory) under a key of its own.
+    void addTexture(const std::string& key, Texture2D* texture);
     // A visible magenta-and-white checker for pictures that are missing.
     Texture2D* getPlaceholder();
     void removeTexture(Texture2D* texture);

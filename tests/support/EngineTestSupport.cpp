@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/AutoreleasePool.h"
@@ -9,6 +10,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/render/OffscreenContext.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 
 namespace engine::test {
@@ -46,6 +48,28 @@ bool ensureGL(int width, int height)
         }
     }
     s_context->makeCurrent();
+    return Director::getInstance()->isGraphicsReady();
+}
+
+Texture2D* solidTexture(int width, int height, const Color4B& color)
+{
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = color.r;
+        rgba[i + 1] = color.g;
+        rgba[i + 2] = color.b;
+        rgba[i + 3] = color.a;
+    }
+    return Texture2D::createWithPixels(rgba.data(), width, height);
+}
+
+bool recreateGLContext()
+{
+    if (s_context == nullptr || !s_context->isValid() || !s_context->recreate()) {
+        return false;
+    }
+    Director::getInstance()->reloadGraphics();
+    TextureCache::getInstance()->reloadAllTextures();
     return Director::getInstance()->isGraphicsReady();
 }
 

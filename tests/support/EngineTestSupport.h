@@ -7,7 +7,14 @@
 #include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
 
+namespace engine {
+class Texture2D;
+}
+
 namespace engine::test {
+
+// A texture of one straight-alpha colour (autoreleased).
+Texture2D* solidTexture(int width, int height, const Color4B& color);
 
 // Takes every scene off stage, drops timers and actions, drains the pool, restores the clock.
 void resetDirector();
@@ -15,6 +22,10 @@ void resetDirector();
 // Makes the process-wide offscreen context current (creating it on first use, resized when the size
 // changes) and readies the director's renderer. false when no GL is available.
 bool ensureGL(int width, int height);
+
+// Throws the shared context away and makes a new one of the same size, then rebuilds the director's
+// GL objects, as the engine does when a host's drawing surface comes back. Posts nothing.
+bool recreateGLContext();
 
 class GLTest : public ::testing::Test {
 protected:

@@ -61,7 +61,6 @@ struct FlagOption {
 constexpr FlagOption kFlagOptions[] = {
     {"--headless", &HostOptions::headless},
     {"--fullscreen", &HostOptions::fullscreen},
-    {"--demo", &HostOptions::demo},
 };
 
 } // namespace
@@ -134,7 +133,6 @@ const char* HostOptions::usage()
            "  --assets DIR        the asset pack (default: assets/ beside the executable, else ./assets)\n"
            "  --data-dir DIR      the writable directory (stored settings, photos)\n"
            "  --storage-dir DIR   the external storage directory (the photo album goes below it)\n"
-           "  --demo              show the demo scene\n"
            "  --headless          no window: an offscreen surface driven by a script\n"
            "  --script FILE       the script to run (headless)\n"
            "  --dt SECONDS        the fixed frame step (headless, default 1/60)\n"

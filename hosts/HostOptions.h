@@ -17,7 +17,6 @@ struct HostOptions {
     std::string assets;      // empty: the default asset folder
     std::string dataDir;     // empty: the default writable directory
     std::string storageDir;  // empty: the platform's default
-    bool demo = false;       // show the demo scene even when the game is built in
 
     enum class Result { Run, Help, Error };
     // Fills options from the command line. On Error, error says what was wrong.

@@ -1,20 +1,14 @@
-// mellivo: the desktop window by default, the headless host with --headless.
+// mellivo: the game in a desktop window by default, or headless with --headless.
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "Classes/Scene/GameApplication.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
-#include "engine/host/HostEntries.h"
 #include "hosts/HostOptions.h"
-#include "hosts/demo/DemoApplication.h"
 #include "hosts/desktop/DesktopHost.h"
 #include "hosts/headless/HeadlessHost.h"
-
-#if defined(MELLIVO_WITH_GAME) && __has_include("Classes/Scene/GameApplication.h")
-#include "Classes/Scene/GameApplication.h"
-#define MELLIVO_GAME_APPLICATION 1
-#endif
 
 namespace {
 
@@ -52,17 +46,6 @@ void setUpFiles(const hosts::HostOptions& options)
     }
 }
 
-engine::Application* makeApplication(bool demo)
-{
-#ifdef MELLIVO_GAME_APPLICATION
-    if (!demo) {
-        return new GameApplication();
-    }
-#endif
-    (void)demo;
-    return new hosts::DemoApplication();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -80,7 +63,6 @@ int main(int argc, char** argv)
         break;
     }
     setUpFiles(options);
-    bool demo = options.demo;
-    engine::HostEntries::setApplicationFactory([demo] { return makeApplication(demo); });
+    GameApplication::installAsHostApplication();
     return options.headless ? hosts::HeadlessHost::run(options) : hosts::DesktopHost::run(options);
 }

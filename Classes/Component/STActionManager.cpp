@@ -2,8 +2,8 @@
 
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/IntervalActions.h"
-#include "engine/base/Log.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/ParticleSystem.h"
 
 namespace {
 
@@ -27,6 +27,10 @@ constexpr float kSinkDistance = 10.0f;
 constexpr double kShakeDistance = 10.0;
 constexpr double kShakeStepSeconds = 0.03;
 constexpr unsigned int kShakeTimes = 2;
+
+constexpr const char* kStarBurstFile = "Particle/starBlink.plist";
+// The stars come out anywhere over the middle 80 % of the node.
+constexpr float kStarSpread = 0.4f;
 
 } // namespace
 
@@ -81,4 +85,20 @@ void STActionManager::shakeNode(engine::Node* node, float strength)
         step(-kShakeDistance, kShakeStepSeconds),
     });
     node->runAction(engine::Repeat::create(once, kShakeTimes));
+}
+
+void STActionManager::starInNode(engine::Node* node, int zOrder)
+{
+    if (node == nullptr) {
+        return;
+    }
+    engine::ParticleSystem* stars = engine::ParticleSystem::create(kStarBurstFile);
+    if (stars == nullptr) {
+        return;
+    }
+    const engine::Size& size = node->getContentSize();
+    stars->setPosVar(engine::Vec2(size.width * kStarSpread, size.height * kStarSpread));
+    stars->setPosition(size.width * 0.5f, size.height * 0.5f);
+    stars->setAutoRemoveOnFinish(true);
+    node->addChild(stars, zOrder);
 }

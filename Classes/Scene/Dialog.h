@@ -47,6 +47,7 @@ public:
 
 private:
     void _postPause(float dt);
+    void _postResume();
     void _answer(int buttonData);
     void _placeContent();
     engine::MenuItemSprite* _makeButton(const char* file, int userData, engine::Label*& label);
@@ -64,4 +65,5 @@ private:
     void* m_pUserData = nullptr;
     engine::MenuItemSprite* m_pPositiveBtn = nullptr;
     engine::MenuItemSprite* m_pNegativeBtn = nullptr;
+    bool m_bPausePosted = false;
 };

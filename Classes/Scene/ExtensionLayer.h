@@ -2,14 +2,13 @@
 // menu only, so nothing below can be touched. One captured touch at a time across all of them.
 #pragma once
 
-#include "engine/input/TouchDelegate.h"
 #include "engine/scene/LayerColor.h"
 
 namespace engine {
 class Menu;
 }
 
-class ExtensionLayer : public engine::LayerColor, public engine::TouchDelegate {
+class ExtensionLayer : public engine::LayerColor {
 public:
     static constexpr int kTouchPriority = -129;
 

@@ -7,6 +7,7 @@
 #include "engine/scene/Layer.h"
 
 namespace engine {
+class Scene;
 class Sprite;
 }
 
@@ -34,6 +35,13 @@ public:
 
     engine::Sprite* getBackground() const { return m_pBg; }
 
+    // A new scene holding the layer; nullptr when there is no layer.
+    static engine::Scene* wrapInScene(GameLayerBase* layer);
+
 protected:
+    // A two-button question over this screen with this screen as its callback; nothing while
+    // another dialog is showing.
+    void _askQuestion(const char* content, const char* positive, const char* negative, void* userData);
+
     engine::Sprite* m_pBg = nullptr;  // a child of this layer
 };

@@ -4,6 +4,14 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
+#include "engine/ui/MenuItemSprite.h"
+
+namespace {
+
+// The grey of a pressed or disabled button.
+constexpr engine::Color3B kPressedTint{166, 166, 166};
+
+} // namespace
 
 engine::Sprite* NodeHelper::AddSprite(const char* file, engine::Node* parent, int zOrder, int tag)
 {
@@ -36,4 +44,15 @@ int32_t NodeHelper::milliSecondNow()
     int64_t millis = engine::Clock::wallMillis();
     // seconds * 1000 + microseconds / 1000, wrapped to 32 bits as the readings are used.
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(millis)));
+}
+
+engine::MenuItemSprite* NodeHelper::menuItemSprite(const char* file)
+{
+    const char* path = file != nullptr ? file : "";
+    engine::Sprite* normal = engine::Sprite::createOrPlaceholder(path);
+    engine::Sprite* selected = engine::Sprite::createOrPlaceholder(path);
+    engine::Sprite* disabled = engine::Sprite::createOrPlaceholder(path);
+    selected->setColor(kPressedTint);
+    disabled->setColor(kPressedTint);
+    return engine::MenuItemSprite::create(normal, selected, disabled);
 }

@@ -4,12 +4,16 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 namespace {
@@ -50,32 +54,86 @@ protected:
     std::string m_output;
 };
 
-TEST_F(HeadlessRun, ScriptTapsDragsAndTakesAScreenshot)
-{
-    ASSERT_EQ(run("--headless --script '" MELLIVO_SOURCE_DIR "/tests/hosts/data/demo_walk.txt'"), 0) << m_output;
-    fs::path shot = m_dir / "out" / "demo_walk.png";
-    ASSERT_TRUE(fs::exists(shot)) << m_output;
+// A decoded screenshot, RGBA, rows from the top.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
 
-    SDL_Surface* loaded = IMG_Load(shot.c_str());
-    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    // The colour at a layout point (y up), one pixel a point.
+    std::array<int, 3> at(int x, int y) const
+    {
+        size_t i = (static_cast<size_t>(height - 1 - y) * width + x) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+    // Distinct colours on a coarse grid: a blank or placeholder screen has very few.
+    size_t colourCount() const
+    {
+        std::set<uint32_t> colours;
+        for (int y = 0; y < height; y += 8) {
+            for (int x = 0; x < width; x += 8) {
+                const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+                colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+            }
+        }
+        return colours.size();
+    }
+    double brightness() const
+    {
+        double sum = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            sum += rgba[i] + rgba[i + 1] + rgba[i + 2];
+        }
+        return sum / (rgba.size() / 4 * 3);
+    }
+};
+
+bool loadPicture(const fs::path& path, Picture& out)
+{
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (loaded == nullptr) {
+        return false;
+    }
     SDL_Surface* picture = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->w, 1024);
-    EXPECT_EQ(picture->h, 768);
-    std::set<uint32_t> colours;
-    const auto* pixels = static_cast<const uint8_t*>(picture->pixels);
-    // The blue square was dragged to (600, 300), y up; its picture survived the lost context.
-    const uint8_t* dragged = pixels + (768 - 300) * picture->pitch + 600 * 4;
-    EXPECT_GT(dragged[2], dragged[0] + 80) << "not blue: " << int(dragged[0]) << "," << int(dragged[1]) << "," << int(dragged[2]);
-    for (int y = 0; y < picture->h; y += 8) {
-        for (int x = 0; x < picture->w; x += 8) {
-            const uint8_t* p = pixels + y * picture->pitch + x * 4;
-            colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
-        }
+    if (picture == nullptr) {
+        return false;
+    }
+    out.width = picture->w;
+    out.height = picture->h;
+    out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
+    for (int y = 0; y < out.height; ++y) {
+        std::memcpy(&out.rgba[static_cast<size_t>(y) * out.width * 4],
+                    static_cast<const uint8_t*>(picture->pixels) + y * picture->pitch, out.width * 4);
     }
     SDL_FreeSurface(picture);
-    EXPECT_GT(colours.size(), 3u) << "the screenshot looks blank";
+    return true;
+}
+
+int distance(const std::array<int, 3>& a, const std::array<int, 3>& b)
+{
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+TEST_F(HeadlessRun, SplashHomeQuitQuestionCancelAndPlay)
+{
+    ASSERT_EQ(run("--headless --script '" MELLIVO_SOURCE_DIR "/tests/hosts/data/home_walk.txt'"), 0) << m_output;
+    const char* names[] = {"1_splash", "2_home", "3_quit_question", "4_home_after_cancel", "5_play"};
+    std::map<std::string, Picture> shots;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        Picture& picture = shots[name];
+        ASSERT_TRUE(loadPicture(m_dir / "out" / (std::string(name) + ".png"), picture)) << IMG_GetError();
+        EXPECT_EQ(picture.width, 1024);
+        EXPECT_EQ(picture.height, 768);
+        EXPECT_GT(picture.colourCount(), 40u) << "the screenshot shows no real art";
+    }
+    // The home screen is not the splash; the question dims it; after Cancel, and after the
+    // GL context was lost and rebuilt, the home screen is back as it was.
+    EXPECT_GT(distance(shots["1_splash"].at(300, 600), shots["2_home"].at(300, 600)), 60);
+    EXPECT_LT(shots["3_quit_question"].brightness(), shots["2_home"].brightness() * 0.8);
+    EXPECT_LT(distance(shots["2_home"].at(900, 700), shots["4_home_after_cancel"].at(900, 700)), 30);
+    EXPECT_GT(shots["4_home_after_cancel"].brightness(), shots["2_home"].brightness() * 0.9);
 }
 
 TEST_F(HeadlessRun, ExitCodesTellWhatWentWrong)
@@ -86,10 +144,10 @@ TEST_F(HeadlessRun, ExitCodesTellWhatWentWrong)
         const char* inOutput;
     };
     const Case cases[] = {
-        {"wait 0.1\nexpect-scene DemoLayer\n", 0, ""},
-        {"wait 0.1\n\nexpect-scene HomeScene\n", 1, "script.txt:3: expect-scene: expected HomeScene, the running scene's main layer is DemoLayer"},
+        {"wait 0.1\nexpect-scene LoadingScene\n", 0, ""},
+        {"wait 0.1\n\nexpect-scene HomeScene\n", 1, "script.txt:3: expect-scene: expected HomeScene, the running scene's main layer is LoadingScene"},
         {"# none\nexpect-log \"never written\"\n", 1, "script.txt:2: expect-log: \"never written\" is in none of the"},
-        {"tap 1 2\nexpect-no-log \"DemoLayer: started\"\n", 1, "script.txt:2: expect-no-log: \"DemoLayer: started\" was logged"},
+        {"tap 1 2\nexpect-no-log \"GameLayerBase::onEnter\"\n", 1, "script.txt:2: expect-no-log: \"GameLayerBase::onEnter\" was logged"},
         {"wait 0.1\nwiggle 3\nwait 100\n", 2, "script.txt:2: unknown command \"wiggle\""},
         {"wait 1\ntap 1\n", 2, "script.txt:2: wrong number of arguments"},
         {"move 4 10 10\n", 2, "script.txt:1: move: touch 4 is not down"},
@@ -117,7 +175,7 @@ TEST_F(HeadlessRun, BadCommandLinesExitWithTwo)
 TEST_F(HeadlessRun, FramesWithoutAScriptRunAndExit)
 {
     EXPECT_EQ(run("--headless --size 320x240 --frames 3"), 0) << m_output;
-    EXPECT_NE(m_output.find("DemoLayer: started"), std::string::npos) << m_output;
+    EXPECT_NE(m_output.find("GameLayerBase::onEnter"), std::string::npos) << m_output;
 }
 
 } // namespace

@@ -30,7 +30,7 @@ TEST(HostOptions, ReadsEveryOption)
     HostOptions options;
     std::string error;
     ASSERT_EQ(parseArgs({"--headless", "--size", "1920x1080", "--dt=0.02", "--frames", "30", "--script", "s.txt",
-                         "--assets", "/a", "--data-dir=/d", "--storage-dir", "/s", "--demo"},
+                         "--assets", "/a", "--data-dir=/d", "--storage-dir", "/s"},
                         options, error),
               HostOptions::Result::Run)
         << error;
@@ -43,7 +43,6 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_EQ(options.assets, "/a");
     EXPECT_EQ(options.dataDir, "/d");
     EXPECT_EQ(options.storageDir, "/s");
-    EXPECT_TRUE(options.demo);
 }
 
 TEST(HostOptions, RejectsWhatItDoesNotKnow)

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "engine/actions/Action.h"
+#include "engine/base/FileUtils.h"
 #include "engine/core/Director.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "support/EngineTestSupport.h"
@@ -145,6 +147,38 @@ TEST_F(STActionManagerTest, ShakeScalesWithStrengthAndEndsWhereItStarted)
     EXPECT_EQ(node->getPosition(), Vec2(100, 200));
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u) << "strength 0 is over at once";
     STActionManager::shakeNode(nullptr, 1.0f);
+}
+
+TEST_F(STActionManagerTest, StarBurstsSpreadOverTheNodeAndEachRemovesItselfWhenDone)
+{
+    ASSERT_TRUE(engine::test::ensureGL(64, 64));
+    engine::FileUtils::getInstance()->setAssetRoot(MELLIVO_ASSET_DIR);
+    node->setContentSize(engine::Size(300, 420));
+    STActionManager::starInNode(node, 1);
+    STActionManager::starInNode(node, 1);
+    ASSERT_EQ(node->getChildrenCount(), 2u);
+    for (engine::Node* child : node->getChildren()) {
+        auto* stars = dynamic_cast<engine::ParticleSystem*>(child);
+        ASSERT_NE(stars, nullptr);
+        EXPECT_EQ(stars->getLocalZOrder(), 1);
+        EXPECT_EQ(stars->getPosition(), Vec2(150, 210));
+        EXPECT_NEAR(stars->getPosVar().x, 120, 0.01f);
+        EXPECT_NEAR(stars->getPosVar().y, 168, 0.01f);
+        EXPECT_TRUE(stars->isAutoRemoveOnFinish());
+    }
+    advance(0.3f);
+    STActionManager::starInNode(node, 1);
+    ASSERT_EQ(node->getChildrenCount(), 3u);
+    engine::Node* third = node->getChildren().back();
+    // 0.6 s of emission and particles of up to 1.2 s each: the first two are gone by 1.8 s.
+    advance(1.55f);
+    ASSERT_LE(node->getChildrenCount(), 1u);
+    if (node->getChildrenCount() == 1) {
+        EXPECT_EQ(node->getChildren().front(), third);
+    }
+    advance(0.3f);
+    EXPECT_EQ(node->getChildrenCount(), 0u);
+    STActionManager::starInNode(nullptr, 1);
 }
 
 } // namespace

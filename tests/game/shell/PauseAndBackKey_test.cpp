@@ -64,6 +64,7 @@ TEST(GameManager, EveryPauseGameIsFollowedByOneResumeGameOnceTheLastDialogIsAnsw
 
 TEST(GameManager, LogsTheCountOnEveryPauseAndResume)
 {
+    GameManager::getInstance();
     size_t mark = LogRing::mark();
     NotificationCenter::getInstance()->post(NotificationNames::kNotifyPause);
     NotificationCenter::getInstance()->post(NotificationNames::kNotifyPause);

@@ -1,0 +1,72 @@
+#include "Classes/Scene/GameController.h"
+
+#include "Classes/Scene/HomeScene.h"
+#include "Classes/Scene/LoadingScene.h"
+#include "engine/base/Color.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
+
+void GameController::enterLoadingScene()
+{
+    _switchTo(LoadingScene::scene(), "enterLoadingScene");
+}
+
+void GameController::enterHomeScene()
+{
+    _switchTo(HomeScene::scene(), "enterHomeScene");
+}
+
+void GameController::enterGameSelectScene()
+{
+    _notBuiltYet("enterGameSelectScene", "GameSelectLayer");
+}
+
+void GameController::enterRescueScene()
+{
+    _notBuiltYet("enterRescueScene", "RescueLayer");
+}
+
+void GameController::enterCareScene()
+{
+    _notBuiltYet("enterCareScene", "CareLayer");
+}
+
+void GameController::enterDressScene()
+{
+    _notBuiltYet("enterDressScene", "DressLayer");
+}
+
+void GameController::enterWorkScene()
+{
+    _notBuiltYet("enterWorkScene", "WorkLayer");
+}
+
+void GameController::enterLandGameScene()
+{
+    _notBuiltYet("enterLandGameScene", "LandGameLayer");
+}
+
+void GameController::enterRiverGameScene()
+{
+    _notBuiltYet("enterRiverGameScene", "RiverGameLayer");
+}
+
+void GameController::_switchTo(engine::Scene* scene, const char* operation)
+{
+    if (scene == nullptr) {
+        engine::log("GameController::%s==>the scene could not be built; staying where we are", operation);
+        return;
+    }
+    engine::Director* director = engine::Director::getInstance();
+    if (director->getRunningScene() == nullptr) {
+        director->runWithScene(scene);
+        return;
+    }
+    director->replaceSceneWithFade(scene, kTransitionSeconds, engine::Color3B::black());
+}
+
+void GameController::_notBuiltYet(const char* operation, const char* screen)
+{
+    engine::log("GameController::%s==>%s is not in the game yet; staying where we are", operation, screen);
+}

@@ -1,0 +1,39 @@
+#include "Classes/Scene/LoadingScene.h"
+
+#include "Classes/Scene/GameController.h"
+#include "Classes/util/STVisibleRect.h"
+#include "engine/actions/IntervalActions.h"
+#include "engine/scene/Sprite.h"
+
+using namespaceST::STVisibleRect;
+
+engine::Scene* LoadingScene::scene()
+{
+    return wrapInScene(create());
+}
+
+LoadingScene* LoadingScene::create()
+{
+    return engine::createAutoreleased<LoadingScene>();
+}
+
+bool LoadingScene::init()
+{
+    if (!initWithBgFileName("UI/loading.png")) {
+        return false;
+    }
+    m_pBg->setScale(0.0f);
+    return true;
+}
+
+void LoadingScene::onEnterTransitionDidFinish()
+{
+    GameLayerBase::onEnterTransitionDidFinish();
+    m_pBg->runAction(engine::ScaleTo::create(kGrowSeconds, STVisibleRect::getRealDesignScale()));
+    scheduleOnce([this](float dt) { loadingCallBack(dt); }, kShownSeconds, "loadingCallBack");
+}
+
+void LoadingScene::loadingCallBack(float dt)
+{
+    GameController::getInstance()->enterHomeScene();
+}

@@ -1,5 +1,10 @@
 #include "Classes/Scene/GameController.h"
 
+#include "Classes/Care/CareLayer.h"
+#include "Classes/Dress/DressLayer.h"
+#include "Classes/Fun/LandGameLayer.h"
+#include "Classes/Fun/RiverGameLayer.h"
+#include "Classes/Scene/GameSelectLayer.h"
 #include "Classes/Scene/HomeScene.h"
 #include "Classes/Scene/LoadingScene.h"
 #include "engine/base/Color.h"
@@ -19,7 +24,7 @@ void GameController::enterHomeScene()
 
 void GameController::enterGameSelectScene()
 {
-    _notBuiltYet("enterGameSelectScene", "GameSelectLayer");
+    _switchTo(GameSelectLayer::scene(), "enterGameSelectScene");
 }
 
 void GameController::enterRescueScene()
@@ -29,12 +34,12 @@ void GameController::enterRescueScene()
 
 void GameController::enterCareScene()
 {
-    _notBuiltYet("enterCareScene", "CareLayer");
+    _switchTo(CareLayer::scene(), "enterCareScene");
 }
 
 void GameController::enterDressScene()
 {
-    _notBuiltYet("enterDressScene", "DressLayer");
+    _switchTo(DressLayer::scene(), "enterDressScene");
 }
 
 void GameController::enterWorkScene()
@@ -44,16 +49,17 @@ void GameController::enterWorkScene()
 
 void GameController::enterLandGameScene()
 {
-    _notBuiltYet("enterLandGameScene", "LandGameLayer");
+    _switchTo(LandGameLayer::scene(), "enterLandGameScene");
 }
 
 void GameController::enterRiverGameScene()
 {
-    _notBuiltYet("enterRiverGameScene", "RiverGameLayer");
+    _switchTo(RiverGameLayer::scene(), "enterRiverGameScene");
 }
 
 void GameController::_switchTo(engine::Scene* scene, const char* operation)
 {
+    engine::log("GameController::%s", operation);
     if (scene == nullptr) {
         engine::log("GameController::%s==>the scene could not be built; staying where we are", operation);
         return;

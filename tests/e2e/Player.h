@@ -1,0 +1,50 @@
+// What a player knows of the game's screens, on top of the driver: where the buttons are, how to
+// answer a question, how to win a hopping game, how to leave the reward board.
+#pragma once
+
+#include <string>
+
+#include "GameDriver.h"
+
+namespace e2e {
+
+// The map's buildings, as the map numbers them.
+enum class Place { Dress = 0, Work = 1, Boat = 2, Care = 3, Rescue = 4 };
+
+class Player {
+public:
+    explicit Player(GameDriver& game) : m_game(game) {}
+
+    // From the launch: the splash, then the home screen, settled.
+    bool reachHome();
+    // From home: the play button, then the map with its buildings down.
+    bool openMap();
+    // From the map: taps the building; the screen it leads to is the caller's to wait for.
+    bool enterPlace(Place place);
+    // The screen's question (or message) is up and the game has paused.
+    bool waitForQuestion();
+    // Taps YES (or OK) or NO on the question showing; false when there is none.
+    bool answer(bool yes);
+    // The bar's home button; false when the screen has no bar.
+    bool pressHomeButton();
+    // The reward board is up and its buttons can be pressed; returns the reward it shows.
+    std::string waitForBoard(float timeout = 8.0f);
+    // Presses next or play again on the board showing.
+    bool leaveBoard(bool next);
+    // Plays the hopping game on screen to its fifteenth hop, tapping the safe stone each time.
+    bool winHopGame();
+    // One hop onto the safe stone of the next column.
+    bool hop();
+    // Taps a stone that gives way.
+    bool hopWrong();
+
+    // Either hopping game, whichever the boat chose.
+    bool onHopGame() const;
+
+private:
+    bool hopOnto(bool safe);
+
+    GameDriver& m_game;
+};
+
+} // namespace e2e

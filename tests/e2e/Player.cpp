@@ -27,6 +27,8 @@ constexpr float kAnswerGiven = 0.6f;
 constexpr float kBuildingsDown = 1.5f;
 // The board pops up in 0.45 s once it starts.
 constexpr float kBoardPops = 0.6f;
+// The reward's picture grows and turns over.
+constexpr float kGiftShown = 1.0f;
 // A hop takes 0.75 s, the grid's step as long.
 constexpr float kHopDone = 0.85f;
 
@@ -130,6 +132,12 @@ std::string Player::waitForBoard(float timeout)
         m_game.frames(1);
     }
     m_game.wait(kBoardPops);
+    // The reward's picture comes out on the board a little later; a child waits to see it.
+    for (float waited = 0; waited < timeout && GameDriver::childWithTag(board->getBoardSprite(), GameOverBoard::kGiftTag) == nullptr;
+         waited += GameDriver::kFrameStep) {
+        m_game.frames(1);
+    }
+    m_game.wait(kGiftShown);
     return board->getRewardName();
 }
 

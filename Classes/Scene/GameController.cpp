@@ -1,5 +1,6 @@
 #include "Classes/Scene/GameController.h"
 
+#include "Classes/Rescue/RescueLayer.h"
 #include "Classes/Scene/GameSelectLayer.h"
 #include "Classes/Scene/HomeScene.h"
 #include "Classes/Scene/LoadingScene.h"
@@ -25,7 +26,7 @@ void GameController::enterGameSelectScene()
 
 void GameController::enterRescueScene()
 {
-    _notBuiltYet("enterRescueScene", "RescueLayer");
+    _switchTo(RescueLayer::scene(), "enterRescueScene");
 }
 
 void GameController::enterCareScene()

@@ -160,6 +160,9 @@ void RescueLayer::_onRoleItemDidSelect(RescueRoleIssueType type)
 
 void RescueLayer::onRescueGameDone()
 {
+    // Next follows this board's reward: a beehive reward before a play again must not send a
+    // later dress reward to the workshop.
+    GameController::getInstance()->nextSceneIsDress = true;
     const std::string reward = ItemManager::getInstance()->getRandomLockedItem();
     GameOverBoard* board = GameOverBoard::createWithRewardItemName(reward);
     if (board == nullptr) {

@@ -269,6 +269,7 @@ void RescueRoleLayer::toolsDidWorkDone()
         return;
     }
     m_bHealed = true;
+    engine::log("RescueRoleLayer::toolsDidWorkDone==>ailment %d healed", static_cast<int>(m_eIssueType));
     SoundUtil::getInstance()->playEffect(kSound_33_showpot);
     _changeRoleToNormalState();
     if (m_pDelegate != nullptr) {

@@ -238,28 +238,36 @@ TEST_F(RescueHouseTest, ATreatedBeeEndsOnARewardBoardAndPlayAgainStaysInTheHouse
     EXPECT_NE(board()->getRewardName(), reward);
 }
 
-TEST_F(RescueHouseTest, NextLeadsWhereTheRewardCanBeUsed)
+TEST_F(RescueHouseTest, NextLeadsWhereThisBoardsRewardCanBeUsed)
 {
-    struct Case {
+    struct Round {
         const char* lastLocked;
-        const char* entered;
+        int button;
+        const char* entered;  // none for play again
     };
-    const Case cases[] = {
-        {"Dress/maozi/3.png", "GameController::enterDressScene"},
-        {"Work/color/2.png", "GameController::enterWorkScene"},
+    // A beehive reward left behind with play again does not decide where a later dress reward leads.
+    const Round rounds[] = {
+        {"Work/color/2.png", GameOverBoard::kPlayAgainTag, nullptr},
+        {"Dress/maozi/3.png", GameOverBoard::kNextTag, "GameController::enterDressScene"},
+        {"Work/extras/27.png", GameOverBoard::kNextTag, "GameController::enterWorkScene"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.lastLocked);
-        leaveLocked(c.lastLocked);
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.lastLocked);
+        leaveLocked(round.lastLocked);
         const size_t mark = engine::LogRing::mark();
         house->onRescueGameDone();
         ASSERT_NE(board(), nullptr);
-        EXPECT_EQ(board()->getRewardName(), c.lastLocked);
+        EXPECT_EQ(board()->getRewardName(), round.lastLocked);
+        EXPECT_TRUE(ItemManager::getInstance()->isItemUnlocked(round.lastLocked));
         advance(1.5f);
-        tapButton(board()->getNextButton());
-        EXPECT_TRUE(engine::LogRing::containsSince(mark, c.entered));
-        EXPECT_TRUE(GameController::getInstance()->nextSceneIsDress);
-        advance(2.0f);
+        const bool next = round.button == GameOverBoard::kNextTag;
+        tapButton(next ? board()->getNextButton() : board()->getPlayAgainButton());
+        EXPECT_EQ(board(), nullptr);
+        EXPECT_EQ(engine::LogRing::containsSince(mark, "GameController::enter"), next);
+        if (round.entered != nullptr) {
+            EXPECT_TRUE(engine::LogRing::containsSince(mark, round.entered));
+            EXPECT_TRUE(GameController::getInstance()->nextSceneIsDress);
+        }
     }
 }
 

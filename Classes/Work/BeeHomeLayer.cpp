@@ -97,7 +97,8 @@ const char* const kFlowerSound = "Sounds/31_rightflower.mp3";
 const char* const kShakeSound = "Sounds/39_shakepot.mp3";
 const char* const kPotSound = "Sounds/33_showpot.mp3";
 
-const engine::BlendFunc kOnlyWhereOpaque{GL_DST_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+// Colour weighted by the hive's alpha, which itself never changes.
+const engine::BlendFunc kOnlyWhereOpaque{GL_DST_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true};
 
 const CategoryRow* categoryRow(int category)
 {
@@ -394,7 +395,9 @@ void BeeHomeLayer::_onColorDidSelect(int number)
     m_pDrawBoard->setAllowPaint(true);
     m_pDrawBoard->setPenColor(paintColor(number));
     for (engine::Node* entry : m_pItemMenu->getChildren()) {
-        entry->removeChildByTag(kTickTag);
+        if (entry->getChildByTag(kTickTag) != nullptr) {
+            entry->removeChildByTag(kTickTag);
+        }
         if (entry->getTag() == number) {
             NodeHelper::AddSprite(kTick, entry, 0, kTickTag);
             if (engine::Node* tick = entry->getChildByTag(kTickTag)) {

@@ -1,0 +1,113 @@
+#include "Classes/Reward/ItemManager.h"
+
+#include <cstdlib>
+
+#include "Classes/Scene/GameController.h"
+#include "engine/base/Log.h"
+#include "engine/core/UserDefault.h"
+
+namespace {
+
+engine::UserDefault* store()
+{
+    return engine::UserDefault::getInstance();
+}
+
+} // namespace
+
+ItemManager::ItemManager()
+{
+    doFirstInstallDataInit();
+}
+
+std::string ItemManager::itemName(const RewardCategory& category, int number)
+{
+    return std::string(category.folder) + std::to_string(number) + ".png";
+}
+
+bool ItemManager::isRewardItemName(const std::string& name)
+{
+    for (const RewardCategory& category : kRewardCategories) {
+        const std::string folder(category.folder);
+        if (name.compare(0, folder.size(), folder) != 0) {
+            continue;
+        }
+        for (int n = 1; n <= category.count; ++n) {
+            if (name == itemName(category, n)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool ItemManager::isItemUnlocked(const std::string& name)
+{
+    return store()->getBoolForKey(name, false);
+}
+
+void ItemManager::setItemUnlock(const std::string& name)
+{
+    if (!isRewardItemName(name)) {
+        // The award cup comes back once everything is owned; other names would touch unrelated keys.
+        engine::log("ItemManager::setItemUnlock==>not a reward item, nothing stored: %s", name.c_str());
+        return;
+    }
+    if (!store()->setBoolForKey(name, true)) {
+        engine::log("ItemManager::setItemUnlock==>could not store %s", name.c_str());
+    }
+    store()->flush();
+}
+
+void ItemManager::doFirstInstallDataInit()
+{
+    if (!store()->getBoolForKey(kFirstInstallInitKey, false)) {
+        int lCategoryIndex = 0;
+        for (const RewardCategory& category : kRewardCategories) {
+            for (int n = 1; n <= category.count; ++n) {
+                std::string lItemKey = itemName(category, n);
+                engine::log("lItemKey = %s, lCategoryIndex = %d", lItemKey.c_str(), lCategoryIndex);
+                store()->setBoolForKey(lItemKey, false);
+            }
+            ++lCategoryIndex;
+        }
+    }
+    store()->setBoolForKey(kFirstInstallInitKey, true);
+    store()->flush();
+}
+
+std::vector<std::string> ItemManager::_getUnlockItems()
+{
+    std::vector<std::string> locked;
+    for (const RewardCategory& category : kRewardCategories) {
+        for (int n = 1; n <= category.count; ++n) {
+            std::string name = itemName(category, n);
+            if (!isItemUnlocked(name)) {
+                locked.push_back(std::move(name));
+            }
+        }
+    }
+    return locked;
+}
+
+std::string ItemManager::getRandomLockedItem()
+{
+    std::vector<std::string> locked = _getUnlockItems();
+    if (locked.empty()) {
+        return kAwardCupName;
+    }
+    const size_t index = static_cast<size_t>(lrand48()) % locked.size();
+    std::string chosen = locked[index];
+    _checkGameOverBoardNextScene(chosen);
+    return chosen;
+}
+
+void ItemManager::_checkGameOverBoardNextScene(const std::string& name)
+{
+    engine::log("_checkGameOverBoardNextScene %s", name.c_str());
+    if (name.find("Work") == std::string::npos) {
+        return;
+    }
+    engine::log("_checkGameOverBoardNextScene");
+    GameController::getInstance()->nextSceneIsDress = false;
+}

@@ -1,0 +1,8 @@
+#include "Classes/Tools/IceBagHandler.h"
+
+IceBagHandler::IceBagHandler() : ToolHandler(ToolKind::IceBag) {}
+
+void IceBagHandler::setDelegate(IceBagHandlerDelegate* delegate)
+{
+    _setDelegate(delegate);
+}

@@ -19,6 +19,7 @@
 #include "Classes/Scene/NotificationNames.h"
 #include "Classes/util/STVisibleRect.h"
 #include "ScreenTest.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -252,7 +253,9 @@ TEST_F(ButtonsLayerTest, EachCameraPressTakesItsOwnPhotoAndSaysSo)
     int64_t now = 1000000;
     engine::Clock::setWallMillisSource([&now] { return now; });
 
+    engine::AudioEngine::getInstance()->unloadEffect("Sounds/26_camera.mp3");
     tap(worldPositionOf(bar->getCameraButton()));
+    EXPECT_TRUE(engine::AudioEngine::getInstance()->isEffectLoaded("Sounds/26_camera.mp3"));
     EXPECT_EQ(photosIn(album()), std::vector<std::string>{"1000000.jpg"});
     EXPECT_TRUE(bar->isVisible()) << "shown again after the photo";
     std::vector<Dialog*> open = dialogs();

@@ -13,6 +13,7 @@
 #include "Classes/Scene/GameController.h"
 #include "Classes/util/STVisibleRect.h"
 #include "ScreenTest.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/render/Texture2D.h"
@@ -36,6 +37,10 @@ const char* const kBuildingFiles[] = {"Select/fangzi_2.png", "Select/fangzi_1.pn
                                       "Select/fangzi_3.png", "Select/fangzi_4.png"};
 const char* const kBoardFiles[] = {"Select/dress_room.png", "Select/work.png", "Select/fun.png",
                                    "Select/care_center.png", "Select/rescue_house.png"};
+
+constexpr const char* kRoomDown = "Sounds/37_roomdown.mp3";
+constexpr const char* kBoardPop = "Sounds/32_potclick.mp3";
+constexpr const char* kTapSound = "Sounds/31_rightflower.mp3";
 
 class GameSelectLayerTest : public screentest::ScreenTest {
 protected:
@@ -101,6 +106,13 @@ TEST_F(GameSelectLayerTest, BuildingsDropBoardsPopAndOneBuildingWobblesEveryThre
         std::function<bool()> holds;
     };
     std::vector<Check> checks;
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    for (const char* sound : {kRoomDown, kBoardPop}) {
+        audio->unloadEffect(sound);
+    }
+    checks.push_back({0.05f, "a thud as the first building drops", [=] { return audio->isEffectLoaded(kRoomDown); }});
+    checks.push_back({1.2f, "no board sound yet", [=] { return !audio->isEffectLoaded(kBoardPop); }});
+    checks.push_back({1.3f, "a click as the first board pops", [=] { return audio->isEffectLoaded(kBoardPop); }});
     for (int i = 0; i < 5; ++i) {
         engine::ControlButton* room = rooms[i].get();
         engine::Sprite* board = boards[i].get();
@@ -193,8 +205,10 @@ TEST_F(GameSelectLayerTest, ATapEntersTheBuildingsActivityAndTheOtherBoardsSlide
         advance(3.1f);
         const std::vector<engine::RefPtr<engine::Sprite>> boards = map->getTitles();
 
+        engine::AudioEngine::getInstance()->unloadEffect(kTapSound);
         size_t mark = LogRing::mark();
         tap(worldPositionOf(map->getRooms()[c.index].get()));
+        EXPECT_TRUE(engine::AudioEngine::getInstance()->isEffectLoaded(kTapSound));
         std::string entries = c.entries;
         std::string first = "GameController::" + entries.substr(0, entries.find('|'));
         std::string second = "GameController::" + entries.substr(entries.find('|') + 1);

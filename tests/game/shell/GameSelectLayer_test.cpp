@@ -249,6 +249,25 @@ TEST_F(GameSelectLayerTest, TheBoatReachesBothHoppingGamesAboutEvenly)
     EXPECT_GT(river, visits * 35u / 100);
 }
 
+TEST_F(GameSelectLayerTest, TapsDuringASceneSwitchAreIgnored)
+{
+    GameSelectLayer* map = showMap();
+    ASSERT_NE(map, nullptr);
+    advance(2.0f);
+    engine::RefPtr<GameSelectLayer> keep(map);
+    // As when a first tap has started the fade to its activity.
+    Director::getInstance()->replaceSceneWithFade(engine::Scene::create(), GameController::kTransitionSeconds);
+    size_t mark = LogRing::mark();
+    for (const auto& room : map->getRooms()) {
+        map->_onItemSelected(room.get());
+    }
+    EXPECT_EQ(LogRing::countSince(mark, "GameController::enter"), 0u);
+    EXPECT_EQ(LogRing::countSince(mark, "a scene switch is under way"), 5u);
+    for (const auto& board : map->getTitles()) {
+        EXPECT_EQ(board->getNumberOfRunningActions(), 2u) << "bobbing and the pop's wobble only";
+    }
+}
+
 TEST_F(GameSelectLayerTest, TheCameraIsNotedAndTheOtherButtonsAreLeftToTheBar)
 {
     GameSelectLayer* map = showMap();

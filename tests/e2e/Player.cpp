@@ -4,6 +4,8 @@
 #include <limits>
 #include <vector>
 
+#include "Classes/Component/FadeSprite.h"
+#include "Classes/Component/TargetRectMoveItem.h"
 #include "Classes/Fun/HopGameLayer.h"
 #include "Classes/Reward/GameOverBoard.h"
 #include "Classes/Scene/ButtonsLayer.h"
@@ -208,6 +210,30 @@ bool Player::winHopGame()
         }
     }
     return game->getHopCount() >= HopGameLayer::kWinningHops;
+}
+
+bool Player::treat(TargetRectMoveItem* tool, const std::vector<FadeSprite*>& marks, float timeout)
+{
+    if (tool == nullptr) {
+        return false;
+    }
+    for (FadeSprite* mark : marks) {
+        if (mark == nullptr || mark->getParent() == nullptr || mark->getOpacity() == 0) {
+            continue;
+        }
+        const engine::Rect& area = tool->getActionRectLocal();
+        engine::Vec2 tip = tool->convertToWorldSpace(area.origin) + engine::Vec2(area.size.width, area.size.height) * 0.5f;
+        engine::Vec2 grip = GameDriver::centreOf(tool);
+        engine::Vec2 onMark = GameDriver::centreOf(mark) + (grip - tip);
+        bool gone = m_game.rub(grip, onMark, 10.0f, timeout,
+                               [mark] { return mark->getOpacity() == 0 || mark->getParent() == nullptr; });
+        if (!gone) {
+            return false;
+        }
+        // The tool glides home before the next mark.
+        m_game.wait(1.0f);
+    }
+    return true;
 }
 
 } // namespace e2e

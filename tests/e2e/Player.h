@@ -3,8 +3,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "GameDriver.h"
+
+class FadeSprite;
+class TargetRectMoveItem;
 
 namespace e2e {
 
@@ -37,6 +41,10 @@ public:
     bool hop();
     // Taps a stone that gives way.
     bool hopWrong();
+
+    // Grabs the tool, carries its working tip onto each mark still showing and rubs there until
+    // the mark has gone; false when a mark is still there after the timeout.
+    bool treat(TargetRectMoveItem* tool, const std::vector<FadeSprite*>& marks, float timeout = 20.0f);
 
     // Either hopping game, whichever the boat chose.
     bool onHopGame() const;

@@ -2,6 +2,7 @@
 
 #include "Classes/Fun/LandGameLayer.h"
 #include "Classes/Fun/RiverGameLayer.h"
+#include "Classes/Scene/GameSelectLayer.h"
 #include "Classes/Scene/HomeScene.h"
 #include "Classes/Scene/LoadingScene.h"
 #include "engine/base/Color.h"
@@ -21,7 +22,7 @@ void GameController::enterHomeScene()
 
 void GameController::enterGameSelectScene()
 {
-    _notBuiltYet("enterGameSelectScene", "GameSelectLayer");
+    _switchTo(GameSelectLayer::scene(), "enterGameSelectScene");
 }
 
 void GameController::enterRescueScene()
@@ -56,6 +57,7 @@ void GameController::enterRiverGameScene()
 
 void GameController::_switchTo(engine::Scene* scene, const char* operation)
 {
+    engine::log("GameController::%s", operation);
     if (scene == nullptr) {
         engine::log("GameController::%s==>the scene could not be built; staying where we are", operation);
         return;

@@ -1,0 +1,68 @@
+#include "jni/utils/AlumnAdapter.h"
+
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/render/Image.h"
+#include "jni/utils/STFileUtility.h"
+#include "jni/utils/ST_SystemFunction_Android/STSystemFunction.h"
+#include "jni/utils/Util.h"
+
+#include <cstdio>
+
+namespace {
+
+// The encoder writes only to a path, and the album may sit on storage that other apps share,
+// so the JPEG is made in the game's own folder and its bytes go into the album carefully.
+bool encodeJpeg(engine::Image* image, const std::string& name, std::vector<uint8_t>& bytes)
+{
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::string scratch = files->getWritablePath() + ".album-" + name;
+    bool ok = image->saveToJpeg(scratch) && files->readFile(scratch, bytes) && !bytes.empty();
+    std::remove(scratch.c_str());
+    return ok;
+}
+
+bool writePhoto(engine::Image* image, const std::string& storage, const std::string& name)
+{
+    if (image == nullptr) {
+        engine::log("AlumnAdapter::saveToAlumn: no image");
+        return false;
+    }
+    if (storage.empty()) {
+        // Never at the file-system root: without storage there is no album.
+        engine::log("AlumnAdapter::saveToAlumn: no external storage");
+        return false;
+    }
+    std::string folder = storage + AlumnAdapter::kAlbumFolder;
+    if (!STFileUtility::createDirectory(folder)) {
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    if (!encodeJpeg(image, name, bytes)) {
+        engine::log("AlumnAdapter::saveToAlumn: the picture could not be encoded");
+        return false;
+    }
+    return STFileUtility::writeFileInDirectory(folder, name, bytes);
+}
+
+} // namespace
+
+bool AlumnAdapter::saveToAlumn(engine::Image* image, std::string* photoPath)
+{
+    char time[24];
+    std::snprintf(time, sizeof(time), "%ld", Util::getCurrentTime());
+    const std::string name = std::string(time) + ".jpg";
+    const std::string storage = STFileUtility::getStoragePath();
+    const std::string path = storage + kAlbumFolder + "/" + name;
+    engine::log("AlumnAdapter::saveToAlumn path = %s", path.c_str());
+
+    bool saved = writePhoto(image, storage, name);
+    if (!saved) {
+        engine::log("AlumnAdapter::saveToAlumn: %s was not saved", path.c_str());
+    }
+    if (photoPath != nullptr) {
+        *photoPath = path;
+    }
+    STSystemFunction().refreshDCIM(path);
+    return saved;
+}

@@ -1,0 +1,19 @@
+// Stores a picture in the game's folder of the device's photo album ("/Mellivo" under external
+// storage), named by the millisecond time, and asks the host to show it in the gallery.
+#pragma once
+
+#include <string>
+
+namespace engine {
+class Image;
+}
+
+class AlumnAdapter {
+public:
+    // Saves the image as JPEG (colour without transparency) to <storage>/Mellivo/<m>.jpg and then
+    // asks for the gallery refresh of that path (also after a failure). True when the photo was
+    // written; the caller tells the player. The path tried goes to photoPath when given.
+    static bool saveToAlumn(engine::Image* image, std::string* photoPath = nullptr);
+
+    static constexpr const char* kAlbumFolder = "/Mellivo";
+};

@@ -6,6 +6,7 @@
 #include "Classes/Fun/MainRole.h"
 #include "Classes/Reward/GameOverBoard.h"
 #include "Classes/Reward/ItemManager.h"
+#include "Classes/Scene/ButtonsLayer.h"
 #include "Classes/Scene/GameController.h"
 #include "Classes/util/STVisibleRect.h"
 #include "Classes/util/SoundUtil.h"
@@ -57,7 +58,12 @@ bool HopGameLayer::initWithKind(const HopGameKind& kind)
     // The backdrop shows the same picture and moves; the still one would only show through.
     m_pBg->setVisible(false);
     setTouchEnabled(false);
-    // The activity button bar (home, camera; its next button hidden) joins here at kButtonsZOrder.
+    m_pButtons = ButtonsLayer::create();
+    if (m_pButtons != nullptr) {
+        m_pButtons->setNextHidden();
+        m_pButtons->setDelegate(this);
+        addChild(m_pButtons, kButtonsZOrder);
+    }
     _initUI();
     return m_pBackdrop != nullptr && m_pGrid != nullptr && m_pBee != nullptr;
 }

@@ -31,6 +31,8 @@ constexpr float kBeeAboveStone = 180.0f;
 // Where the copy of the bee sits on the vehicle, in the vehicle's points.
 const engine::Vec2 kCopyOnVehicle(325.0f, 471.0f);
 constexpr float kVehicleShift = 500.0f;
+const char* const kSinkKey = "HopGameLayer::_sinkMainRoleAnimation";
+const char* const kResetKey = "HopGameLayer::_resetGame";
 
 float designWidth()
 {
@@ -101,6 +103,13 @@ void HopGameLayer::onEnterTransitionDidFinish()
     _startUIAnimation();
 }
 
+void HopGameLayer::onExitTransitionDidStart()
+{
+    unschedule(kSinkKey);
+    unschedule(kResetKey);
+    GameLayerBase::onExitTransitionDidStart();
+}
+
 void HopGameLayer::_startUIAnimation()
 {
     const float hop = 2.0f * designWidth() * STVisibleRect::getRealDesignScale() / 3.5f;
@@ -135,8 +144,8 @@ void HopGameLayer::onClickedTargetItem(Barrier* barrier)
     _jumpEffect();
     if (barrier->getType() == kBarrierTypeWrong) {
         m_pGrid->setGameOver(true);
-        scheduleOnce([this](float) { _sinkMainRoleAnimation(); }, kSinkDelay, "HopGameLayer::_sinkMainRoleAnimation");
-        scheduleOnce([this](float) { _resetGame(); }, kResetDelay, "HopGameLayer::_resetGame");
+        scheduleOnce([this](float) { _sinkMainRoleAnimation(); }, kSinkDelay, kSinkKey);
+        scheduleOnce([this](float) { _resetGame(); }, kResetDelay, kResetKey);
     } else if (barrier->getType() == kBarrierTypeTarget) {
         ++m_iHopCount;
         if (m_iHopCount >= kWinningHops) {
@@ -156,6 +165,7 @@ void HopGameLayer::onClickedTargetItem(Barrier* barrier)
 
 void HopGameLayer::_sinkMainRoleAnimation()
 {
+    engine::log("HopGameLayer::_sinkMainRoleAnimation==>the bee sinks");
     m_pBee->setVisible(false);
     ClippingSprite* sinking = ClippingSprite::createWithSpriteFrame(m_pBee->getSpriteFrame());
     if (sinking != nullptr && m_pBee->getParent() != nullptr) {

@@ -53,6 +53,8 @@ public:
     void onButtonClicked(engine::Node* /*node*/) override {}
 
     void onEnterTransitionDidFinish() override;
+    // A screen that is being left must not pull the player back with its pending restart.
+    void onExitTransitionDidStart() override;
     bool touchBegan(engine::Touch* touch) override { return false; }
 
     int getHopCount() const { return m_iHopCount; }

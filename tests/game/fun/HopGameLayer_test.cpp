@@ -215,6 +215,18 @@ TEST_P(HopGameTest, AWrongStoneSinksTheBeeAndAFreshGameStartsAfterThreeSeconds)
     EXPECT_EQ(fresh->getHopCount(), 0);
 }
 
+TEST_P(HopGameTest, LeavingWhileTheBeeSinksIsNotUndoneByTheRestart)
+{
+    HopGameLayer* game = startWithWrongStone();
+    ASSERT_NE(game, nullptr);
+    advance(2.1f);
+    tap(activeStone(game, kBarrierTypeWrong));
+    advance(2.5f);
+    GameController::getInstance()->enterHomeScene();  // the fade outlasts the pending restart
+    advance(2.0f);
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene()->getChildren().front()->getClassName(), "HomeScene");
+}
+
 TEST_P(HopGameTest, TheFifteenthSafeHopWinsAndTheBoardComesTwoSecondsLater)
 {
     HopGameLayer* game = start();

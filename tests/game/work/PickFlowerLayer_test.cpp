@@ -121,6 +121,7 @@ TEST_F(PickFlowerTest, PickingEveryWantedFlowerEndsTheGameAboutTwoSecondsAfterTh
     PickFlowerLayer* game = makeGame(kTargetFlowersLvhua);
     ASSERT_NE(game, nullptr);
     advance(3.3f);  // every flower has grown
+    EXPECT_EQ(game->getBackground()->getOpacity(), 255) << "the meadow fades in once on stage";
     std::vector<ItemBase*> wanted;
     for (ItemBase* flower : flowers(game)) {
         if (kindOf(flower) == kFlowerColorLvhua) {

@@ -8,7 +8,7 @@
 
 class FadeSprite;
 
-enum FadeSpriteType {
+enum FadeSpriteType : int {
     kFadeSpriteTypeFadeOut = 1,
     kFadeSpriteTypeFadeIn = 2,
 };

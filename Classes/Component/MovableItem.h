@@ -16,13 +16,13 @@ public:
     virtual void ItemDidBackToStartLocation(MovableItem* /*item*/) {}
 };
 
-enum MovableItemState {
+enum MovableItemState : int {
     kMovableItemStateInit = 0,
     kMovableItemStateMoving = 1,
     kMovableItemStateBacking = 2,
 };
 
-enum TouchEndHandleType {
+enum TouchEndHandleType : int {
     kTouchEndHandleNone = 0,
     kTouchEndHandleInertia = 1,
     kTouchEndHandleBackToStart = 2,

@@ -73,16 +73,20 @@ bool Dialog::init(const engine::Size& size, void* userData, int buttonCount)
     panel->addChild(m_pContentLabel);
 
     m_pPositiveBtn = _makeButton("UI/dialog_btn_pos.png", kPositiveData, m_pPositiveLabel);
-    m_pNegativeBtn = _makeButton("UI/dialog_btn_neg.png", kNegativeData, m_pNegativeLabel);
-    m_pMenu = buttonCount == 1 ? engine::Menu::create({m_pPositiveBtn})
-                               : engine::Menu::create({m_pPositiveBtn, m_pNegativeBtn});
+    m_pMenu = engine::Menu::create({m_pPositiveBtn});
+    if (buttonCount != 1) {
+        m_pNegativeBtn = _makeButton("UI/dialog_btn_neg.png", kNegativeData, m_pNegativeLabel);
+        m_pMenu->addChild(m_pNegativeBtn);
+    }
     m_pMenu->alignItemsHorizontallyWithPadding(kButtonPadding);
+    // Hidden until the dialog is on stage (the row is laid out at full size first).
+    for (engine::Node* button : m_pMenu->getChildren()) {
+        button->setScale(0.0f);
+    }
     m_pMenu->setPosition(size.width * 0.5f, size.height * 0.2f);
     m_pMenu->setTouchPriority(kButtonTouchPriority);
     panel->addChild(m_pMenu);
 
-    m_pPositiveBtn->setScale(0.0f);
-    m_pNegativeBtn->setScale(0.0f);
     m_pBox->runAction(engine::Sequence::create({engine::ScaleTo::create(0.2f, 1.2f), engine::ScaleTo::create(0.15f, 1.0f)}));
     _placeContent();
     return true;
@@ -127,7 +131,9 @@ void Dialog::setPositiveBtnText(const std::string& text)
 
 void Dialog::setNegativeBtnText(const std::string& text)
 {
-    m_pNegativeLabel->setString(text);
+    if (m_pNegativeLabel != nullptr) {
+        m_pNegativeLabel->setString(text);
+    }
 }
 
 void Dialog::onEnter()
@@ -141,7 +147,9 @@ void Dialog::onEnterTransitionDidFinish()
 {
     ExtensionLayer::onEnterTransitionDidFinish();
     m_pPositiveBtn->runAction(STActionManager::getScaleUpAndDownAnimaiton());
-    m_pNegativeBtn->runAction(STActionManager::getScaleUpAndDownAnimaiton());
+    if (m_pNegativeBtn != nullptr) {
+        m_pNegativeBtn->runAction(STActionManager::getScaleUpAndDownAnimaiton());
+    }
 }
 
 void Dialog::onExit()

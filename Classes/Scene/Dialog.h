@@ -41,6 +41,7 @@ public:
     void onClick(engine::Ref* sender);
 
     engine::MenuItemSprite* getPositiveButton() const { return m_pPositiveBtn; }
+    // None on a one-button dialog.
     engine::MenuItemSprite* getNegativeButton() const { return m_pNegativeBtn; }
     engine::Label* getContentLabel() const { return m_pContentLabel; }
     engine::Node* getBox() const { return m_pBox; }

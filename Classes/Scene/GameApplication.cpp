@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Classes/Reward/ItemManager.h"
 #include "Classes/Scene/GameController.h"
 #include "Classes/Scene/GameManager.h"
 #include "Classes/Scene/KeypadDispatchCenter.h"
@@ -31,6 +32,7 @@ bool GameApplication::applicationDidFinishLaunching()
     srand48(static_cast<long>(engine::Clock::wallSeconds()));
 
     GameManager::getInstance();
+    ItemManager::getInstance();
     engine::KeypadDispatcher::getInstance()->setDelegate(KeypadDispatchCenter::getInstance());
 
     engine::Size designSize(kDesignWidth, kDesignHeight);

@@ -30,10 +30,13 @@ constexpr const char* kMusicOnFile = "UI/music_on.png";
 constexpr const char* kMusicOffFile = "UI/music_off.png";
 constexpr engine::Color3B kPressedTint{166, 166, 166};
 
+// The small buttons wobble in one after the other (the hidden one too).
 struct ButtonPop {
     int tag;
     float delay;
 };
+
+constexpr ButtonPop kButtonPops[] = {{HomeScene::kMusicTag, 0.4f}, {HomeScene::kMoreTag, 0.6f}};
 
 constexpr const char* kBeeFrames[] = {"Home/mifeng_1.png", "Home/mifeng_2.png", "Home/mifeng_3.png"};
 constexpr float kBeeFrameSeconds = 0.1f;
@@ -106,13 +109,12 @@ void HomeScene::onEnter()
     GameLayerBase::onEnter();
     GameController::getInstance()->nextSceneIsDress = true;
 
-    const ButtonPop pops[] = {{kMusicTag, 0.4f}, {kMoreTag, 0.6f}};
     m_pPlayBtn->runAction(engine::Sequence::create({
         engine::DelayTime::create(0.2f),
         engine::ScaleTo::create(0.05f, 1.0f),
         STActionManager::getJellyAction(),
     }));
-    for (const ButtonPop& pop : pops) {
+    for (const ButtonPop& pop : kButtonPops) {
         engine::Node* button = m_pMenu->getChildByTag(pop.tag);
         button->runAction(engine::Sequence::create({engine::DelayTime::create(pop.delay), STActionManager::getJellyAction()}));
     }

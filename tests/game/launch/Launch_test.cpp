@@ -1,10 +1,12 @@
 // The launch of the game: the surface entry, the launch routine's order and the splash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
+#include "Classes/Reward/ItemManager.h"
 #include "Classes/Scene/GameApplication.h"
 #include "Classes/Scene/GameController.h"
 #include "Classes/Scene/KeypadDispatchCenter.h"
@@ -15,6 +17,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/core/UserDefault.h"
@@ -111,6 +114,8 @@ TEST_F(LaunchTest, TheSurfaceEntryLaunchesOnceAndARecreatedSurfaceOnlyComesBack)
     long drawn = lrand48();
     srand48(1766400000);
     EXPECT_EQ(drawn, lrand48());
+    // The reward store has set up its items on this first install.
+    EXPECT_TRUE(engine::UserDefault::getInstance()->getBoolForKey(ItemManager::kFirstInstallInitKey, false));
     // The pause hub listens, the back-key centre receives the keys.
     EXPECT_EQ(engine::NotificationCenter::getInstance()->getObserverCount(NotificationNames::kNotifyPause), 1u);
     EXPECT_EQ(engine::NotificationCenter::getInstance()->getObserverCount(NotificationNames::kNotifyResume), 1u);
@@ -140,7 +145,16 @@ TEST_F(LaunchTest, MusicStartsAtLaunchOnlyWhenSoundIsOn)
     for (bool soundOn : {true, false}) {
         SCOPED_TRACE(soundOn ? "sound on" : "sound off");
         engine::test::resetDirector();
+        size_t mark = engine::LogRing::mark();
         launch(soundOn);
+        // The sound manager comes last, once the splash is on stage.
+        std::vector<std::string> lines = engine::LogRing::linesSince(mark);
+        auto splashAt = std::find_if(lines.begin(), lines.end(),
+                                     [](const std::string& l) { return l.find("GameLayerBase::onEnter") != std::string::npos; });
+        auto soundAt = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& l) { return l.find("isSoundOn = ") != std::string::npos; });
+        ASSERT_NE(soundAt, lines.end());
+        EXPECT_LT(splashAt, soundAt);
         EXPECT_EQ(AudioEngine::getInstance()->isBackgroundMusicPlaying(), soundOn);
         EXPECT_EQ(SoundUtil::getInstance()->getCurrentMusic(), kMusic);
         EXPECT_EQ(mainLayerOf(Director::getInstance()->getRunningScene()), "LoadingScene");

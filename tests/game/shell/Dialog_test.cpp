@@ -13,6 +13,7 @@
 #include "support/EngineTestSupport.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/core/Director.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/input/TouchDispatcher.h"
@@ -195,6 +196,7 @@ TEST_F(DialogTest, ADialogTakenOffStageEarlyNeverPausesAndOneTakenOffLaterResume
         NotificationLog posts({NotificationNames::kNotifyPause, NotificationNames::kNotifyResume}, "pr");
         NotificationLog game({NotificationNames::kPauseGame, NotificationNames::kResumeGame}, "PR");
         screen = AnswerScreen::create();
+        engine::RefPtr<AnswerScreen> keep(screen);  // read after its scene is gone
         engine::Scene* scene = engine::Scene::create();
         scene->addChild(screen);
         Director::getInstance()->replaceScene(scene);
@@ -239,7 +241,7 @@ TEST_F(DialogTest, TheOneButtonDialogCentresItsButton)
     Vec2 button = worldPositionOf(dialog->getPositiveButton());
     EXPECT_NEAR(button.x, 512, 0.01f);
     EXPECT_NEAR(button.y, 384 - 200 + 400 * 0.2f, 0.01f);
-    EXPECT_EQ(dialog->getNegativeButton()->getParent(), nullptr);
+    EXPECT_EQ(dialog->getNegativeButton(), nullptr);
     tap(button);
     advance(0.45f);
     EXPECT_TRUE(dialogs().empty()) << "a dialog without a callback just closes";

@@ -3,11 +3,12 @@
 // and sound and brings them back with nothing lost, and the back key with YES goes home.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Classes/util/SoundUtil.h"
 #include "Player.h"
 #include "RoadTest.h"
 #include "engine/audio/AudioEngine.h"
@@ -18,21 +19,20 @@
 namespace e2e {
 namespace {
 
-class EveryScreenRoad : public RoadTest {};
-
 struct ScreenCase {
     const char* name;
     std::optional<Place> place;  // none: the map itself
     const char* screens[2];      // what the place may lead to
+    bool buzzes;                 // the bees' looping buzz sounds here
 };
 
 const ScreenCase kScreens[] = {
-    {"map", std::nullopt, {"GameSelectLayer", nullptr}},
-    {"rescue house", Place::Rescue, {"RescueLayer", nullptr}},
-    {"care centre", Place::Care, {"CareLayer", nullptr}},
-    {"dress room", Place::Dress, {"DressLayer", nullptr}},
-    {"workshop", Place::Work, {"WorkLayer", nullptr}},
-    {"boat", Place::Boat, {"LandGameLayer", "RiverGameLayer"}},
+    {"map", std::nullopt, {"GameSelectLayer", nullptr}, false},
+    {"rescue house", Place::Rescue, {"RescueLayer", nullptr}, true},
+    {"care centre", Place::Care, {"CareLayer", nullptr}, false},
+    {"dress room", Place::Dress, {"DressLayer", nullptr}, true},
+    {"workshop", Place::Work, {"WorkLayer", nullptr}, false},
+    {"boat", Place::Boat, {"LandGameLayer", "RiverGameLayer"}, false},
 };
 
 bool reach(GameDriver& game, Player& player, const ScreenCase& row)
@@ -92,16 +92,31 @@ void askAndAnswerNo(GameDriver& game, Player& player, bool homeButton)
     EXPECT_FALSE(engine::Director::getInstance()->isInTransition());
 }
 
-void backgroundAndBack(GameDriver& game)
+// The looping sounds the screen has going in the audio engine.
+std::vector<unsigned int> loopsPlaying()
+{
+    std::vector<unsigned int> ids;
+    for (const auto& [file, id] : SoundUtil::getInstance()->getLoopTable()) {
+        if (id > 0 && engine::AudioEngine::getInstance()->isEffectPlaying(static_cast<unsigned int>(id))) {
+            ids.push_back(static_cast<unsigned int>(id));
+        }
+    }
+    return ids;
+}
+
+void backgroundAndBack(GameDriver& game, bool buzzes)
 {
     engine::Director* director = engine::Director::getInstance();
     engine::AudioEngine* audio = engine::AudioEngine::getInstance();
     engine::Node* screen = game.mainLayer();
     EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    std::vector<unsigned int> loops = loopsPlaying();
+    EXPECT_EQ(!loops.empty(), buzzes);
     game.background();
     EXPECT_TRUE(director->isPaused());
     EXPECT_FALSE(director->isAnimating());
     EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    EXPECT_TRUE(loopsPlaying().empty());
     std::vector<float> still = layout(director->getRunningScene());
     game.wait(1.0f);
     EXPECT_EQ(layout(director->getRunningScene()), still) << "nothing moves in the background";
@@ -109,30 +124,44 @@ void backgroundAndBack(GameDriver& game)
     EXPECT_FALSE(director->isPaused());
     EXPECT_TRUE(director->isAnimating());
     EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    EXPECT_EQ(loopsPlaying(), loops) << "the looping sounds go on";
     game.wait(0.5f);
     EXPECT_EQ(game.mainLayer(), screen);
 }
 
-TEST_F(EveryScreenRoad, NoKeepsTheScreenTheBackgroundPausesItAndYesGoesHome)
+// One screen per run of the game, so the screens play side by side.
+class EveryScreenRoad : public RoadTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(EveryScreenRoad, NoKeepsTheScreenTheBackgroundPausesItAndYesGoesHome)
 {
-    play([](GameDriver& game) {
+    const ScreenCase row = GetParam();
+    play([row](GameDriver& game) {
         Player player(game);
         ASSERT_TRUE(player.reachHome());
-        for (const ScreenCase& row : kScreens) {
-            SCOPED_TRACE(row.name);
-            ASSERT_TRUE(reach(game, player, row)) << "on " << game.screen();
-            game.wait(1.0f);
-            askAndAnswerNo(game, player, false);
-            askAndAnswerNo(game, player, true);
-            backgroundAndBack(game);
-            game.back();
-            ASSERT_TRUE(player.waitForQuestion());
-            ASSERT_TRUE(player.answer(true));
-            ASSERT_TRUE(game.waitForScreen("HomeScene")) << game.screen();
-            ASSERT_TRUE(player.reachHome());
-        }
+        ASSERT_TRUE(reach(game, player, row)) << "on " << game.screen();
+        game.wait(1.0f);
+        askAndAnswerNo(game, player, false);
+        askAndAnswerNo(game, player, true);
+        backgroundAndBack(game, row.buzzes);
+        game.back();
+        ASSERT_TRUE(player.waitForQuestion());
+        ASSERT_TRUE(player.answer(true));
+        ASSERT_TRUE(game.waitForScreen("HomeScene")) << game.screen();
     });
 }
+
+std::string screenName(const ::testing::TestParamInfo<ScreenCase>& info)
+{
+    std::string name;
+    for (const char* c = info.param.name; *c != '\0'; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) {
+            name += *c;
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EveryScreenRoad, ::testing::ValuesIn(kScreens), screenName);
 
 } // namespace
 } // namespace e2e

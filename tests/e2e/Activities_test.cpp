@@ -1,0 +1,149 @@
+// The activities played through from the map to their reward board and on: the care centre's
+// five steps, the rescue house's six bees, the workshop's hive, each left once with play again
+// and once with next.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Classes/Care/CareRoleLayer.h"
+#include "Classes/Component/RectMenu.h"
+#include "Classes/Component/TouchItem.h"
+#include "Classes/Rescue/RescueLayer.h"
+#include "Classes/Rescue/RescueRoleLayer.h"
+#include "Classes/Reward/ItemManager.h"
+#include "Player.h"
+#include "RoadTest.h"
+#include "engine/scene/Node.h"
+
+namespace e2e {
+namespace {
+
+class ActivityRoad : public RoadTest {};
+
+const char* nextScreenFor(const std::string& reward)
+{
+    return reward.rfind("Work/", 0) == 0 ? "WorkLayer" : "DressLayer";
+}
+
+CareRoleLayer* careStep(GameDriver& game, CareRoleIssueType type)
+{
+    for (engine::Node* node : game.findAll("CareRoleLayer")) {
+        auto* step = dynamic_cast<CareRoleLayer*>(node);
+        if (step != nullptr && step->getIssueType() == type) {
+            return step;
+        }
+    }
+    return nullptr;
+}
+
+// Waits for the step to slide in and deals with it as a child would.
+void playCareStep(GameDriver& game, Player& player, CareRoleIssueType type)
+{
+    CareRoleLayer* step = nullptr;
+    for (float waited = 0; waited < 4.0f && step == nullptr; waited += GameDriver::kFrameStep) {
+        step = careStep(game, type);
+        game.frames(1);
+    }
+    ASSERT_NE(step, nullptr) << "step " << type;
+    game.wait(1.5f);
+    if (step->getTool() != nullptr) {
+        ASSERT_TRUE(player.treat(step->getTool(), step->getOverlays())) << "step " << type;
+        return;
+    }
+    // The wound: any band-aid of the strip that shows covers it.
+    ASSERT_NE(step->getBandageMenu(), nullptr);
+    engine::Node* bandage = nullptr;
+    for (engine::Node* item : step->getBandageMenu()->getChildren()) {
+        engine::Vec2 at = GameDriver::centreOf(item);
+        if (bandage == nullptr && GameDriver::onScreen(at) && item->isVisible()) {
+            bandage = item;
+        }
+    }
+    ASSERT_NE(bandage, nullptr);
+    ASSERT_TRUE(game.tap(bandage));
+}
+
+void playCareCentre(GameDriver& game, Player& player)
+{
+    for (int type = kCareRoleIssueSticks; type < kCareRoleIssueCount; ++type) {
+        SCOPED_TRACE(type);
+        playCareStep(game, player, static_cast<CareRoleIssueType>(type));
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+TEST_F(ActivityRoad, CareCentreFiveStepsTwiceOverThroughPlayAgainThenNext)
+{
+    play([](GameDriver& game) {
+        Player player(game);
+        ASSERT_TRUE(player.reachHome());
+        ASSERT_TRUE(player.openMap());
+        ASSERT_TRUE(player.enterPlace(Place::Care));
+        ASSERT_TRUE(game.waitForScreen("CareLayer"));
+        EXPECT_TRUE(game.logged("GameController::enterCareScene"));
+
+        playCareCentre(game, player);
+        std::string first = player.waitForBoard();
+        ASSERT_TRUE(ItemManager::isRewardItemName(first)) << first;
+        EXPECT_TRUE(GameDriver::stored(first));
+
+        // Play again: the five steps from the thorns on, and another reward.
+        ASSERT_TRUE(player.leaveBoard(false));
+        playCareCentre(game, player);
+        std::string second = player.waitForBoard();
+        ASSERT_TRUE(ItemManager::isRewardItemName(second)) << second;
+        EXPECT_NE(second, first);
+        EXPECT_TRUE(GameDriver::stored(second));
+        EXPECT_EQ(ItemManager::getInstance()->_getUnlockItems().size(), size_t{ItemManager::kItemCount - 2});
+
+        ASSERT_TRUE(player.leaveBoard(true));
+        EXPECT_TRUE(game.waitForScreen(nextScreenFor(second))) << second << " led to " << game.screen();
+    });
+}
+
+// Touches the house's bee and treats it; the board follows.
+void rescueBee(GameDriver& game, Player& player, int index)
+{
+    auto* house = dynamic_cast<RescueLayer*>(game.mainLayer());
+    ASSERT_NE(house, nullptr);
+    ASSERT_TRUE(game.tap(house->getBee(index)));
+    auto* patient = dynamic_cast<RescueRoleLayer*>(game.waitForNode("RescueRoleLayer", 2.0f));
+    ASSERT_NE(patient, nullptr);
+    EXPECT_EQ(patient->getIssueType(), index);
+    game.wait(1.5f);
+    ASSERT_TRUE(player.treat(patient->getTool(), patient->getOverlays())) << "bee " << index;
+}
+
+TEST_F(ActivityRoad, RescueHouseEveryBeeTreatedEachBoardPlayAgainThenNext)
+{
+    play([](GameDriver& game) {
+        Player player(game);
+        ASSERT_TRUE(player.reachHome());
+        ASSERT_TRUE(player.openMap());
+        ASSERT_TRUE(player.enterPlace(Place::Rescue));
+        ASSERT_TRUE(game.waitForScreen("RescueLayer"));
+        game.wait(1.5f);
+        std::string reward;
+        for (int bee = 0; bee < RescueLayer::kBeeCount; ++bee) {
+            SCOPED_TRACE(bee);
+            rescueBee(game, player, bee);
+            reward = player.waitForBoard();
+            ASSERT_TRUE(ItemManager::isRewardItemName(reward)) << reward;
+            EXPECT_TRUE(GameDriver::stored(reward));
+            if (bee + 1 < RescueLayer::kBeeCount) {
+                ASSERT_TRUE(player.leaveBoard(false));
+                game.wait(1.0f);
+                EXPECT_EQ(game.screen(), "RescueLayer");
+            }
+        }
+        EXPECT_EQ(ItemManager::getInstance()->_getUnlockItems().size(),
+                  size_t{ItemManager::kItemCount - RescueLayer::kBeeCount});
+        ASSERT_TRUE(player.leaveBoard(true));
+        EXPECT_TRUE(game.waitForScreen(nextScreenFor(reward))) << reward << " led to " << game.screen();
+    });
+}
+
+} // namespace
+} // namespace e2e

@@ -19,8 +19,10 @@ namespace e2e {
 
 class GameDriver {
 public:
-    static constexpr int kWidth = 1024;
-    static constexpr int kHeight = 768;
+    // Half the design screen each way: the design fits exactly as on a 1024 x 768 screen, and a
+    // frame draws four times quicker. Positions stay layout points.
+    static constexpr int kWidth = 512;
+    static constexpr int kHeight = 384;
     // A large fixed step keeps the roads quick; every timing of the game is longer than this.
     static constexpr float kFrameStep = 1.0f / 30.0f;
     // How far a finger travels between two frames while it drags.

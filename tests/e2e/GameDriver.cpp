@@ -15,6 +15,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "hosts/headless/Screenshot.h"
 
 namespace e2e {
 namespace {
@@ -344,6 +345,21 @@ bool GameDriver::shot(const std::filesystem::path& file)
 {
     std::filesystem::create_directories(file.parent_path());
     return m_surface.shot(file.string());
+}
+
+std::array<int, 3> GameDriver::colourAt(const Vec2& point)
+{
+    std::vector<uint8_t> rgba;
+    if (!hosts::Screenshot::readFramebuffer(kWidth, kHeight, rgba)) {
+        return {0, 0, 0};
+    }
+    float px = 0;
+    float py = 0;
+    m_surface.layoutToPixels(point.x, point.y, px, py);
+    int x = std::clamp(static_cast<int>(px), 0, kWidth - 1);
+    int y = std::clamp(static_cast<int>(py), 0, kHeight - 1);
+    size_t at = (static_cast<size_t>(y) * kWidth + x) * 4;
+    return {rgba[at], rgba[at + 1], rgba[at + 2]};
 }
 
 } // namespace e2e

@@ -3,6 +3,7 @@
 // nodes, the store and the log only to know where to put a finger and what came of it.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -90,6 +91,8 @@ public:
     std::string logTail(size_t lines = 30) const;
 
     bool shot(const std::filesystem::path& file);
+    // The colour the screen shows at a layout point (red, green, blue); black when it cannot be read.
+    std::array<int, 3> colourAt(const engine::Vec2& point);
 
     const std::filesystem::path& dataDir() const { return m_data; }
     const std::filesystem::path& storageDir() const { return m_storage; }

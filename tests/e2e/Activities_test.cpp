@@ -3,9 +3,12 @@
 // and once with next.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Classes/Care/CareRoleLayer.h"
+#include "Classes/Component/FadeSprite.h"
 #include "Classes/Component/RectMenu.h"
 #include "Classes/Component/TouchItem.h"
 #include "Classes/Rescue/RescueLayer.h"
@@ -142,6 +145,62 @@ TEST_F(ActivityRoad, RescueHouseEveryBeeTreatedEachBoardPlayAgainThenNext)
                   size_t{ItemManager::kItemCount - RescueLayer::kBeeCount});
         ASSERT_TRUE(player.leaveBoard(true));
         EXPECT_TRUE(game.waitForScreen(nextScreenFor(reward))) << reward << " led to " << game.screen();
+    });
+}
+
+TEST_F(ActivityRoad, BackgroundInTheMiddleOfATreatmentLosesNothing)
+{
+    play([](GameDriver& game) {
+        Player player(game);
+        ASSERT_TRUE(player.reachHome());
+        ASSERT_TRUE(player.openMap());
+        ASSERT_TRUE(player.enterPlace(Place::Rescue));
+        ASSERT_TRUE(game.waitForScreen("RescueLayer"));
+        game.wait(1.5f);
+        auto* house = dynamic_cast<RescueLayer*>(game.mainLayer());
+        ASSERT_TRUE(game.tap(house->getBee(0)));
+        auto* patient = dynamic_cast<RescueRoleLayer*>(game.waitForNode("RescueRoleLayer", 2.0f));
+        ASSERT_NE(patient, nullptr);
+        game.wait(1.5f);
+        FadeSprite* water = patient->getOverlays().front();
+        ASSERT_TRUE(player.rubWith(patient->getTool(), water, 10.0f, [water] { return water->getOpacity() < 160; }));
+        const uint8_t halfway = water->getOpacity();
+        EXPECT_GT(halfway, 0);
+        player.visitBackground();
+        EXPECT_EQ(water->getOpacity(), halfway) << "the treatment so far is kept";
+        EXPECT_EQ(game.find("RescueRoleLayer"), patient);
+        game.wait(1.0f);
+        ASSERT_TRUE(player.treat(patient->getTool(), patient->getOverlays()));
+        EXPECT_TRUE(ItemManager::isRewardItemName(player.waitForBoard()));
+    });
+}
+
+TEST_F(ActivityRoad, BackgroundBetweenTwoThornsOfTheCareCentreLosesNothing)
+{
+    play([](GameDriver& game) {
+        Player player(game);
+        ASSERT_TRUE(player.reachHome());
+        ASSERT_TRUE(player.openMap());
+        ASSERT_TRUE(player.enterPlace(Place::Care));
+        ASSERT_TRUE(game.waitForScreen("CareLayer"));
+        game.wait(1.5f);
+        CareRoleLayer* step = careStep(game, kCareRoleIssueSticks);
+        ASSERT_NE(step, nullptr);
+        ASSERT_GT(step->getOverlays().size(), 1u);
+        FadeSprite* first = step->getOverlays().front();
+        ASSERT_TRUE(player.treat(step->getTool(), {first}));
+        std::vector<int> thorns;
+        for (FadeSprite* thorn : step->getOverlays()) {
+            thorns.push_back(thorn->getOpacity());
+        }
+        ASSERT_GT(std::count(thorns.begin(), thorns.end(), 255), 0) << "a thorn is left to pull";
+        player.visitBackground();
+        for (size_t i = 0; i < thorns.size(); ++i) {
+            EXPECT_EQ(step->getOverlays()[i]->getOpacity(), thorns[i]) << "thorn " << i;
+        }
+        ASSERT_TRUE(player.treat(step->getTool(), step->getOverlays()));
+        // The step is done and the band-aid comes next.
+        playCareStep(game, player, kCareRoleIssueHurt);
     });
 }
 

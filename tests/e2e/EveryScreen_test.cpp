@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "Classes/util/SoundUtil.h"
 #include "Player.h"
 #include "RoadTest.h"
 #include "engine/audio/AudioEngine.h"
@@ -54,26 +53,6 @@ bool reach(GameDriver& game, Player& player, const ScreenCase& row)
     return false;
 }
 
-// Where everything on stage is: what a trip to the background must not change.
-std::vector<float> layout(engine::Node* node)
-{
-    std::vector<float> out;
-    if (node == nullptr) {
-        return out;
-    }
-    engine::Vec2 at = node->convertToWorldSpace(engine::Vec2(0, 0));
-    out.push_back(at.x);
-    out.push_back(at.y);
-    out.push_back(node->getScaleX());
-    out.push_back(node->getRotation());
-    out.push_back(node->getOpacity());
-    for (engine::Node* child : node->getChildren()) {
-        std::vector<float> below = layout(child);
-        out.insert(out.end(), below.begin(), below.end());
-    }
-    return out;
-}
-
 void askAndAnswerNo(GameDriver& game, Player& player, bool homeButton)
 {
     engine::Node* screen = game.mainLayer();
@@ -92,43 +71,6 @@ void askAndAnswerNo(GameDriver& game, Player& player, bool homeButton)
     EXPECT_FALSE(engine::Director::getInstance()->isInTransition());
 }
 
-// The looping sounds the screen has going in the audio engine.
-std::vector<unsigned int> loopsPlaying()
-{
-    std::vector<unsigned int> ids;
-    for (const auto& [file, id] : SoundUtil::getInstance()->getLoopTable()) {
-        if (id > 0 && engine::AudioEngine::getInstance()->isEffectPlaying(static_cast<unsigned int>(id))) {
-            ids.push_back(static_cast<unsigned int>(id));
-        }
-    }
-    return ids;
-}
-
-void backgroundAndBack(GameDriver& game, bool buzzes)
-{
-    engine::Director* director = engine::Director::getInstance();
-    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
-    engine::Node* screen = game.mainLayer();
-    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
-    std::vector<unsigned int> loops = loopsPlaying();
-    EXPECT_EQ(!loops.empty(), buzzes);
-    game.background();
-    EXPECT_TRUE(director->isPaused());
-    EXPECT_FALSE(director->isAnimating());
-    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
-    EXPECT_TRUE(loopsPlaying().empty());
-    std::vector<float> still = layout(director->getRunningScene());
-    game.wait(1.0f);
-    EXPECT_EQ(layout(director->getRunningScene()), still) << "nothing moves in the background";
-    game.foreground();
-    EXPECT_FALSE(director->isPaused());
-    EXPECT_TRUE(director->isAnimating());
-    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
-    EXPECT_EQ(loopsPlaying(), loops) << "the looping sounds go on";
-    game.wait(0.5f);
-    EXPECT_EQ(game.mainLayer(), screen);
-}
-
 // One screen per run of the game, so the screens play side by side.
 class EveryScreenRoad : public RoadTest, public ::testing::WithParamInterface<ScreenCase> {};
 
@@ -142,7 +84,9 @@ TEST_P(EveryScreenRoad, NoKeepsTheScreenTheBackgroundPausesItAndYesGoesHome)
         game.wait(1.0f);
         askAndAnswerNo(game, player, false);
         askAndAnswerNo(game, player, true);
-        backgroundAndBack(game, row.buzzes);
+        EXPECT_TRUE(engine::AudioEngine::getInstance()->isBackgroundMusicPlaying());
+        EXPECT_EQ(!Player::loopsPlaying().empty(), row.buzzes);
+        player.visitBackground();
         game.back();
         ASSERT_TRUE(player.waitForQuestion());
         ASSERT_TRUE(player.answer(true));

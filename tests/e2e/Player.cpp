@@ -4,6 +4,8 @@
 #include <limits>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Classes/Component/FadeSprite.h"
 #include "Classes/Component/TargetRectMoveItem.h"
 #include "Classes/Fun/HopGameLayer.h"
@@ -12,6 +14,10 @@
 #include "Classes/Scene/Dialog.h"
 #include "Classes/Scene/GameSelectLayer.h"
 #include "Classes/Scene/HomeScene.h"
+#include "Classes/util/SoundUtil.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/MenuItemSprite.h"
@@ -55,7 +61,61 @@ const HopPictures* hopPicturesFor(const std::string& screen)
     return nullptr;
 }
 
+// Where everything on stage is: what a trip to the background must not change.
+void layout(engine::Node* node, std::vector<float>& out)
+{
+    if (node == nullptr) {
+        return;
+    }
+    engine::Vec2 at = node->convertToWorldSpace(engine::Vec2(0, 0));
+    out.insert(out.end(), {at.x, at.y, node->getScaleX(), node->getRotation(), static_cast<float>(node->getOpacity())});
+    for (engine::Node* child : node->getChildren()) {
+        layout(child, out);
+    }
+}
+
+std::vector<float> stageLayout()
+{
+    std::vector<float> out;
+    layout(engine::Director::getInstance()->getRunningScene(), out);
+    return out;
+}
+
 } // namespace
+
+std::vector<unsigned int> Player::loopsPlaying()
+{
+    std::vector<unsigned int> ids;
+    for (const auto& [file, id] : SoundUtil::getInstance()->getLoopTable()) {
+        if (id > 0 && engine::AudioEngine::getInstance()->isEffectPlaying(static_cast<unsigned int>(id))) {
+            ids.push_back(static_cast<unsigned int>(id));
+        }
+    }
+    return ids;
+}
+
+void Player::visitBackground(float away)
+{
+    engine::Director* director = engine::Director::getInstance();
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    engine::Node* screen = m_game.mainLayer();
+    const bool music = audio->isBackgroundMusicPlaying();
+    const std::vector<unsigned int> loops = loopsPlaying();
+    m_game.background();
+    EXPECT_TRUE(director->isPaused());
+    EXPECT_FALSE(director->isAnimating());
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    EXPECT_TRUE(loopsPlaying().empty());
+    const std::vector<float> still = stageLayout();
+    m_game.wait(away);
+    EXPECT_EQ(stageLayout(), still) << "nothing moves in the background";
+    m_game.foreground();
+    EXPECT_FALSE(director->isPaused());
+    EXPECT_TRUE(director->isAnimating());
+    EXPECT_EQ(audio->isBackgroundMusicPlaying(), music);
+    EXPECT_EQ(loopsPlaying(), loops) << "the looping sounds go on";
+    EXPECT_EQ(m_game.mainLayer(), screen);
+}
 
 bool Player::reachHome()
 {
@@ -212,22 +272,25 @@ bool Player::winHopGame()
     return game->getHopCount() >= HopGameLayer::kWinningHops;
 }
 
-bool Player::treat(TargetRectMoveItem* tool, const std::vector<FadeSprite*>& marks, float timeout)
+bool Player::rubWith(TargetRectMoveItem* tool, FadeSprite* mark, float timeout, const std::function<bool()>& done)
 {
-    if (tool == nullptr) {
+    if (tool == nullptr || mark == nullptr) {
         return false;
     }
+    const engine::Rect& area = tool->getActionRectLocal();
+    engine::Vec2 tip = tool->convertToWorldSpace(area.origin) + engine::Vec2(area.size.width, area.size.height) * 0.5f;
+    engine::Vec2 grip = GameDriver::centreOf(tool);
+    engine::Vec2 onMark = GameDriver::centreOf(mark) + (grip - tip);
+    return m_game.rub(grip, onMark, 10.0f, timeout, done);
+}
+
+bool Player::treat(TargetRectMoveItem* tool, const std::vector<FadeSprite*>& marks, float timeout)
+{
     for (FadeSprite* mark : marks) {
         if (mark == nullptr || mark->getParent() == nullptr || mark->getOpacity() == 0) {
             continue;
         }
-        const engine::Rect& area = tool->getActionRectLocal();
-        engine::Vec2 tip = tool->convertToWorldSpace(area.origin) + engine::Vec2(area.size.width, area.size.height) * 0.5f;
-        engine::Vec2 grip = GameDriver::centreOf(tool);
-        engine::Vec2 onMark = GameDriver::centreOf(mark) + (grip - tip);
-        bool gone = m_game.rub(grip, onMark, 10.0f, timeout,
-                               [mark] { return mark->getOpacity() == 0 || mark->getParent() == nullptr; });
-        if (!gone) {
+        if (!rubWith(tool, mark, timeout, [mark] { return mark->getOpacity() == 0 || mark->getParent() == nullptr; })) {
             return false;
         }
         // The tool glides home before the next mark.

@@ -2,6 +2,7 @@
 // answer a question, how to win a hopping game, how to leave the reward board.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,14 @@ public:
     // Grabs the tool, carries its working tip onto each mark still showing and rubs there until
     // the mark has gone; false when a mark is still there after the timeout.
     bool treat(TargetRectMoveItem* tool, const std::vector<FadeSprite*>& marks, float timeout = 20.0f);
+    // Grabs the tool and rubs its tip over the mark until done() holds; the finger then lifts.
+    bool rubWith(TargetRectMoveItem* tool, FadeSprite* mark, float timeout, const std::function<bool()>& done);
+
+    // A trip to the background and back, checked on the way: the clock, the frame loop, the
+    // music and the looping sounds stop and nothing on stage moves; all of it comes back after.
+    void visitBackground(float away = 1.0f);
+    // The looping sounds going in the audio engine.
+    static std::vector<unsigned int> loopsPlaying();
 
     // Either hopping game, whichever the boat chose.
     bool onHopGame() const;

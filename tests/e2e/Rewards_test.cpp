@@ -105,6 +105,41 @@ TEST_F(RewardRoad, BothHoppingGamesAreWonFromTheMap)
     EXPECT_TRUE(seen[1]) << "the river game never came";
 }
 
+TEST_F(RewardRoad, BackgroundInTheMiddleOfAHopLosesNothing)
+{
+    play([](GameDriver& game) {
+        Player player(game);
+        ASSERT_TRUE(player.reachHome());
+        ASSERT_TRUE(boardTheBoat(game, player)) << game.screen();
+        auto* hopping = dynamic_cast<HopGameLayer*>(game.mainLayer());
+        ASSERT_NE(hopping, nullptr);
+        for (float waited = 0; waited < 5.0f && hopping->getGrid()->isGameOver(); waited += GameDriver::kFrameStep) {
+            game.frames(1);
+        }
+        ASSERT_TRUE(player.hop());
+        ASSERT_TRUE(player.hop());
+        ASSERT_EQ(hopping->getHopCount(), 2);
+        // The third hop is in the air when the game goes away.
+        const std::string safe = game.screen() == "LandGameLayer" ? "Fun/shuzhuang_1.png" : "Fun/heye_1.png";
+        engine::Node* bee = game.find("MainRole");
+        engine::Node* next = nullptr;
+        for (engine::Node* stone : game.findPictures(safe)) {
+            float x = GameDriver::centreOf(stone).x;
+            if (x > GameDriver::centreOf(bee).x + 20.0f && (next == nullptr || x < GameDriver::centreOf(next).x)) {
+                next = stone;
+            }
+        }
+        ASSERT_NE(next, nullptr);
+        game.tap(next);
+        game.frames(3);
+        player.visitBackground();
+        game.wait(1.0f);
+        EXPECT_EQ(hopping->getHopCount(), 3);
+        EXPECT_FALSE(hopping->getGrid()->isGameOver()) << "the bee landed and the game goes on";
+        winAndCheckReward(game, player);
+    });
+}
+
 // The top piece of the dress room's strip that is still locked; null when none shows.
 engine::MenuItem* lockedPieceOnStrip(GameDriver& game, DressLayer* room, std::string& key)
 {

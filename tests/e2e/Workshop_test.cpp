@@ -169,6 +169,10 @@ TEST_F(WorkshopRoad, LockedColourWonInAHoppingGamePaintsTheHiveAndTheFlowerGameE
         int before = distance(game.colourAt(middle), paint);
         EXPECT_TRUE(game.rub(middle, middle, 60.0f, 10.0f, [&] { return distance(game.colourAt(middle), paint) < 60; }))
             << "before the strokes " << before << ", now " << distance(game.colourAt(middle), paint);
+        const std::array<int, 3> painted = game.colourAt(middle);
+        player.visitBackground();
+        game.frames(1);
+        EXPECT_EQ(game.colourAt(middle), painted) << "the paint is still on the hive";
 
 
         // Next: the flower game, then the honey pot and the board.
@@ -176,6 +180,7 @@ TEST_F(WorkshopRoad, LockedColourWonInAHoppingGamePaintsTheHiveAndTheFlowerGameE
         auto* flowers = dynamic_cast<PickFlowerLayer*>(game.waitForNode("PickFlowerLayer", 3.0f));
         ASSERT_NE(flowers, nullptr);
         game.wait(4.0f);
+        player.visitBackground();
         pickWantedFlowers(game, flowers);
         std::string reward = player.waitForBoard(12.0f);
         ASSERT_TRUE(ItemManager::isRewardItemName(reward)) << reward;

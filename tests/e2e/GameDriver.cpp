@@ -71,8 +71,10 @@ bool samePicture(const std::string& texturePath, const std::string& wanted)
 GameDriver::GameDriver(const std::filesystem::path& folder)
     : m_data(folder / "data"), m_storage(folder / "storage"), m_surface(kWidth, kHeight)
 {
-    std::filesystem::create_directories(m_data);
-    std::filesystem::create_directories(m_storage);
+    // A road may have put something unusable in their place on purpose.
+    std::error_code ec;
+    std::filesystem::create_directories(m_data, ec);
+    std::filesystem::create_directories(m_storage, ec);
 }
 
 GameDriver::~GameDriver() = default;

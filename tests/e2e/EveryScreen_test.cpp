@@ -87,6 +87,15 @@ TEST_P(EveryScreenRoad, NoKeepsTheScreenTheBackgroundPausesItAndYesGoesHome)
         EXPECT_TRUE(engine::AudioEngine::getInstance()->isBackgroundMusicPlaying());
         EXPECT_EQ(!Player::loopsPlaying().empty(), row.buzzes);
         player.visitBackground();
+        // Away long enough for the phone to take the drawing context: the screen comes back whole.
+        const size_t colours = game.colourCount();
+        engine::Node* screen = game.mainLayer();
+        game.background();
+        ASSERT_TRUE(game.loseSurface());
+        game.foreground();
+        game.wait(0.2f);
+        EXPECT_EQ(game.mainLayer(), screen);
+        EXPECT_GT(game.colourCount(), colours / 2) << "the pictures came back after the lost context";
         game.back();
         ASSERT_TRUE(player.waitForQuestion());
         ASSERT_TRUE(player.answer(true));

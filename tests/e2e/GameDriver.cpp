@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 #include "Classes/Scene/GameApplication.h"
 #include "engine/base/FileUtils.h"
@@ -302,6 +303,15 @@ void GameDriver::foreground()
     engine::HostEntries::enterForeground();
 }
 
+bool GameDriver::loseSurface()
+{
+    if (!m_surface.recreate()) {
+        return false;
+    }
+    engine::HostEntries::surfaceCreated(kWidth, kHeight);
+    return true;
+}
+
 bool GameDriver::stored(const std::string& key)
 {
     return engine::UserDefault::getInstance()->getBoolForKey(key, false);
@@ -362,6 +372,22 @@ std::array<int, 3> GameDriver::colourAt(const Vec2& point)
     int y = std::clamp(static_cast<int>(py), 0, kHeight - 1);
     size_t at = (static_cast<size_t>(y) * kWidth + x) * 4;
     return {rgba[at], rgba[at + 1], rgba[at + 2]};
+}
+
+size_t GameDriver::colourCount()
+{
+    std::vector<uint8_t> rgba;
+    if (!hosts::Screenshot::readFramebuffer(kWidth, kHeight, rgba)) {
+        return 0;
+    }
+    std::set<uint32_t> colours;
+    for (int y = 0; y < kHeight; y += 8) {
+        for (int x = 0; x < kWidth; x += 8) {
+            const uint8_t* p = &rgba[(static_cast<size_t>(y) * kWidth + x) * 4];
+            colours.insert(uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
+        }
+    }
+    return colours.size();
 }
 
 } // namespace e2e

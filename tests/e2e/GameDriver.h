@@ -77,6 +77,9 @@ public:
     void back();
     void background();
     void foreground();
+    // The drawing context is lost and the host creates the surface again, as a phone may do
+    // while the game is away. False when no new context could be made.
+    bool loseSurface();
 
     // The store's flag for the key, read as the game reads it.
     static bool stored(const std::string& key);
@@ -93,6 +96,8 @@ public:
     bool shot(const std::filesystem::path& file);
     // The colour the screen shows at a layout point (red, green, blue); black when it cannot be read.
     std::array<int, 3> colourAt(const engine::Vec2& point);
+    // Distinct colours on a coarse grid over the screen: a blank or lost screen has very few.
+    size_t colourCount();
 
     const std::filesystem::path& dataDir() const { return m_data; }
     const std::filesystem::path& storageDir() const { return m_storage; }

@@ -77,9 +77,9 @@ TEST_F(RewardRoad, BoatGameWonPlayedAgainWonAgainThenNextLeadsOn)
     });
 }
 
-TEST_F(RewardRoad, BothHoppingGamesAreWonFromTheMap)
+TEST_F(RewardRoad, BothHoppingGamesAreWonFromTheMapAndStartOverOnPlayAgain)
 {
-    // The boat tosses a coin between the two games; these seeds give one each.
+    // The boat tosses a coin between the two games: runs with the next seeds until both came.
     bool seen[2] = {false, false};
     for (long seed = kSeed; seed < kSeed + 8 && !(seen[0] && seen[1]); ++seed) {
         std::string path = (m_folder / "kind.txt").string();
@@ -92,6 +92,12 @@ TEST_F(RewardRoad, BothHoppingGamesAreWonFromTheMap)
                 std::fputs(game.screen().c_str(), out);
                 std::fclose(out);
                 winAndCheckReward(game, player);
+                // Play again: the same game from its first stone.
+                const std::string kind = game.screen();
+                ASSERT_TRUE(player.leaveBoard(false));
+                ASSERT_TRUE(game.waitForScreen(kind));
+                EXPECT_EQ(dynamic_cast<HopGameLayer*>(game.mainLayer())->getHopCount(), 0);
+                EXPECT_EQ(game.find("GameOverBoard"), nullptr);
             },
             seed);
         char kind[64] = {};

@@ -196,5 +196,29 @@ TEST_F(WorkshopRoad, LockedColourWonInAHoppingGamePaintsTheHiveAndTheFlowerGameE
     });
 }
 
+TEST_F(WorkshopRoad, HoneyWithoutPaintEndsOnTheBoardWhoseNextLeadsOn)
+{
+    play([](GameDriver& game) {
+        Player player(game);
+        ASSERT_TRUE(player.reachHome());
+        ASSERT_TRUE(player.openMap());
+        ASSERT_TRUE(player.enterPlace(Place::Work));
+        ASSERT_TRUE(game.waitForScreen("WorkLayer"));
+        BeeHomeLayer* board = openHive(game, 2);
+        ASSERT_NE(board, nullptr);
+        ASSERT_TRUE(game.tap(board->getNextButton()));
+        auto* flowers = dynamic_cast<PickFlowerLayer*>(game.waitForNode("PickFlowerLayer", 3.0f));
+        ASSERT_NE(flowers, nullptr);
+        game.wait(4.0f);
+        pickWantedFlowers(game, flowers);
+        std::string reward = player.waitForBoard(12.0f);
+        ASSERT_TRUE(ItemManager::isRewardItemName(reward)) << reward;
+        EXPECT_TRUE(GameDriver::stored(reward));
+        ASSERT_TRUE(player.leaveBoard(true));
+        const char* next = reward.rfind("Work/", 0) == 0 ? "WorkLayer" : "DressLayer";
+        EXPECT_TRUE(game.waitForScreen(next)) << reward << " led to " << game.screen();
+    });
+}
+
 } // namespace
 } // namespace e2e

@@ -148,7 +148,7 @@ TEST_F(ActivityRoad, RescueHouseEveryBeeTreatedEachBoardPlayAgainThenNext)
     });
 }
 
-TEST_F(ActivityRoad, BackgroundInTheMiddleOfATreatmentLosesNothing)
+TEST_F(ActivityRoad, BackgroundOrNoInTheMiddleOfATreatmentLosesNothing)
 {
     play([](GameDriver& game) {
         Player player(game);
@@ -168,6 +168,12 @@ TEST_F(ActivityRoad, BackgroundInTheMiddleOfATreatmentLosesNothing)
         EXPECT_GT(halfway, 0);
         player.visitBackground();
         EXPECT_EQ(water->getOpacity(), halfway) << "the treatment so far is kept";
+        EXPECT_EQ(game.find("RescueRoleLayer"), patient);
+        // The start-over question answered NO keeps it too.
+        game.back();
+        ASSERT_TRUE(player.waitForQuestion());
+        ASSERT_TRUE(player.answer(false));
+        EXPECT_EQ(water->getOpacity(), halfway);
         EXPECT_EQ(game.find("RescueRoleLayer"), patient);
         game.wait(1.0f);
         ASSERT_TRUE(player.treat(patient->getTool(), patient->getOverlays()));

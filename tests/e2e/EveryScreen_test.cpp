@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ const ScreenCase kScreens[] = {
     {"workshop", Place::Work, {"WorkLayer", nullptr}, false},
     {"boat", Place::Boat, {"LandGameLayer", "RiverGameLayer"}, false},
 };
+
+// gtest names the case by this in its listing.
+void PrintTo(const ScreenCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 bool reach(GameDriver& game, Player& player, const ScreenCase& row)
 {

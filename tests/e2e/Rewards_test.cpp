@@ -111,7 +111,7 @@ TEST_F(RewardRoad, BothHoppingGamesAreWonFromTheMapAndStartOverOnPlayAgain)
     EXPECT_TRUE(seen[1]) << "the river game never came";
 }
 
-TEST_F(RewardRoad, BackgroundInTheMiddleOfAHopLosesNothing)
+TEST_F(RewardRoad, BackgroundOrNoInTheMiddleOfAHopLosesNothing)
 {
     play([](GameDriver& game) {
         Player player(game);
@@ -142,6 +142,11 @@ TEST_F(RewardRoad, BackgroundInTheMiddleOfAHopLosesNothing)
         game.wait(1.0f);
         EXPECT_EQ(hopping->getHopCount(), 3);
         EXPECT_FALSE(hopping->getGrid()->isGameOver()) << "the bee landed and the game goes on";
+        ASSERT_TRUE(player.pressHomeButton());
+        ASSERT_TRUE(player.waitForQuestion());
+        ASSERT_TRUE(player.answer(false));
+        EXPECT_EQ(game.mainLayer(), hopping);
+        EXPECT_EQ(hopping->getHopCount(), 3) << "NO keeps the hops made";
         winAndCheckReward(game, player);
     });
 }

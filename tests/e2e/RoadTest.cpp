@@ -5,6 +5,14 @@
 #include <unistd.h>
 
 namespace e2e {
+namespace {
+
+// A road that ran through ends its process with one of these; anything else (0 included) means
+// the process ended on its own before the road was over.
+constexpr int kRoadPassed = 10;
+constexpr int kRoadFailed = 11;
+
+} // namespace
 
 void RoadTest::SetUp()
 {
@@ -51,13 +59,16 @@ void RoadTest::play(const std::function<void(GameDriver&)>& road, long seed)
         std::fflush(stdout);
         std::fflush(stderr);
         // The singletons die with the process, as they do on a phone; no exit handlers run.
-        _exit(failed ? 1 : 0);
+        _exit(failed ? kRoadFailed : kRoadPassed);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "run " << m_runs << " of the game died (signal "
                                    << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "run " << m_runs << " of the game failed; see above";
+    EXPECT_NE(WEXITSTATUS(status), kRoadFailed) << "run " << m_runs << " of the game failed; see above";
+    EXPECT_TRUE(WEXITSTATUS(status) == kRoadPassed || WEXITSTATUS(status) == kRoadFailed)
+        << "run " << m_runs << " of the game ended by itself (exit code " << WEXITSTATUS(status)
+        << ") before the road was over";
 }
 
 } // namespace e2e

@@ -30,6 +30,20 @@ TEST_F(ShellRoad, SplashHomeQuitQuestionKeptThenPlayOpensTheMap)
     });
 }
 
+TEST_F(ShellRoad, QuitQuestionYesEndsTheGame)
+{
+    play([](GameDriver& game) {
+        Player player(game);
+        ASSERT_TRUE(player.reachHome());
+        game.back();
+        ASSERT_TRUE(player.waitForQuestion());
+        EXPECT_FALSE(engine::Director::getInstance()->isEnded());
+        ASSERT_TRUE(player.answer(true));
+        EXPECT_TRUE(engine::Director::getInstance()->isEnded());
+        EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), nullptr);
+    });
+}
+
 struct StartOverCase {
     const char* name;
     bool homeButton;  // else the back key

@@ -41,8 +41,10 @@ using engine::Director;
 using engine::HostEntries;
 using engine::Vec2;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+// Half the design size keeps the software renderer quick; points are then two pixels each way.
+constexpr int kWidth = 512;
+constexpr int kHeight = 384;
+constexpr float kPixelsPerPoint = 0.5f;
 constexpr float kFrame = 1.0f / 60.0f;
 const char* const kAilmentNames[] = {"water", "net", "fever", "bugs", "wing", "eye"};
 const Vec2 kBees[] = {{523, 220}, {177, 205}, {192, 419}, {557, 582}, {706, 430}, {858, 243}};
@@ -61,8 +63,8 @@ private:
     {
         m_at = at;
         const int id = 7;
-        const float x = at.x;
-        const float y = static_cast<float>(kHeight) - at.y;
+        const float x = at.x * kPixelsPerPoint;
+        const float y = static_cast<float>(kHeight) - at.y * kPixelsPerPoint;
         entry(1, &id, &x, &y);
     }
     Vec2 m_at;
@@ -141,10 +143,10 @@ protected:
     {
         double sum = 0;
         int count = 0;
-        for (int dy = -6; dy <= 6; ++dy) {
-            for (int dx = -6; dx <= 6; ++dx) {
-                const int x = static_cast<int>(at.x) + dx;
-                const int y = kHeight - 1 - (static_cast<int>(at.y) + dy);
+        for (int dy = -3; dy <= 3; ++dy) {
+            for (int dx = -3; dx <= 3; ++dx) {
+                const int x = static_cast<int>(at.x * kPixelsPerPoint) + dx;
+                const int y = kHeight - 1 - (static_cast<int>(at.y * kPixelsPerPoint) + dy);
                 const engine::Color4B p = m_shots.at(a)->getPixel(x, y);
                 const engine::Color4B q = m_shots.at(b)->getPixel(x, y);
                 sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);

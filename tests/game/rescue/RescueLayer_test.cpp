@@ -124,6 +124,8 @@ protected:
     // Every reward item unlocked but the one given.
     static void leaveLocked(const std::string& name)
     {
+        // The store's first-install set-up must have run, or it would lock everything again.
+        ItemManager::getInstance();
         engine::UserDefault* store = engine::UserDefault::getInstance();
         for (const RewardCategory& category : kRewardCategories) {
             for (int n = 1; n <= category.count; ++n) {

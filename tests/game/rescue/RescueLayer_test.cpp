@@ -191,6 +191,15 @@ TEST_F(RescueHouseTest, SixBeesHoverInTheirPlacesWithWingsOfTheirOwnPace)
     EXPECT_FALSE(allAlike) << "every bee beats its wings at the same pace";
 }
 
+TEST_F(RescueHouseTest, TheRoomBuzzesWhileTheHouseIsOnStage)
+{
+    constexpr const char* kBuzz = "Sounds/27_beesound.mp3";
+    EXPECT_EQ(SoundUtil::getInstance()->getLoopTable().count(kBuzz), 1u);
+    engine::Director::getInstance()->replaceScene(engine::Scene::create());
+    advance(kFrameStep);
+    EXPECT_EQ(SoundUtil::getInstance()->getLoopTable().count(kBuzz), 0u);
+}
+
 TEST_F(RescueHouseTest, EachBeeOpensItsOwnAilment)
 {
     const size_t mark = engine::LogRing::mark();

@@ -49,9 +49,11 @@ public:
     fs::path pack() const { return root_ / "pack"; }
     fs::path at(const std::string& path) const { return root_ / path; }
 
-    ToolRun build(const std::string& guide = "") const
+    ToolRun build(const std::string& guide = "", const std::string& tool = kTool) const
     {
-        std::string command = "'" + kTool + "' --assets '" + (root_ / "assets").string() + "' --out '" +
+        // A sanitizer build of the tool checks for leaks, but not in fontconfig's caches.
+        std::string command = "LSAN_OPTIONS=suppressions='" + std::string(MELLIVO_SOURCE_DIR) +
+                              "/tools/assetbuild/lsan.supp' '" + tool + "' --assets '" + (root_ / "assets").string() + "' --out '" +
                               pack().string() + "' --jobs 2";
         if (!guide.empty())
             command += " --guide '" + guide + "'";
@@ -199,6 +201,16 @@ TEST(AssetBuild, RebuildsOnlyWhatChanged)
     again = tree.build();
     EXPECT_EQ(again.count("built"), 1) << again.out;
     expectNear(pixelAt(tree.pack() / "Dress/maozi/2.png", 5, 5), {0, 0, 0, 255}, "drawing wins");
+
+    // A rebuilt tool may draw or encode differently: everything is made again by it.
+    const fs::path rebuiltTool = tree.at("assetbuild-rebuilt");
+    fs::copy_file(kTool, rebuiltTool);
+    std::ofstream(rebuiltTool, std::ios::binary | std::ios::app) << '\n';
+    fs::permissions(rebuiltTool, fs::perms::owner_all);
+    again = tree.build("", rebuiltTool.string());
+    EXPECT_EQ(again.count("unchanged"), 0) << again.out;
+    EXPECT_GT(again.count("built"), 0) << again.out;
+    EXPECT_EQ(tree.build("", rebuiltTool.string()).count("built"), 0);
 }
 
 TEST(AssetBuild, SourceErrorsFailTheBuildNamingFileAndLine)
@@ -222,6 +234,8 @@ TEST(AssetBuild, SourceErrorsFailTheBuildNamingFileAndLine)
         {"fragment including itself", "assets/Dress/t.family.tsv",
          "out\ttemplate\tcolour\tself\nDress/a.png\tloop.svg\t#fff\t@loop.svg\n",
          "t.family.tsv:2: fragment \"loop.svg\" is nested deeper than 8"},
+        {"unclosed placeholder", "assets/Dress/t.family.tsv", "out\ttemplate\nDress/a.png\topen.svg\n",
+         "t.family.tsv:2: unclosed \"{{\" in template open.svg"},
         {"no out column", "assets/Dress/t.family.tsv", "template\tcolour\nok.svg\t#fff\n",
          "t.family.tsv:1: the header needs"},
         {"unknown wave", "assets/Sounds/s.recipe", "length 0.2\nlayer sawtooth hold 0.1\n",
@@ -236,6 +250,7 @@ TEST(AssetBuild, SourceErrorsFailTheBuildNamingFileAndLine)
         tree.write("assets/Dress/bad.svg", svg(10, 10, "<rect width='10' height='10' fill='{{nope}}'/>"));
         tree.write("assets/Dress/ok.svg", svg(10, 10, "<rect width='10' height='10' fill='{{colour}}'/>"));
         tree.write("assets/Dress/loop.svg", "{{self}}");
+        tree.write("assets/Dress/open.svg", svg(10, 10, "<rect fill='{{colour'/>"));
         tree.write("assets/Dress/b.svg", svg(10, 10, "<rect width='10' height='10' fill='#00f'/>"));
         tree.write(c.file, c.text);
         const ToolRun run = tree.build();

@@ -8,6 +8,7 @@
 #include <plist/plist.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -59,6 +60,11 @@ TEST(AssetPack, ManifestIsCompleteAndThePackIsSmall)
 {
     const auto paths = manifest();
     ASSERT_EQ(paths.size(), 436u);
+    // The pack's manifest is the project's list of asset paths, where that list is at hand.
+    const auto listed = readLines(std::string(MELLIVO_SOURCE_DIR) + "/../shared/assets.txt");
+    if (!listed.empty()) {
+        EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()), std::set<std::string>(listed.begin(), listed.end()));
+    }
     uintmax_t total = 0;
     for (const auto& path : paths) {
         std::error_code error;
@@ -98,6 +104,91 @@ TEST(AssetPack, PicturesLoadWithAlphaAndFixedSizes)
             EXPECT_EQ(surface->h, size->second.height) << path;
         }
         SDL_FreeSurface(surface);
+    }
+}
+
+namespace {
+
+// Pictures whose drawing is meant to reach an edge of the picture, and which edges: full-screen
+// pictures and stretchable panels, and tools whose working end is the picture's corner.
+struct EdgeAllowance {
+    const char* path;
+    const char* edges; // any of "LRTB"
+};
+constexpr EdgeAllowance kEdgeAllowances[] = {
+    {"UI/loading.png", "LRTB"},       {"Home/bg_2.png", "LRTB"},          {"UI/dialog_bg.png", "LRTB"},
+    {"Rescue/jiazi_1.png", "L"},      {"Rescue/jiazi_2.png", "L"},        {"Care/jiazi_1.png", "L"},
+    {"Rescue/yaogao.png", "L"},       {"Rescue/yanyaoshui_1.png", "L"},   {"Rescue/yanyaoshui_2.png", "L"},
+    {"Rescue/yaogao_2.png", "LRTB"},  {"UI/solid_32.png", "LRTB"},
+    // Flowers stand in the meadow: their stems run out at the bottom.
+    {"Work/meigui_", "B"}, {"Work/baihe.png", "B"}, {"Work/zihua_", "B"}, {"Work/lvhua_", "B"},
+    {"Work/tuhuang_", "B"}, {"Work/lanse_", "B"},
+};
+
+std::string allowedEdges(const std::string& path)
+{
+    for (const auto& allowance : kEdgeAllowances)
+        if (path.rfind(allowance.path, 0) == 0)
+            return allowance.edges;
+    return "";
+}
+
+// Which edges of the picture carry visible pixels: a drawing cut off by its picture.
+std::string touchedEdges(SDL_Surface* rgba)
+{
+    constexpr int kVisible = 40;
+    auto alpha = [&](int x, int y) {
+        return static_cast<const uint8_t*>(rgba->pixels)[y * rgba->pitch + x * 4 + 3];
+    };
+    bool left = false, right = false, top = false, bottom = false;
+    for (int y = 0; y < rgba->h; ++y) {
+        left |= alpha(0, y) > kVisible;
+        right |= alpha(rgba->w - 1, y) > kVisible;
+    }
+    for (int x = 0; x < rgba->w; ++x) {
+        top |= alpha(x, 0) > kVisible;
+        bottom |= alpha(x, rgba->h - 1) > kVisible;
+    }
+    return std::string(left ? "L" : "") + (right ? "R" : "") + (top ? "T" : "") + (bottom ? "B" : "");
+}
+
+} // namespace
+
+TEST(AssetPack, DrawingsAreNotCutOffByTheirPictures)
+{
+    for (const auto& path : manifestEnding({".png"})) {
+        SDL_Surface* loaded = IMG_Load((kPack + "/" + path).c_str());
+        ASSERT_NE(loaded, nullptr) << path;
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(rgba, nullptr) << path;
+        const std::string allowed = allowedEdges(path);
+        for (char edge : touchedEdges(rgba))
+            EXPECT_NE(allowed.find(edge), std::string::npos) << path << " is cut off at edge " << edge;
+        SDL_FreeSurface(rgba);
+    }
+}
+
+TEST(AssetPack, HoppingBackdropsRepeatWithoutASeam)
+{
+    for (const char* path : {"Fun/bg_land.jpg", "Fun/bg_river.jpg"}) {
+        SDL_Surface* loaded = IMG_Load((kPack + "/" + path).c_str());
+        ASSERT_NE(loaded, nullptr) << path;
+        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(rgb, nullptr) << path;
+        // Mean difference per colour channel between two columns, top to bottom.
+        auto columns = [&](int a, int b) {
+            const auto* pixels = static_cast<const uint8_t*>(rgb->pixels);
+            double sum = 0;
+            for (int y = 0; y < rgb->h; ++y)
+                for (int c = 0; c < 3; ++c)
+                    sum += std::abs(pixels[y * rgb->pitch + a * 4 + c] - pixels[y * rgb->pitch + b * 4 + c]);
+            return sum / (rgb->h * 3.0);
+        };
+        // The last column leads into the first as smoothly as any column into its neighbour.
+        EXPECT_LT(columns(rgb->w - 1, 0), 1.0) << path;
+        SDL_FreeSurface(rgb);
     }
 }
 
@@ -225,6 +316,21 @@ TEST(AssetPack, StarBurstEndsAndSprayAndDropsGoTheirWay)
     }
 }
 
+namespace {
+
+// The `length` a sound's recipe asks for (Sounds/x.mp3 is made from assets/Sounds/x.recipe).
+double recipeLength(const std::string& path)
+{
+    const std::string stem = path.substr(0, path.rfind('.'));
+    for (const auto& line : readLines(std::string(MELLIVO_SOURCE_DIR) + "/assets/" + stem + ".recipe"))
+        if (line.rfind("length ", 0) == 0)
+            return std::stod(line.substr(7));
+    ADD_FAILURE() << path << ": its recipe names no length";
+    return 0;
+}
+
+} // namespace
+
 TEST(AssetPack, SoundsDecodeToAudibleUnclippedAudioOfTheirLength)
 {
     const auto sounds = manifestEnding({".mp3", ".m4a"});
@@ -232,7 +338,12 @@ TEST(AssetPack, SoundsDecodeToAudibleUnclippedAudioOfTheirLength)
     for (const auto& path : sounds) {
         const auto sound = decodeSound(kPack + "/" + path);
         ASSERT_TRUE(sound) << path << " does not decode";
-        EXPECT_EQ(sound->codec, endsWith(path, ".mp3") ? "mp3float" : "aac") << path;
+        const bool mp3 = endsWith(path, ".mp3");
+        EXPECT_EQ(sound->codec, mp3 ? "mp3float" : "aac") << path;
+        EXPECT_EQ(sound->container, mp3 ? "mp3" : "mov,mp4,m4a,3gp,3g2,mj2") << path;
+        if (!mp3) {
+            EXPECT_EQ(readBytes(kPack + "/" + path).substr(4, 8), "ftypM4A ") << path << " is not an M4A file";
+        }
         double low = 0.09, high = 1.6;
         const bool loops = endsWith(path, "/1_BGM.mp3") || endsWith(path, "/27_beesound.mp3");
         if (endsWith(path, "/1_BGM.mp3"))
@@ -241,6 +352,8 @@ TEST(AssetPack, SoundsDecodeToAudibleUnclippedAudioOfTheirLength)
             low = 0.9, high = 2.1;
         if (loops) {
             EXPECT_NEAR(sound->last, sound->first, 0.05) << path << ": the loop's end does not meet its start";
+            // The encoder's delay and padding are trimmed: no silent gap where the loop turns.
+            EXPECT_NEAR(sound->seconds, recipeLength(path), 0.001) << path;
         }
         EXPECT_GE(sound->seconds, low) << path;
         EXPECT_LE(sound->seconds, high) << path;
@@ -254,6 +367,11 @@ TEST(AssetPack, FontOpensAndRendersText)
     ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
     const std::string path = kPack + "/fonts/Sign Painter's Gothic SmC JL.ttf";
     EXPECT_EQ(readBytes(path).substr(0, 4), std::string("\0\1\0\0", 4)) << "not TrueType outlines";
+    // A faithful copy of the packaged font that assets/fonts/font.source names.
+    const auto source = readLines(std::string(MELLIVO_SOURCE_DIR) + "/assets/fonts/font.source");
+    ASSERT_EQ(source.size(), 1u);
+    EXPECT_EQ(source[0].rfind("/usr/share/fonts/", 0), 0u) << source[0] << " is not from a font package";
+    EXPECT_EQ(readBytes(path), readBytes(source[0]));
     TTF_Font* font = TTF_OpenFont(path.c_str(), 40);
     ASSERT_NE(font, nullptr) << TTF_GetError();
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, "Dress Room", SDL_Color{0, 0, 0, 255});

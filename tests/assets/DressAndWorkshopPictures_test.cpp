@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,6 +82,24 @@ TEST(DressAndWorkshopPictures, LargeHivesAreLightInsideAndClearAround)
     }
 }
 
+namespace {
+
+// Share of the pixels where two pictures of one size differ noticeably (colour weighted by alpha).
+double differingShare(const SDL_Surface* a, const SDL_Surface* b)
+{
+    long differing = 0;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x) {
+            const SDL_Color p = pixel(a, x, y), q = pixel(b, x, y);
+            const int d = std::abs(p.r * p.a - q.r * q.a) / 255 + std::abs(p.g * p.a - q.g * q.a) / 255 +
+                          std::abs(p.b * p.a - q.b * q.a) / 255 + std::abs(p.a - q.a);
+            differing += d > 60 ? 1 : 0;
+        }
+    return double(differing) / (long(a->w) * a->h);
+}
+
+} // namespace
+
 TEST(DressAndWorkshopPictures, NumberedPiecesAndIconsAreAllDifferent)
 {
     struct Family {
@@ -91,17 +110,25 @@ TEST(DressAndWorkshopPictures, NumberedPiecesAndIconsAreAllDifferent)
         {"Dress/chibang/", 15}, {"Dress/maozi/", 15},  {"Dress/shenti/", 15},      {"Dress/weijin/", 15},
         {"Dress/qunzi/", 15},   {"Dress/chibang/icon/", 15}, {"Dress/maozi/icon/", 15}, {"Dress/shenti/icon/", 15},
         {"Dress/weijin/icon/", 15}, {"Dress/qunzi/icon/", 15}, {"Work/extras/", 27},
+        {"Care/Chuangketie/", 30}, {"Care/Chuangketie/icon/", 30}, {"Care/xijun_", 4}, {"Work/xiao_", 4},
+        {"Work/da_", 4}, {"Work/fengmi_", 4},
     };
+    // A child tells the members apart: at least this much of the picture differs between any two.
+    constexpr double kMinDifferingShare = 0.02;
     for (const auto& family : families) {
-        std::set<std::string> seen;
+        std::vector<Surface> members;
         for (int n = 1; n <= family.count; ++n) {
             const std::string path = family.prefix + std::to_string(n) + ".png";
-            const Surface s = loadRgba(path);
-            ASSERT_TRUE(s) << path;
-            std::string pixels;
-            for (int y = 0; y < s->h; ++y)
-                pixels.append(static_cast<const char*>(s->pixels) + y * s->pitch, size_t(s->w) * 4);
-            EXPECT_TRUE(seen.insert(pixels).second) << path << " repeats an earlier member";
+            members.push_back(loadRgba(path));
+            ASSERT_TRUE(members.back()) << path;
         }
+        for (int i = 0; i < family.count; ++i)
+            for (int j = i + 1; j < family.count; ++j) {
+                const SDL_Surface* a = members[size_t(i)].get();
+                const SDL_Surface* b = members[size_t(j)].get();
+                const std::string pair = family.prefix + std::to_string(i + 1) + " and " + std::to_string(j + 1);
+                ASSERT_TRUE(a->w == b->w && a->h == b->h) << pair << " differ in size";
+                EXPECT_GE(differingShare(a, b), kMinDifferingShare) << pair << " look alike";
+            }
     }
 }

@@ -79,6 +79,7 @@ std::optional<DecodedSound> decodeSound(const std::string& path)
     if (codec && avcodec_open2(codec, decoder, nullptr) == 0) {
         DecodedSound sound;
         sound.codec = decoder->name;
+        sound.container = format->iformat->name;
         sound.channels = codec->ch_layout.nb_channels;
         double sum = 0;
         int64_t frames = 0;

@@ -19,6 +19,7 @@ struct DecodedSound {
     double first = 0, last = 0; // the first and the last sample (channel 0), for loop joins
     int channels = 0;
     std::string codec;
+    std::string container; // the demuxer that read it: "mp3", "mov,mp4,m4a,3gp,3g2,mj2", ...
 };
 // Decodes every sample of the file's audio stream; nullopt when it cannot be opened or decoded.
 std::optional<DecodedSound> decodeSound(const std::string& path);

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include <sched.h>
+
 namespace assetbuild {
 
 namespace {
@@ -35,16 +37,34 @@ constexpr const char* kPlaceholderRecipe =
     "layer square freq 880 start 0 hold 0.08 gain 0.5\n"
     "layer square freq 660 start 0.2 hold 0.08 gain 0.5\n";
 
+// The cores this process may run on (taskset and container limits included).
+int usableCores()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// The running executable's bytes, hashed (empty when they cannot be read).
+std::string executableHash()
+{
+    std::string bytes;
+    if (!tryReadFile("/proc/self/exe", bytes))
+        return "";
+    return Hash().add(bytes).hex();
+}
+
 } // namespace
 
 bool isPicture(const std::string& path) { return endsWith(path, ".png") || endsWith(path, ".jpg"); }
 bool isSound(const std::string& path) { return endsWith(path, ".mp3") || endsWith(path, ".m4a"); }
 
 AssetBuilder::AssetBuilder(BuildOptions options)
-    : options_(std::move(options)), state_(options_.out / kStateFile)
+    : options_(std::move(options)), toolHash_(executableHash()), state_(options_.out / kStateFile)
 {
     if (options_.threads <= 0)
-        options_.threads = int(std::max(1u, std::thread::hardware_concurrency()));
+        options_.threads = usableCores();
 }
 
 void AssetBuilder::warn(const std::string& line)
@@ -140,7 +160,7 @@ AssetBuilder::Job AssetBuilder::resolve(const std::string& path)
 void AssetBuilder::hashJob(Job& job) const
 {
     Hash hash;
-    hash.add(kToolVersion).add(uint64_t(job.kind)).add(job.path).add(job.text);
+    hash.add(kToolVersion).add(toolHash_).add(uint64_t(job.kind)).add(job.path).add(job.text);
     std::string bytes;
     if (job.kind == Kind::Copy || job.kind == Kind::Font) {
         if (tryReadFile(job.file, bytes))
@@ -285,7 +305,7 @@ void AssetBuilder::writeContactSheets(const std::vector<Job>& jobs, bool anyPict
 {
     std::vector<std::string> pictures;
     Hash hash;
-    hash.add(kToolVersion);
+    hash.add(kToolVersion).add(toolHash_);
     for (const auto& job : jobs) {
         if (!isPicture(job.path))
             continue;

@@ -29,7 +29,8 @@ struct BuildSummary {
 
 class AssetBuilder {
 public:
-    static constexpr const char* kToolVersion = "assetbuild 2";
+    // Part of every output's hash, with the hash of the tool's executable.
+    static constexpr const char* kToolVersion = "assetbuild 3";
     static constexpr const char* kStateFile = ".assetbuild-state";
     static constexpr const char* kPlaceholderList = ".placeholders";
 
@@ -57,6 +58,8 @@ private:
     void warn(const std::string& line);
 
     BuildOptions options_;
+    // The tool's own executable, hashed: a rebuilt tool may make every output differently.
+    std::string toolHash_;
     SizeGuide guide_;
     BuildState state_;
     std::vector<FamilyTable> tables_;

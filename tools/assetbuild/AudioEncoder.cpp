@@ -28,7 +28,8 @@ struct Format {
 };
 constexpr Format kFormats[] = {
     {".mp3", "mp3", AV_CODEC_ID_MP3},
-    {".m4a", "mp4", AV_CODEC_ID_AAC},
+    // The iPod flavour of MP4 marks the file as M4A audio (brand "M4A ").
+    {".m4a", "ipod", AV_CODEC_ID_AAC},
 };
 
 // Owns the FFmpeg objects of one encode, freed in every path.

@@ -187,7 +187,7 @@ TEST_F(AudioEngineTest, MissingOrBrokenFilesLogOnceAndStaySilent)
     EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
 }
 
-TEST_F(AudioEngineTest, BrokenFileDoesNotStopTheMusicThatPlays)
+TEST_F(AudioEngineTest, BrokenMusicFileIsSilentAndTheNextGoodRequestPlays)
 {
     audio()->playBackgroundMusic("Sounds/long.wav", true);
     audio()->playBackgroundMusic("Sounds/broken.mp3", true);
@@ -231,22 +231,39 @@ TEST_F(AudioEngineTest, WithoutADeviceOneLineIsLoggedAndEverythingIsSilent)
 }
 
 // The disk driver writes what the mixer produces to a file: proof that sound really comes out.
-TEST_F(AudioEngineTest, EffectReachesTheOutputAtItsVolume)
+TEST_F(AudioEngineTest, SoundReachesTheOutputAtItsVolume)
 {
     const char* previous = std::getenv("SDL_AUDIODRIVER");
     std::string saved = previous != nullptr ? previous : "";
-    const std::pair<float, bool> cases[] = {{1.0f, true}, {0.0f, false}};
-    for (const auto& [volume, audible] : cases) {
-        SCOPED_TRACE(volume);
+    struct Case {
+        const char* name;
+        bool music;
+        float volume;
+        bool audible;
+    };
+    const Case cases[] = {
+        {"effect at full volume", false, 1.0f, true},
+        {"effect at volume 0", false, 0.0f, false},
+        {"music at full volume", true, 1.0f, true},
+        {"music at volume 0", true, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         std::filesystem::path output = m_dir.path() / "out.raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
         audio()->end();
-        audio()->setEffectsVolume(volume);
+        audio()->setEffectsVolume(c.music ? 1.0f : c.volume);
+        audio()->setBackgroundMusicVolume(c.music ? c.volume : 1.0f);
         ASSERT_TRUE(audio()->isAudioAvailable());
-        unsigned int id = audio()->playEffect("Sounds/blip.wav", false);
-        ASSERT_NE(id, AudioEngine::kNoEffect);
-        EXPECT_TRUE(waitFor([&] { return !audio()->isEffectPlaying(id); }));
+        if (c.music) {
+            audio()->playBackgroundMusic("Sounds/blip.wav", false);
+            EXPECT_TRUE(waitFor([] { return !audio()->isBackgroundMusicPlaying(); }));
+        } else {
+            unsigned int id = audio()->playEffect("Sounds/blip.wav", false);
+            ASSERT_NE(id, AudioEngine::kNoEffect);
+            EXPECT_TRUE(waitFor([&] { return !audio()->isEffectPlaying(id); }));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         audio()->end();
         std::vector<uint8_t> bytes = soundfixtures::readFile(output);
@@ -256,7 +273,7 @@ TEST_F(AudioEngineTest, EffectReachesTheOutputAtItsVolume)
             auto sample = static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8));
             loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
         }
-        if (audible) {
+        if (c.audible) {
             EXPECT_GT(loudest, 8000) << "a half-scale tone at full volume";
         } else {
             EXPECT_EQ(loudest, 0);

@@ -19,6 +19,7 @@
 #include "Classes/Scene/NotificationNames.h"
 #include "Classes/util/STVisibleRect.h"
 #include "ScreenTest.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -252,7 +253,9 @@ TEST_F(ButtonsLayerTest, EachCameraPressTakesItsOwnPhotoAndSaysSo)
     int64_t now = 1000000;
     engine::Clock::setWallMillisSource([&now] { return now; });
 
+    engine::AudioEngine::getInstance()->unloadEffect("Sounds/26_camera.mp3");
     tap(worldPositionOf(bar->getCameraButton()));
+    EXPECT_TRUE(engine::AudioEngine::getInstance()->isEffectLoaded("Sounds/26_camera.mp3"));
     EXPECT_EQ(photosIn(album()), std::vector<std::string>{"1000000.jpg"});
     EXPECT_TRUE(bar->isVisible()) << "shown again after the photo";
     std::vector<Dialog*> open = dialogs();
@@ -260,7 +263,7 @@ TEST_F(ButtonsLayerTest, EachCameraPressTakesItsOwnPhotoAndSaysSo)
     EXPECT_EQ(open[0]->getParent(), Director::getInstance()->getRunningScene());
     EXPECT_EQ(open[0]->getLocalZOrder(), ButtonsLayer::kPhotoResultZOrder);
     EXPECT_EQ(open[0]->getContentLabel()->getString(), ButtonsLayer::kPhotoSavedText);
-    EXPECT_EQ(open[0]->getNegativeButton()->getParent(), nullptr) << "OK alone";
+    EXPECT_EQ(open[0]->getNegativeButton(), nullptr) << "OK alone";
 
     // While the message shows, the camera cannot be touched.
     now += 40;
@@ -370,17 +373,22 @@ TEST_F(ButtonsLayerTest, OnAWideScreenThePhotoIsWhatTheScreenShowsWithoutTheBar)
     }
 
     bar->_onBtnClicked(bar->getCameraButton());
+    // The visible window, 1365 x 768 points, in the screen's own pixels.
     Photo photo = loadPhoto(album() / "777.jpg");
-    ASSERT_EQ(photo.width, 1365);
-    ASSERT_EQ(photo.height, 768);
+    const float scale = director->getContentScale();
+    ASSERT_EQ(photo.width, 960);
+    ASSERT_EQ(photo.height, 540);
+    auto photoAt = [&](const Sample& s) {
+        return photo.at(static_cast<int>(s.x * scale), static_cast<int>(s.yFromTop * scale));
+    };
     for (size_t i = 0; i < std::size(onBar); ++i) {
         SCOPED_TRACE(testing::Message() << "bar point " << onBar[i].x << ", " << onBar[i].yFromTop);
         EXPECT_FALSE(engine::test::colorNear(withBar[i], withoutBar[i], 40)) << "the bar shows on screen here";
-        EXPECT_TRUE(engine::test::colorNear(photo.at(onBar[i].x, onBar[i].yFromTop), withoutBar[i], 24));
+        EXPECT_TRUE(engine::test::colorNear(photoAt(onBar[i]), withoutBar[i], 24));
     }
     for (size_t i = 0; i < std::size(elsewhere); ++i) {
         SCOPED_TRACE(testing::Message() << "point " << elsewhere[i].x << ", " << elsewhere[i].yFromTop);
-        EXPECT_TRUE(engine::test::colorNear(photo.at(elsewhere[i].x, elsewhere[i].yFromTop), screen[i], 24));
+        EXPECT_TRUE(engine::test::colorNear(photoAt(elsewhere[i]), screen[i], 24));
     }
     advance(0.6f);
     tap(worldPositionOf(dialogs()[0]->getPositiveButton()));

@@ -216,8 +216,11 @@ TEST_F(GameSelectLayerTest, ATapEntersTheBuildingsActivityAndTheOtherBoardsSlide
         EXPECT_EQ(asked, 1u);
         EXPECT_EQ(LogRing::countSince(mark, "GameController::enter"), 1u) << "and nothing else";
 
-        // None of these activities is in the game yet, so the map stays and the boards can be
-        // watched to the end: board with tag t leaves at 0.25 t s and takes 1 s.
+        // An activity that is in the game fades the map away; the boards are watched only where
+        // the map stays: board with tag t leaves at 0.25 t s and takes 1 s.
+        if (engine::Director::getInstance()->isInTransition()) {
+            continue;
+        }
         advance(1.2f);
         for (const auto& board : boards) {
             EXPECT_EQ(board->getPositionX(), kBoardAt[board->getTag() - 5].x) << "still waiting";

@@ -259,7 +259,19 @@ void RescueRoleLayer::onEnter()
 void RescueRoleLayer::_startUIAnimation()
 {
     m_pBg->runAction(engine::FadeIn::create(kBackgroundFadeIn));
-    m_pPatient->runAction(engine::MoveBy::create(kSlideIn, engine::Vec2(kSlideDistance, 0)));
+    // A tool grabbed while the bee slides in took the marks where they were; where they rest is
+    // what counts from then on.
+    m_pPatient->runAction(engine::Sequence::create({
+        engine::MoveBy::create(kSlideIn, engine::Vec2(kSlideDistance, 0)),
+        engine::CallFunc::create([this] { _onPatientInPlace(); }),
+    }));
+}
+
+void RescueRoleLayer::_onPatientInPlace()
+{
+    if (m_pTool != nullptr) {
+        m_pTool->updateTargetRects();
+    }
 }
 
 void RescueRoleLayer::toolsDidWorkDone()

@@ -79,6 +79,7 @@ private:
     bool _initRescueRoleIssue_WingBroke();
     bool _initRescueRoleIssue_EyeBlood();
     void _startUIAnimation();
+    void _onPatientInPlace();
     void _changeRoleToNormalState();
     void _dismissThisLayer();
 

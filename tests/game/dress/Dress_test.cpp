@@ -154,6 +154,12 @@ TEST_F(DressTest, LockedPiecesAreGreyAndLeadToAHoppingGameWithTheirKeyRequested)
     EXPECT_TRUE(LogRing::containsSince(mark, "GameController::enterLandGameScene") ||
                 LogRing::containsSince(mark, "GameController::enterRiverGameScene"));
     EXPECT_EQ(layer->getFigure()->getPiece(kDressModelPartWings), nullptr) << "a locked piece is not worn";
+
+    // A second tap while the room fades out changes nothing.
+    const size_t again = LogRing::mark();
+    tapPiece(layer, 9);
+    EXPECT_EQ(GameController::getInstance()->requestKey, "Dress/chibang/7.png");
+    EXPECT_FALSE(LogRing::containsSince(again, "GameScene"));
 }
 
 TEST_F(DressTest, AWonPieceGoesOnTheFigureAndEveryCategoryReloadsItsStrip)

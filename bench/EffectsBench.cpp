@@ -1,6 +1,6 @@
 // Frames with effects on a 1024 x 768 screen: ten particle systems of 200 particles, and a render
 // texture of the screen's size stamped 2,000 times a frame in one pass. Run by hand:
-//   build-bench/bench/bench_EffectsBench
+//   build-bench/bench/bench_effectsbench
 // cpu_time is this thread's time per frame; real_time includes waiting for the GL driver.
 #include <benchmark/benchmark.h>
 

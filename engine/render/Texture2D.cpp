@@ -21,6 +21,23 @@ std::set<Texture2D*>& liveTextures()
     return *textures;
 }
 
+// Binds a texture for a moment and puts the previous binding back: the renderer keeps track of
+// what it bound last and would otherwise draw a pending batch with this texture.
+class ScopedBinding {
+public:
+    explicit ScopedBinding(GLuint name)
+    {
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &m_previous);
+        glBindTexture(GL_TEXTURE_2D, name);
+    }
+    ~ScopedBinding() { glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_previous)); }
+    ScopedBinding(const ScopedBinding&) = delete;
+    ScopedBinding& operator=(const ScopedBinding&) = delete;
+
+private:
+    GLint m_previous = 0;
+};
+
 bool hasCurrentContext()
 {
     // Uploading needs a GL context; without one (tests of the scene graph) the pixels wait.
@@ -182,7 +199,7 @@ bool Texture2D::upload()
         return false;
     }
     glGenTextures(1, &m_name);
-    glBindTexture(GL_TEXTURE_2D, m_name);
+    ScopedBinding binding(m_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  m_pixels.empty() ? nullptr : m_pixels.data());
@@ -217,7 +234,7 @@ void Texture2D::setAntiAliasTexParameters()
 {
     m_linear = true;
     if (m_name != 0) {
-        glBindTexture(GL_TEXTURE_2D, m_name);
+        ScopedBinding binding(m_name);
         applyFilter();
     }
 }
@@ -226,7 +243,7 @@ void Texture2D::setAliasTexParameters()
 {
     m_linear = false;
     if (m_name != 0) {
-        glBindTexture(GL_TEXTURE_2D, m_name);
+        ScopedBinding binding(m_name);
         applyFilter();
     }
 }

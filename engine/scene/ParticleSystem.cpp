@@ -71,6 +71,8 @@ constexpr ColorKey kColorKeys[] = {
 };
 
 constexpr float kForever = -1.0f;
+// More than any effect needs; a definition asking for more is damaged.
+constexpr float kMostParticles = 10000.0f;
 constexpr float kStartSizeKept = -1.0f;
 constexpr float kPi = 3.14159265358979f;
 
@@ -250,7 +252,20 @@ bool ParticleSystem::init(const std::string& plistFile)
     }
     Config config;
     for (const NumberKey& row : kNumberKeys) {
-        readNumber(root, row.key, config.*row.field);
+        float value = 0.0f;
+        if (!readNumber(root, row.key, value)) {
+            continue;
+        }
+        if (!std::isfinite(value)) {
+            log("ParticleSystem: %s has no usable %s; the default stays", plistFile.c_str(), row.key);
+            continue;
+        }
+        config.*row.field = value;
+    }
+    if (config.maxParticles > kMostParticles) {
+        log("ParticleSystem: %s asks for %.0f particles; %.0f it is", plistFile.c_str(), config.maxParticles,
+            kMostParticles);
+        config.maxParticles = kMostParticles;
     }
     for (const ColorKey& row : kColorKeys) {
         Color4F& color = config.*row.field;
@@ -290,7 +305,7 @@ void ParticleSystem::applyConfig()
         log("ParticleSystem: particles without a life span get 1 s");
         m_config.life = 1.0f;
     }
-    setTotalParticles(static_cast<size_t>(std::max(0.0f, m_config.maxParticles)));
+    setTotalParticles(static_cast<size_t>(std::clamp(m_config.maxParticles, 0.0f, kMostParticles)));
     m_blend = BlendFunc{static_cast<GLenum>(m_config.blendSource), static_cast<GLenum>(m_config.blendDestination)};
     int type = static_cast<int>(m_config.positionType);
     m_positionType = type == 1 ? PositionType::Relative : type == 2 ? PositionType::Grouped : PositionType::Free;

@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -40,9 +41,17 @@ bool RenderTexture::init(int width, int height)
         log("RenderTexture: no drawing context for a %d x %d texture", width, height);
         return false;
     }
-    m_width = width;
-    m_height = height;
-    m_texture = Texture2D::createRenderTarget(width, height);
+    m_points = Size(static_cast<float>(width), static_cast<float>(height));
+    m_scale = std::max(Director::getInstance()->getContentScale(), 1e-3f);
+    m_width = std::max(1, static_cast<int>(std::lround(width * m_scale)));
+    m_height = std::max(1, static_cast<int>(std::lround(height * m_scale)));
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (m_width > largest || m_height > largest) {
+        log("RenderTexture: %d x %d pixels are more than this GPU's %d", m_width, m_height, largest);
+        return false;
+    }
+    m_texture = Texture2D::createRenderTarget(m_width, m_height);
     if (!m_texture) {
         return false;
     }
@@ -53,8 +62,9 @@ bool RenderTexture::init(int width, int height)
     m_sprite = Sprite::createWithTexture(m_texture.get());
     // GL keeps the bottom row first; the sprite turns it the right way up.
     m_sprite->setFlippedY(true);
+    m_sprite->setScale(1.0f / m_scale);
     m_sprite->setPosition(Vec2(width * 0.5f, height * 0.5f));
-    setContentSize(Size(static_cast<float>(width), static_cast<float>(height)));
+    setContentSize(m_points);
     setAnchorPoint(Vec2(0.5f, 0.5f));
     observeBackground();
     return true;
@@ -106,10 +116,15 @@ bool RenderTexture::buildFramebuffer()
     renderer->invalidateState();
     m_generation = Renderer::getContextGeneration();
     if (name == 0 || status != GL_FRAMEBUFFER_COMPLETE) {
-        log("RenderTexture: framebuffer of %d x %d is not complete (0x%x)", m_width, m_height, status);
+        // Tried again at every draw; said once.
+        if (!m_failureLogged) {
+            log("RenderTexture: framebuffer of %d x %d is not complete (0x%x)", m_width, m_height, status);
+        }
+        m_failureLogged = true;
         deleteFramebuffer();
         return false;
     }
+    m_failureLogged = false;
     if (!restoring) {
         clear(0.0f, 0.0f, 0.0f, 0.0f);
     }
@@ -125,13 +140,12 @@ void RenderTexture::begin()
         return;
     }
     if (!ensureFramebuffer()) {
-        log("RenderTexture::begin: no framebuffer; nothing will be drawn");
         return;
     }
     // Anything drawn from now on makes pixels kept for a context loss out of date.
     m_texture->dropKeptPixels();
-    Rect space(0.0f, 0.0f, static_cast<float>(m_width), static_cast<float>(m_height));
-    currentRenderer()->pushRenderTarget(m_framebuffer, space, space);
+    Rect pixels(0.0f, 0.0f, static_cast<float>(m_width), static_cast<float>(m_height));
+    currentRenderer()->pushRenderTarget(m_framebuffer, pixels, Rect(Vec2::zero(), m_points));
     m_drawing = true;
 }
 

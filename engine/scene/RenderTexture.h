@@ -17,8 +17,9 @@ namespace engine {
 class RenderTexture : public Node {
 public:
     RenderTexture() = default;
-    // width x height points, one pixel per point, fully transparent. nullptr (logged) without a
-    // GL context or when the framebuffer cannot be made.
+    // width x height points, fully transparent, with as many pixels per point as the screen has
+    // now (so it is as sharp as the screen). nullptr (logged) without a GL context or when the
+    // framebuffer cannot be made.
     static RenderTexture* create(int width, int height);
     bool init(int width, int height);
     ~RenderTexture() override;
@@ -39,12 +40,14 @@ public:
     Texture2D* getTexture() const { return m_texture.get(); }
     int getPixelsWide() const { return m_width; }
     int getPixelsHigh() const { return m_height; }
+    float getPixelsPerPoint() const { return m_scale; }
 
     // Smooth (linear) or sharp (nearest, the default) sampling when the texture is shown.
     void setAntiAliasTexParameters();
     void setAliasTexParameters();
 
-    // The pixels, the right way up, straight RGBA. nullptr (logged) when they cannot be read.
+    // The pixels (all of them, see getPixelsWide), the right way up, straight RGBA; autoreleased
+    // like everything made by create (retain it to keep it). nullptr (logged) when unreadable.
     Image* makeImage();
     // JPEG (or PNG for a ".png" name). A relative name goes into the writable directory.
     bool saveToFile(const std::string& fileName);
@@ -72,10 +75,13 @@ private:
     RefPtr<Sprite> m_sprite;  // drawn by draw(), not a child
     GLuint m_framebuffer = 0;
     unsigned int m_generation = 0;  // the renderer's context generation the framebuffer belongs to
-    int m_width = 0;
+    Size m_points;
+    float m_scale = 1.0f;
+    int m_width = 0;  // pixels
     int m_height = 0;
     bool m_drawing = false;
     bool m_keepPixels = true;
+    bool m_failureLogged = false;
 };
 
 } // namespace engine

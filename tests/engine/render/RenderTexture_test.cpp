@@ -106,6 +106,22 @@ TEST_F(RenderTextureTest, ShownAndReadTheRightWayUp)
     EXPECT_TRUE(colorNear(pixelAt(80, 90), Color4B{0, 0, 0, 255}, 0)) << "nothing outside its 40 points";
 }
 
+TEST_F(RenderTextureTest, AsSharpAsADenseScreen)
+{
+    // Two pixels per point: 40 x 20 points are 80 x 40 pixels, drawn and shown in points.
+    Director::getInstance()->setFrameSize(kWidth * 2, kHeight * 2);
+    RenderTexture* rt = RenderTexture::create(40, 20);
+    ASSERT_NE(rt, nullptr);
+    EXPECT_EQ(rt->getPixelsWide(), 80);
+    EXPECT_EQ(rt->getPixelsHigh(), 40);
+    rt->drawNode(patch(kRed, 0, 0, 20, 20));
+    Image* image = rt->makeImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(colorNear(image->getPixel(39, 20), kRed, 0));
+    EXPECT_TRUE(colorNear(image->getPixel(40, 20), kClear, 0));
+    EXPECT_EQ(rt->getSprite()->getBoundingBox().size, Size(40, 20));
+}
+
 TEST_F(RenderTextureTest, StampsOfOnePassGoOutInOneDrawCall)
 {
     RenderTexture* rt = RenderTexture::create(100, 100);
@@ -125,30 +141,38 @@ TEST_F(RenderTextureTest, StampsOfOnePassGoOutInOneDrawCall)
     EXPECT_EQ(renderer->getPendingDrawCalls() - before, 1u);
 }
 
-TEST_F(RenderTextureTest, SavedJpegDecodesToTheDrawnColours)
+struct SaveCase {
+    const char* file;
+    int tolerance;  // JPEG is lossy
+};
+
+TEST_F(RenderTextureTest, SavedFilesDecodeToTheDrawnColours)
 {
-    fs::path dir = fs::path(::testing::TempDir()) / "mellivo-rt-jpeg";
+    fs::path dir = fs::path(::testing::TempDir()) / "mellivo-rt-save";
     fs::remove_all(dir);
     fs::create_directories(dir);
     FileUtils::getInstance()->setWritablePath(dir.string() + "/");
     RenderTexture* rt = halves(64, 32);
     ASSERT_NE(rt, nullptr);
 
-    ASSERT_TRUE(rt->saveToFile("shot.jpg"));
-    SDL_Surface* loaded = IMG_Load((dir / "shot.jpg").c_str());
-    ASSERT_NE(loaded, nullptr) << IMG_GetError();
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(loaded);
-    ASSERT_NE(rgba, nullptr);
-    EXPECT_EQ(rgba->w, 64);
-    EXPECT_EQ(rgba->h, 32);
-    auto at = [rgba](int x, int y) {
-        const auto* p = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
-        return Color4B{p[0], p[1], p[2], p[3]};
-    };
-    EXPECT_TRUE(colorNear(at(10, 16), kRed, 12));
-    EXPECT_TRUE(colorNear(at(54, 16), kGreen, 12));
-    SDL_FreeSurface(rgba);
+    for (const SaveCase& c : {SaveCase{"shot.jpg", 12}, SaveCase{"shot.png", 0}}) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(rt->saveToFile(c.file));
+        SDL_Surface* loaded = IMG_Load((dir / c.file).c_str());
+        ASSERT_NE(loaded, nullptr) << IMG_GetError();
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(rgba, nullptr);
+        EXPECT_EQ(rgba->w, 64);
+        EXPECT_EQ(rgba->h, 32);
+        auto at = [rgba](int x, int y) {
+            const auto* p = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+            return Color4B{p[0], p[1], p[2], p[3]};
+        };
+        EXPECT_TRUE(colorNear(at(10, 16), kRed, c.tolerance));
+        EXPECT_TRUE(colorNear(at(54, 16), kGreen, c.tolerance));
+        SDL_FreeSurface(rgba);
+    }
 
     // A folder that is not there: a clear failure, no file, nothing left behind.
     size_t mark = LogRing::mark();

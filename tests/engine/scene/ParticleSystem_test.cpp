@@ -82,7 +82,7 @@ TEST_F(ParticleSystemTest, LoadsOurDefinitionsWithTheirEmbeddedTextures)
     }
 }
 
-TEST_F(ParticleSystemTest, BadDefinitionsAreRefusedWithALogLine)
+TEST_F(ParticleSystemTest, BadDefinitionsAreRefusedOrRepairedWithALogLine)
 {
     fs::path dir = fs::path(::testing::TempDir()) / "mellivo-particles";
     fs::create_directories(dir);
@@ -94,6 +94,19 @@ TEST_F(ParticleSystemTest, BadDefinitionsAreRefusedWithALogLine)
         EXPECT_EQ(ParticleSystem::create((dir / name).string()), nullptr);
         EXPECT_TRUE(LogRing::containsSince(mark, "ParticleSystem: "));
     }
+
+    // Damaged numbers and no texture: a usable emitter with a visible placeholder.
+    std::ofstream(dir / "greedy.plist") << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                                           "<key>maxParticles</key><integer>4000000000</integer>"
+                                           "<key>particleLifespan</key><real>nan</real>"
+                                           "<key>textureFileName</key><string>nowhere.png</string></dict></plist>";
+    size_t mark = LogRing::mark();
+    ParticleSystem* greedy = ParticleSystem::create((dir / "greedy.plist").string());
+    ASSERT_NE(greedy, nullptr);
+    EXPECT_EQ(greedy->getTotalParticles(), 10000u);
+    EXPECT_FLOAT_EQ(greedy->getConfig().life, 1.0f);
+    EXPECT_EQ(greedy->getTexture(), TextureCache::getInstance()->getPlaceholder());
+    EXPECT_TRUE(LogRing::containsSince(mark, "no texture for"));
     fs::remove_all(dir);
 }
 

@@ -216,8 +216,11 @@ TEST_F(GameSelectLayerTest, ATapEntersTheBuildingsActivityAndTheOtherBoardsSlide
         EXPECT_EQ(asked, 1u);
         EXPECT_EQ(LogRing::countSince(mark, "GameController::enter"), 1u) << "and nothing else";
 
-        // None of these activities is in the game yet, so the map stays and the boards can be
+        // An activity that is not in the game yet leaves the map on stage, so the boards can be
         // watched to the end: board with tag t leaves at 0.25 t s and takes 1 s.
+        if (!LogRing::containsSince(mark, "is not in the game yet")) {
+            continue;
+        }
         advance(1.2f);
         for (const auto& board : boards) {
             EXPECT_EQ(board->getPositionX(), kBoardAt[board->getTag() - 5].x) << "still waiting";
@@ -235,15 +238,18 @@ TEST_F(GameSelectLayerTest, ATapEntersTheBuildingsActivityAndTheOtherBoardsSlide
 TEST_F(GameSelectLayerTest, TheBoatReachesBothHoppingGamesAboutEvenly)
 {
     const int visits = 200;
-    size_t mark = LogRing::mark();
+    size_t land = 0;
+    size_t river = 0;
     for (int visit = 0; visit < visits; ++visit) {
         engine::test::resetDirector();
         GameSelectLayer* map = showMap();
         ASSERT_NE(map, nullptr);
+        // Counted visit by visit: a built game logs more than the ring keeps over all of them.
+        size_t mark = LogRing::mark();
         map->_onItemSelected(map->getRooms()[2].get());
+        land += LogRing::countSince(mark, "GameController::enterLandGameScene");
+        river += LogRing::countSince(mark, "GameController::enterRiverGameScene");
     }
-    size_t land = LogRing::countSince(mark, "GameController::enterLandGameScene");
-    size_t river = LogRing::countSince(mark, "GameController::enterRiverGameScene");
     EXPECT_EQ(land + river, static_cast<size_t>(visits));
     EXPECT_GT(land, visits * 35u / 100);
     EXPECT_GT(river, visits * 35u / 100);

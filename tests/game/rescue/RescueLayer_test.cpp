@@ -61,12 +61,17 @@ protected:
         StageTest::SetUp();
         srand48(11);
         GameController::getInstance()->nextSceneIsDress = true;
+        openHouse();
+        ASSERT_NE(house, nullptr);
+    }
+    void openHouse()
+    {
+        house = nullptr;
         engine::Scene* scene = RescueLayer::scene();
         ASSERT_NE(scene, nullptr);
         engine::Director::getInstance()->replaceScene(scene);
         advance(kFrameStep);
         house = dynamic_cast<RescueLayer*>(scene->getChildren().front());
-        ASSERT_NE(house, nullptr);
     }
 
     std::vector<RescueRoleLayer*> patients() const
@@ -262,8 +267,15 @@ TEST_F(RescueHouseTest, NextLeadsWhereThisBoardsRewardCanBeUsed)
         {"Dress/maozi/3.png", GameOverBoard::kNextTag, "GameController::enterDressScene"},
         {"Work/extras/27.png", GameOverBoard::kNextTag, "GameController::enterWorkScene"},
     };
+    bool left = false;
     for (const Round& round : rounds) {
         SCOPED_TRACE(round.lastLocked);
+        if (left) {
+            // Next faded the house away; the player comes back through the map.
+            advance(1.5f);
+            openHouse();
+            ASSERT_NE(house, nullptr);
+        }
         leaveLocked(round.lastLocked);
         const size_t mark = engine::LogRing::mark();
         house->onRescueGameDone();
@@ -275,6 +287,7 @@ TEST_F(RescueHouseTest, NextLeadsWhereThisBoardsRewardCanBeUsed)
         tapButton(next ? board()->getNextButton() : board()->getPlayAgainButton());
         EXPECT_EQ(board(), nullptr);
         EXPECT_EQ(engine::LogRing::containsSince(mark, "GameController::enter"), next);
+        left = next;
         if (round.entered != nullptr) {
             EXPECT_TRUE(engine::LogRing::containsSince(mark, round.entered));
             EXPECT_TRUE(GameController::getInstance()->nextSceneIsDress);

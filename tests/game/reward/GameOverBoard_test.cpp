@@ -56,10 +56,17 @@ public:
         ++touches;
         return true;
     }
-    void didClickItem(int tag) override { clicked.push_back(tag); }
+    void didClickItem(int tag) override
+    {
+        clicked.push_back(tag);
+        boardGoneWhenTold = getChildByTag(kBoardTag) == nullptr;
+    }
+
+    static constexpr int kBoardTag = 77;
 
     int touches = 0;
     std::vector<int> clicked;
+    bool boardGoneWhenTold = false;
 };
 
 class GameOverBoardTest : public ::testing::Test {
@@ -106,6 +113,7 @@ protected:
         GameOverBoard* board = GameOverBoard::createWithRewardItemName(reward);
         EXPECT_NE(board, nullptr);
         board->setLocalZOrder(3);
+        board->setTag(Activity::kBoardTag);
         board->setDelegate(withDelegate ? m_activity : nullptr);
         board->showInNode(m_activity, delay);
         return board;
@@ -177,6 +185,26 @@ TEST_F(GameOverBoardTest, BuildsHiddenWithTheBoardAboveCentreAndTheButtonsOnItsL
     const Vec2 next = board->getBoardSprite()->convertToNodeSpace(worldOf(board->getNextButton()));
     EXPECT_NEAR(playAgain.x, 180, 0.01);
     EXPECT_NEAR(playAgain.y, 0, 0.01);
+    EXPECT_NEAR(next.x, 465, 0.01);
+    EXPECT_NEAR(next.y, 0, 0.01);
+}
+
+TEST_F(GameOverBoardTest, OnAWideScreenTheShadeCoversEverythingAndTheBoardStaysCentred)
+{
+    Director* director = Director::getInstance();
+    namespaceST::STVisibleRect::setupVisibleRect(engine::Size(1920, 1080), engine::Size(1024, 768));
+    const engine::Size& layout = namespaceST::STVisibleRect::getRealDesignSize();
+    director->setFrameSize(1920, 1080);
+    director->setDesignResolutionSize(layout.width, layout.height, engine::ResolutionPolicy::NoBorder);
+
+    engine::RefPtr<GameOverBoard> board(GameOverBoard::createWithRewardItemName(kReward));
+    const Vec2& offset = namespaceST::STVisibleRect::getDesignOffset();
+    EXPECT_EQ(board->getShade()->getContentSize(), layout);
+    EXPECT_NEAR(board->getBoardSprite()->getPositionX(), 512 + offset.x, 0.01);
+    EXPECT_NEAR(board->getBoardSprite()->getPositionY(), 484 + offset.y, 0.01);
+    board->getBoardSprite()->setScale(1.0f);
+    board->getButtonLayer()->setScale(1.0f);
+    const Vec2 next = board->getBoardSprite()->convertToNodeSpace(worldOf(board->getNextButton()));
     EXPECT_NEAR(next.x, 465, 0.01);
     EXPECT_NEAR(next.y, 0, 0.01);
 }
@@ -327,6 +355,7 @@ TEST_F(GameOverBoardTest, ButtonsReportTheirTagAndCloseTheBoard)
         engine::MenuItemSprite* button = c.next ? board->getNextButton() : board->getPlayAgainButton();
         tap(worldOf(button));
         EXPECT_EQ(m_activity->clicked, std::vector<int>{c.tag});
+        EXPECT_TRUE(m_activity->boardGoneWhenTold) << c.tag;
         EXPECT_EQ(board->getParent(), nullptr) << "the board stays after " << c.tag;
         EXPECT_FALSE(board->isRunning());
         EXPECT_FALSE(engine::TouchDispatcher::getInstance()->isRegistered(board.get()));

@@ -192,10 +192,14 @@ TEST_F(GameSelectLayerTest, ATapEntersTheBuildingsActivityAndTheOtherBoardsSlide
     struct Case {
         int index;
         const char* entries;  // what the controller is asked for, either of two names
+        const char* screens;  // the activity's layer once the fade is over; empty: not built yet
     };
     const Case cases[] = {
-        {0, "enterDressScene"}, {1, "enterWorkScene"}, {2, "enterLandGameScene|enterRiverGameScene"},
-        {3, "enterCareScene"},  {4, "enterRescueScene"},
+        {0, "enterDressScene", ""},
+        {1, "enterWorkScene", "WorkLayer"},
+        {2, "enterLandGameScene|enterRiverGameScene", "LandGameLayer|RiverGameLayer"},
+        {3, "enterCareScene", ""},
+        {4, "enterRescueScene", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entries);
@@ -216,8 +220,17 @@ TEST_F(GameSelectLayerTest, ATapEntersTheBuildingsActivityAndTheOtherBoardsSlide
         EXPECT_EQ(asked, 1u);
         EXPECT_EQ(LogRing::countSince(mark, "GameController::enter"), 1u) << "and nothing else";
 
-        // None of these activities is in the game yet, so the map stays and the boards can be
-        // watched to the end: board with tag t leaves at 0.25 t s and takes 1 s.
+        const std::string screens = c.screens;
+        if (!screens.empty()) {
+            // The activity is built: the fade takes the map away with its boards.
+            advance(GameController::kTransitionSeconds + 0.1f);
+            const std::string shown = mainLayerName();
+            EXPECT_TRUE(shown == screens.substr(0, screens.find('|')) || shown == screens.substr(screens.find('|') + 1))
+                << shown;
+            continue;
+        }
+        // An activity not in the game yet leaves the map on stage, so the boards can be watched
+        // to the end: board with tag t leaves at 0.25 t s and takes 1 s.
         advance(1.2f);
         for (const auto& board : boards) {
             EXPECT_EQ(board->getPositionX(), kBoardAt[board->getTag() - 5].x) << "still waiting";
@@ -235,15 +248,18 @@ TEST_F(GameSelectLayerTest, ATapEntersTheBuildingsActivityAndTheOtherBoardsSlide
 TEST_F(GameSelectLayerTest, TheBoatReachesBothHoppingGamesAboutEvenly)
 {
     const int visits = 200;
-    size_t mark = LogRing::mark();
+    size_t land = 0;
+    size_t river = 0;
     for (int visit = 0; visit < visits; ++visit) {
         engine::test::resetDirector();
         GameSelectLayer* map = showMap();
         ASSERT_NE(map, nullptr);
+        // Counted visit by visit: building a hopping game writes more lines than the log ring keeps.
+        size_t mark = LogRing::mark();
         map->_onItemSelected(map->getRooms()[2].get());
+        land += LogRing::countSince(mark, "GameController::enterLandGameScene");
+        river += LogRing::countSince(mark, "GameController::enterRiverGameScene");
     }
-    size_t land = LogRing::countSince(mark, "GameController::enterLandGameScene");
-    size_t river = LogRing::countSince(mark, "GameController::enterRiverGameScene");
     EXPECT_EQ(land + river, static_cast<size_t>(visits));
     EXPECT_GT(land, visits * 35u / 100);
     EXPECT_GT(river, visits * 35u / 100);

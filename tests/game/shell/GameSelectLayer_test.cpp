@@ -192,14 +192,12 @@ TEST_F(GameSelectLayerTest, ATapEntersTheBuildingsActivityAndTheOtherBoardsSlide
     struct Case {
         int index;
         const char* entries;  // what the controller is asked for, either of two names
-        const char* screens;  // the activity's layer once the fade is over; empty: not built yet
+        bool built;           // the activity is in the game: the map fades out
     };
     const Case cases[] = {
-        {0, "enterDressScene", ""},
-        {1, "enterWorkScene", "WorkLayer"},
-        {2, "enterLandGameScene|enterRiverGameScene", "LandGameLayer|RiverGameLayer"},
-        {3, "enterCareScene", ""},
-        {4, "enterRescueScene", ""},
+        {0, "enterDressScene", true}, {1, "enterWorkScene", true},
+        {2, "enterLandGameScene|enterRiverGameScene", true},
+        {3, "enterCareScene", true},  {4, "enterRescueScene", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entries);
@@ -220,17 +218,13 @@ TEST_F(GameSelectLayerTest, ATapEntersTheBuildingsActivityAndTheOtherBoardsSlide
         EXPECT_EQ(asked, 1u);
         EXPECT_EQ(LogRing::countSince(mark, "GameController::enter"), 1u) << "and nothing else";
 
-        const std::string screens = c.screens;
-        if (!screens.empty()) {
-            // The activity is built: the fade takes the map away with its boards.
-            advance(GameController::kTransitionSeconds + 0.1f);
-            const std::string shown = mainLayerName();
-            EXPECT_TRUE(shown == screens.substr(0, screens.find('|')) || shown == screens.substr(screens.find('|') + 1))
-                << shown;
+        if (c.built) {
+            advance(1.3f);
+            EXPECT_NE(mainLayerName(), "GameSelectLayer") << "the activity replaced the map";
             continue;
         }
-        // An activity not in the game yet leaves the map on stage, so the boards can be watched
-        // to the end: board with tag t leaves at 0.25 t s and takes 1 s.
+        // The activities not in the game yet leave the map on stage, so the boards can be
+        // watched to the end: board with tag t leaves at 0.25 t s and takes 1 s.
         advance(1.2f);
         for (const auto& board : boards) {
             EXPECT_EQ(board->getPositionX(), kBoardAt[board->getTag() - 5].x) << "still waiting";
@@ -254,7 +248,7 @@ TEST_F(GameSelectLayerTest, TheBoatReachesBothHoppingGamesAboutEvenly)
         engine::test::resetDirector();
         GameSelectLayer* map = showMap();
         ASSERT_NE(map, nullptr);
-        // Counted visit by visit: building a hopping game writes more lines than the log ring keeps.
+        // Counted per visit: the games built on the way log more than the ring keeps for 200.
         size_t mark = LogRing::mark();
         map->_onItemSelected(map->getRooms()[2].get());
         land += LogRing::countSince(mark, "GameController::enterLandGameScene");

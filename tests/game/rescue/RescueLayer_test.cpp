@@ -61,12 +61,17 @@ protected:
         StageTest::SetUp();
         srand48(11);
         GameController::getInstance()->nextSceneIsDress = true;
+        openHouse();
+        ASSERT_NE(house, nullptr);
+    }
+    void openHouse()
+    {
+        house = nullptr;
         engine::Scene* scene = RescueLayer::scene();
         ASSERT_NE(scene, nullptr);
         engine::Director::getInstance()->replaceScene(scene);
         advance(kFrameStep);
         house = dynamic_cast<RescueLayer*>(scene->getChildren().front());
-        ASSERT_NE(house, nullptr);
     }
 
     std::vector<RescueRoleLayer*> patients() const
@@ -124,6 +129,8 @@ protected:
     // Every reward item unlocked but the one given.
     static void leaveLocked(const std::string& name)
     {
+        // The store's first-install set-up must have run, or it would lock everything again.
+        ItemManager::getInstance();
         engine::UserDefault* store = engine::UserDefault::getInstance();
         for (const RewardCategory& category : kRewardCategories) {
             for (int n = 1; n <= category.count; ++n) {
@@ -189,6 +196,15 @@ TEST_F(RescueHouseTest, SixBeesHoverInTheirPlacesWithWingsOfTheirOwnPace)
     EXPECT_FALSE(allAlike) << "every bee beats its wings at the same pace";
 }
 
+TEST_F(RescueHouseTest, TheRoomBuzzesWhileTheHouseIsOnStage)
+{
+    constexpr const char* kBuzz = "Sounds/27_beesound.mp3";
+    EXPECT_EQ(SoundUtil::getInstance()->getLoopTable().count(kBuzz), 1u);
+    engine::Director::getInstance()->replaceScene(engine::Scene::create());
+    advance(kFrameStep);
+    EXPECT_EQ(SoundUtil::getInstance()->getLoopTable().count(kBuzz), 0u);
+}
+
 TEST_F(RescueHouseTest, EachBeeOpensItsOwnAilment)
 {
     const size_t mark = engine::LogRing::mark();
@@ -251,8 +267,15 @@ TEST_F(RescueHouseTest, NextLeadsWhereThisBoardsRewardCanBeUsed)
         {"Dress/maozi/3.png", GameOverBoard::kNextTag, "GameController::enterDressScene"},
         {"Work/extras/27.png", GameOverBoard::kNextTag, "GameController::enterWorkScene"},
     };
+    bool left = false;
     for (const Round& round : rounds) {
         SCOPED_TRACE(round.lastLocked);
+        if (left) {
+            // Next faded the house away; the player comes back through the map.
+            advance(1.5f);
+            openHouse();
+            ASSERT_NE(house, nullptr);
+        }
         leaveLocked(round.lastLocked);
         const size_t mark = engine::LogRing::mark();
         house->onRescueGameDone();
@@ -264,6 +287,7 @@ TEST_F(RescueHouseTest, NextLeadsWhereThisBoardsRewardCanBeUsed)
         tapButton(next ? board()->getNextButton() : board()->getPlayAgainButton());
         EXPECT_EQ(board(), nullptr);
         EXPECT_EQ(engine::LogRing::containsSince(mark, "GameController::enter"), next);
+        left = next;
         if (round.entered != nullptr) {
             EXPECT_TRUE(engine::LogRing::containsSince(mark, round.entered));
             EXPECT_TRUE(GameController::getInstance()->nextSceneIsDress);

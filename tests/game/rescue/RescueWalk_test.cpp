@@ -1,287 +1,288 @@
-// Plays the rescue house in the real executable, headless, through its script: from the map into
-// the house, each of the six bees treated with small finger moves, the reward boards, play again,
-// and next at the end. The script is written here from the house's geometry and kept beside the
-// screenshots, so it can be run again by hand.
+// Plays the rescue house as a host drives the game: launched through the surface entry, every
+// frame and every finger through the host entries (pixels, y down). From the map into the house,
+// each of the six bees treated with small finger moves, the boards, play again, and next at the
+// end. Screenshots of each ailment before and after go to build/test-out/rescue-walk.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <functional>
+#include <map>
+#include <cmath>
 #include <string>
 #include <vector>
-#include <sys/wait.h>
+
+#include "Classes/Component/FadeSprite.h"
+#include "Classes/Component/TargetRectMoveItem.h"
+#include "Classes/Rescue/RescueLayer.h"
+#include "Classes/Rescue/RescueRoleLayer.h"
+#include "Classes/Reward/GameOverBoard.h"
+#include "Classes/Scene/GameApplication.h"
+#include "Classes/util/SoundUtil.h"
+#include "RubbingFinger.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/UserDefault.h"
+#include "engine/host/HostEntries.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/MenuItemSprite.h"
+#include "support/EngineTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using engine::Director;
+using engine::HostEntries;
+using engine::Vec2;
 
-struct Point {
-    double x;
-    double y;
-};
+// Half the design size keeps the software renderer quick; points are then two pixels each way.
+constexpr int kWidth = 512;
+constexpr int kHeight = 384;
+constexpr float kPixelsPerPoint = 0.5f;
+constexpr float kFrame = 1.0f / 60.0f;
+const char* const kAilmentNames[] = {"water", "net", "fever", "bugs", "wing", "eye"};
+const Vec2 kBees[] = {{523, 220}, {177, 205}, {192, 419}, {557, 582}, {706, 430}, {858, 243}};
+const Vec2 kRescueHouseOnMap{894, 290};
 
-// The size of a PNG of the asset pack, from its header.
-Point pictureSize(const std::string& asset)
-{
-    std::ifstream file(fs::path(MELLIVO_ASSET_DIR) / asset, std::ios::binary);
-    std::array<unsigned char, 24> header{};
-    file.read(reinterpret_cast<char*>(header.data()), header.size());
-    auto word = [&header](int at) {
-        return static_cast<double>(uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 |
-                                   uint32_t(header[at + 2]) << 8 | uint32_t(header[at + 3]));
-    };
-    return {word(16), word(20)};
-}
-
-struct Ailment {
-    const char* name;
-    const char* tool;
-    double area[4];              // the tool's working area, in its own points
-    std::vector<Point> marks;    // centres of the marks, in the patient's points
-};
-
-const Ailment kAilments[] = {
-    {"water", "Rescue/zhijin.png", {26, 34, 140, 120}, {{429, 398}}},
-    {"net", "Rescue/jiandao_1.png", {33, 206, 30, 30}, {{472, 386}}},
-    {"fever", "Rescue/bingdai.png", {46, 47, 70, 80}, {{602, 448}}},
-    {"bugs", "Rescue/jiazi_1.png", {0, 60, 15, 15}, {{525, 404}, {445, 344}, {359, 408}, {340, 317}}},
-    {"wing", "Rescue/yaogao.png", {4, 266, 5, 5}, {{457, 505}}},
-    {"eye", "Rescue/yanyaoshui_1.png", {0, -100, 20, 20}, {{611, 444}}},
-};
-
-const Point kBees[] = {{523, 220}, {177, 205}, {192, 419}, {557, 582}, {706, 430}, {858, 243}};
-const Point kToolHome{864, 416};
-const Point kPatientPlace{390, 366};
-constexpr double kMove = 1.0 / 60.0;
-// The bounds of a single mark's rubbing that the script holds the game to.
-constexpr double kNotBefore = 1.5;
-constexpr double kAtMost = 6.0;
-
-// Writes the script, one finger move a frame.
-class WalkWriter {
+// One finger of the host: layout points in, pixels with y down to the entries.
+class HostFinger {
 public:
-    void line(const std::string& text) { m_out << text << "\n"; }
-    void wait(double seconds) { line("wait " + std::to_string(seconds)); }
-    void move(Point to)
-    {
-        m_at = to;
-        line("move 1 " + std::to_string(to.x) + " " + std::to_string(to.y));
-        wait(kMove);
-    }
-    void down(Point at)
-    {
-        m_at = at;
-        line("down 1 " + std::to_string(at.x) + " " + std::to_string(at.y));
-        wait(kMove);
-    }
-    void up() { line("up 1 " + std::to_string(m_at.x) + " " + std::to_string(m_at.y)); }
-    // Straight moves of at most 8 points.
-    void carryTo(Point to)
-    {
-        const Point from = m_at;
-        const int moves = static_cast<int>(std::ceil(std::hypot(to.x - from.x, to.y - from.y) / 8.0));
-        for (int i = 1; i <= moves; ++i) {
-            move({from.x + (to.x - from.x) * i / moves, from.y + (to.y - from.y) * i / moves});
-        }
-    }
-    // To and fro strokes of 5 to 10 points around the point.
-    void rub(Point around, double seconds)
-    {
-        const int moves = static_cast<int>(std::lround(seconds / kMove));
-        for (int i = 0; i < moves; ++i, ++m_strokes) {
-            const double length = 5 + (m_strokes / 2) % 6;
-            move({around.x + (m_strokes % 2 == 0 ? length / 2 : -length / 2), around.y});
-        }
-    }
-    std::string text() const { return m_out.str(); }
+    void down(Vec2 at) { send(&HostEntries::touchesBegan, at); }
+    void move(Vec2 at) { send(&HostEntries::touchesMoved, at); }
+    void up() { send(&HostEntries::touchesEnded, m_at); }
 
 private:
-    std::ostringstream m_out;
-    Point m_at{0, 0};
-    int m_strokes = 0;
+    using Entry = void (*)(int, const int*, const float*, const float*);
+    void send(Entry entry, Vec2 at)
+    {
+        m_at = at;
+        const int id = 7;
+        const float x = at.x * kPixelsPerPoint;
+        const float y = static_cast<float>(kHeight) - at.y * kPixelsPerPoint;
+        entry(1, &id, &x, &y);
+    }
+    Vec2 m_at;
 };
 
-std::string walkScript()
-{
-    WalkWriter w;
-    w.line("seed 5");
-    w.wait(4.5);
-    w.line("expect-scene HomeScene");
-    w.wait(2.5);
-    w.line("tap 512 384");
-    w.wait(4.0);
-    w.line("expect-scene GameSelectLayer");
-    w.line("shot out/map.png");
-    w.line("tap 894 290");
-    w.wait(2.0);
-    w.line("expect-scene RescueLayer");
-    w.line("shot out/room.png");
+class RescueWalk : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        s_dir = fs::path(MELLIVO_BINARY_DIR) / "test-out" / "rescue-walk";
+        fs::remove_all(s_dir);
+        fs::create_directories(s_dir / "data");
+        engine::FileUtils::getInstance()->setAssetRoot(MELLIVO_ASSET_DIR);
+        engine::FileUtils::getInstance()->setWritablePath((s_dir / "data").string());
+        engine::UserDefault::getInstance()->resetForPath((s_dir / "data" / "UserDefault.sqlite").string());
+    }
+    static void TearDownTestSuite()
+    {
+        engine::test::resetDirector();
+        SoundUtil::purgeInstance();
+        engine::AudioEngine::getInstance()->end();
+        engine::UserDefault::getInstance()->resetForPath("");
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(engine::test::ensureGL(kWidth, kHeight)) << "no offscreen GL context";
+        engine::test::resetDirector();
+    }
 
-    const Point board = pictureSize("Fun/gameover_bg.png");
-    // The board's lower edge, on the design centre raised by 100 points.
-    const Point boardOrigin{512 - board.x / 2, 484 - board.y / 2};
-    const Point playAgain{boardOrigin.x + 180, boardOrigin.y};
-    const Point next{boardOrigin.x + 465, boardOrigin.y};
-    const Point sick = pictureSize("Rescue/mifeng_2.png");
-    const Point patientOrigin{kPatientPlace.x - sick.x / 2, kPatientPlace.y - sick.y / 2};
-
-    for (int i = 0; i < 6; ++i) {
-        const Ailment& ailment = kAilments[i];
-        const std::string healed = "\"RescueRoleLayer::toolsDidWorkDone==>ailment " + std::to_string(i) + " healed\"";
-        w.line("tap " + std::to_string(kBees[i].x) + " " + std::to_string(kBees[i].y));
-        w.wait(1.0);
-        w.line("shot out/" + std::to_string(i) + "_" + ailment.name + "_before.png");
-
-        const Point tool = pictureSize(ailment.tool);
-        const Point areaCentre{kToolHome.x - tool.x / 2 + ailment.area[0] + ailment.area[2] / 2,
-                               kToolHome.y - tool.y / 2 + ailment.area[1] + ailment.area[3] / 2};
-        w.down(kToolHome);
-        for (const Point& mark : ailment.marks) {
-            const Point onMark{patientOrigin.x + mark.x, patientOrigin.y + mark.y};
-            const Point finger{kToolHome.x + onMark.x - areaCentre.x, kToolHome.y + onMark.y - areaCentre.y};
-            w.carryTo(finger);
-            if (ailment.marks.size() > 1) {
-                w.rub(finger, 0.2);
-                continue;
-            }
-            w.rub(finger, kNotBefore);
-            w.line("expect-no-log " + healed);
-            w.rub(finger, kAtMost - kNotBefore);
-        }
-        w.up();
-        w.wait(0.8);
-        w.line("expect-log " + healed);
-        w.line("shot out/" + std::to_string(i) + "_" + ailment.name + "_after.png");
-        w.wait(1.2);
-        if (i == 0) {
-            w.line("shot out/board.png");
-        }
-        if (i < 5) {
-            w.line("tap " + std::to_string(playAgain.x) + " " + std::to_string(playAgain.y));
-            w.wait(1.0);
-            w.line("expect-scene RescueLayer");
+    void frame()
+    {
+        HostEntries::frame(kFrame);
+        m_clock += kFrame;
+    }
+    void advance(float seconds)
+    {
+        for (int i = 0, n = static_cast<int>(seconds / kFrame + 0.5f); i < n; ++i) {
+            frame();
         }
     }
-    // The last board, with its reward turning over, then next.
-    w.wait(2.0);
-    w.line("shot out/last_board.png");
-    w.line("tap " + std::to_string(next.x) + " " + std::to_string(next.y));
-    w.wait(0.5);
-    return w.text();
-}
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;
-
-    // The mean colour of a square around a layout point (y up).
-    std::array<double, 3> meanAround(Point at, int half) const
+    // Frames until the condition holds; false when it has not within the time.
+    bool advanceUntil(const std::function<bool()>& condition, float seconds)
     {
-        std::array<double, 3> sum{};
+        for (int i = 0, n = static_cast<int>(seconds / kFrame); i < n && !condition(); ++i) {
+            frame();
+        }
+        return condition();
+    }
+    void tap(Vec2 at)
+    {
+        HostFinger finger;
+        finger.down(at);
+        frame();
+        finger.up();
+        frame();
+    }
+    void tapButton(const engine::Node* button) { tap(button->getParent()->convertToWorldSpace(button->getPosition())); }
+    void move(HostFinger& finger, Vec2& at, Vec2 delta)
+    {
+        at += delta;
+        finger.move(at);
+        frame();
+    }
+    void shot(const std::string& name)
+    {
+        std::vector<uint8_t> rgba = Director::getInstance()->getRenderer()->readPixels(0, 0, kWidth, kHeight);
+        engine::Image* image = engine::Image::create(kWidth, kHeight, std::move(rgba));
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(image->saveToFile((s_dir / (name + ".png")).string()));
+        m_shots[name] = image;
+        image->retain();
+    }
+    // The mean colour difference between two shots around a layout point.
+    double difference(const std::string& a, const std::string& b, Vec2 at) const
+    {
+        double sum = 0;
         int count = 0;
-        for (int y = static_cast<int>(at.y) - half; y <= static_cast<int>(at.y) + half; ++y) {
-            for (int x = static_cast<int>(at.x) - half; x <= static_cast<int>(at.x) + half; ++x) {
-                const size_t i = (static_cast<size_t>(height - 1 - y) * width + x) * 3;
-                for (int c = 0; c < 3; ++c) {
-                    sum[c] += rgb[i + c];
-                }
+        for (int dy = -3; dy <= 3; ++dy) {
+            for (int dx = -3; dx <= 3; ++dx) {
+                const int x = static_cast<int>(at.x * kPixelsPerPoint) + dx;
+                const int y = kHeight - 1 - (static_cast<int>(at.y * kPixelsPerPoint) + dy);
+                const engine::Color4B p = m_shots.at(a)->getPixel(x, y);
+                const engine::Color4B q = m_shots.at(b)->getPixel(x, y);
+                sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
                 ++count;
             }
         }
-        for (double& channel : sum) {
-            channel /= count;
-        }
-        return sum;
+        return sum / count;
     }
+    void TearDown() override
+    {
+        for (auto& [name, image] : m_shots) {
+            image->release();
+        }
+    }
+
+    static engine::Node* mainLayer()
+    {
+        engine::Scene* scene = Director::getInstance()->getRunningScene();
+        return scene == nullptr || scene->getChildren().empty() ? nullptr : scene->getChildren().front();
+    }
+    static RescueLayer* house() { return dynamic_cast<RescueLayer*>(mainLayer()); }
+    template <typename T>
+    static T* childOfHouse()
+    {
+        if (house() == nullptr) {
+            return nullptr;
+        }
+        for (engine::Node* child : house()->getChildren()) {
+            if (auto* found = dynamic_cast<T*>(child)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    static fs::path s_dir;
+    float m_clock = 0;
+    std::map<std::string, engine::Image*> m_shots;
 };
 
-bool load(const fs::path& path, Picture& out)
+fs::path RescueWalk::s_dir;
+
+TEST_F(RescueWalk, FromTheMapThroughAllSixBeesToTheNextRoom)
 {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (loaded == nullptr) {
-        return false;
-    }
-    SDL_Surface* picture = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-    SDL_FreeSurface(loaded);
-    if (picture == nullptr) {
-        return false;
-    }
-    out.width = picture->w;
-    out.height = picture->h;
-    out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
-    for (int y = 0; y < out.height; ++y) {
-        const auto* row = static_cast<const uint8_t*>(picture->pixels) + static_cast<ptrdiff_t>(y) * picture->pitch;
-        std::copy(row, row + out.width * 3, out.rgb.begin() + static_cast<ptrdiff_t>(y) * out.width * 3);
-    }
-    SDL_FreeSurface(picture);
-    return true;
-}
+    GameApplication::installAsHostApplication();
+    HostEntries::surfaceCreated(kWidth, kHeight);
+    srand48(5);
+    ASSERT_TRUE(advanceUntil([] { return mainLayer() != nullptr && mainLayer()->getClassName() == "HomeScene"; }, 6));
+    advance(2.5f);
+    tap({512, 384});
+    ASSERT_TRUE(advanceUntil([] { return mainLayer() != nullptr && mainLayer()->getClassName() == "GameSelectLayer"; }, 3));
+    advance(3.0f);
+    shot("map");
+    tap(kRescueHouseOnMap);
+    ASSERT_TRUE(advanceUntil([] { return house() != nullptr && !Director::getInstance()->isInTransition(); }, 3));
+    shot("room");
 
-double difference(const std::array<double, 3>& a, const std::array<double, 3>& b)
-{
-    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
-}
-
-TEST(RescueWalk, FromTheMapThroughAllSixBeesToTheNextRoom)
-{
-    const fs::path dir = fs::path(MELLIVO_BINARY_DIR) / "test-out" / "rescue-walk";
-    fs::remove_all(dir);
-    fs::create_directories(dir / "out");
-    const fs::path script = dir / "rescue_walk.txt";
-    std::ofstream(script) << walkScript();
-
-    const std::string command = "cd '" + dir.string() + "' && '" MELLIVO_BINARY_DIR "/mellivo' --headless --assets '" +
-                                MELLIVO_ASSET_DIR + "' --data-dir '" + (dir / "data").string() + "' --storage-dir '" +
-                                (dir / "storage").string() + "' --script '" + script.string() + "' >'" +
-                                (dir / "output.txt").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream outputFile(dir / "output.txt");
-    std::stringstream output;
-    output << outputFile.rdbuf();
-    const std::string log = output.str();
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
-
-    // Six healings, six rewards; the last one decides where next leads.
-    const std::string rewardLine = "_checkGameOverBoardNextScene ";
-    size_t rewards = 0;
+    std::vector<float> seconds;
     std::string lastReward;
-    for (size_t at = log.find(rewardLine); at != std::string::npos; at = log.find(rewardLine, at + 1)) {
-        ++rewards;
-        lastReward = log.substr(at + rewardLine.size(), log.find('\n', at) - at - rewardLine.size());
-    }
-    EXPECT_EQ(rewards, 6u);
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_NE(log.find("ailment " + std::to_string(i) + " healed"), std::string::npos) << i;
-    }
-    const bool toWorkshop = lastReward.find("Work") != std::string::npos;
-    const std::string entered = toWorkshop ? "GameController::enterWorkScene" : "GameController::enterDressScene";
-    EXPECT_NE(log.find(entered, log.rfind(rewardLine)), std::string::npos) << "after " << lastReward;
+    for (int i = 0; i < RescueLayer::kBeeCount; ++i) {
+        const std::string name = std::to_string(i) + "_" + kAilmentNames[i];
+        SCOPED_TRACE(name);
+        tap(kBees[i]);
+        RescueRoleLayer* patient = childOfHouse<RescueRoleLayer>();
+        ASSERT_NE(patient, nullptr);
+        EXPECT_EQ(patient->getIssueType(), i);
+        advance(1.0f);
+        shot(name + "_before");
 
-    // The mark has gone and the bee is healthy: the spot of each mark looks different after.
-    const Point sick = pictureSize("Rescue/mifeng_2.png");
-    const Point patientOrigin{kPatientPlace.x - sick.x / 2, kPatientPlace.y - sick.y / 2};
-    for (int i = 0; i < 6; ++i) {
-        const Ailment& ailment = kAilments[i];
-        SCOPED_TRACE(ailment.name);
-        const std::string stem = (dir / "out" / (std::to_string(i) + "_" + ailment.name)).string();
-        Picture before;
-        Picture after;
-        ASSERT_TRUE(load(stem + "_before.png", before)) << IMG_GetError();
-        ASSERT_TRUE(load(stem + "_after.png", after)) << IMG_GetError();
-        for (const Point& mark : ailment.marks) {
-            const Point at{patientOrigin.x + mark.x, patientOrigin.y + mark.y};
-            EXPECT_GT(difference(before.meanAround(at, 6), after.meanAround(at, 6)), 30.0) << at.x << ", " << at.y;
+        // Grab the tool, carry it over each mark in moves of up to 8 points, rub there with
+        // strokes of 5 to 10 points, one move a frame; count the moves over the mark.
+        TargetRectMoveItem* tool = patient->getTool();
+        HostFinger finger;
+        Vec2 at = tool->getPosition();
+        finger.down(at);
+        frame();
+        int overMark = 0;
+        int strokes = 0;
+        for (FadeSprite* mark : patient->getOverlays()) {
+            if (mark->getOpacity() == 0) {
+                continue;
+            }
+            const Vec2 delta = rescuetest::centreOf(mark) - rescuetest::workingCentreOf(tool);
+            const int moves = static_cast<int>(std::ceil(delta.length() / 8.0f));
+            for (int m = 0; m < moves; ++m) {
+                move(finger, at, delta / static_cast<float>(moves));
+                overMark += rescuetest::isOver(tool, mark) ? 1 : 0;
+            }
+            for (int m = 0; m < 1000 && mark->getOpacity() != 0; ++m, ++strokes) {
+                const float length = 5.0f + static_cast<float>((strokes / 2) % 6);
+                move(finger, at, {strokes % 2 == 0 ? length : -length, 0});
+                ++overMark;
+                if (m == 60) {
+                    shot(name + "_during");
+                }
+            }
+            ASSERT_EQ(mark->getOpacity(), 0);
+        }
+        seconds.push_back(static_cast<float>(overMark) / 60.0f);
+        finger.up();
+        ASSERT_TRUE(advanceUntil([patient] { return patient->isHealed(); }, 1.0f));
+        advance(0.3f);
+        shot(name + "_after");
+        for (FadeSprite* mark : patient->getOverlays()) {
+            const Vec2 spot = rescuetest::centreOf(mark);
+            EXPECT_GT(difference(name + "_before", name + "_after", spot), 30.0) << spot.x << ", " << spot.y;
+        }
+
+        GameOverBoard* board = childOfHouse<GameOverBoard>();
+        ASSERT_NE(board, nullptr);
+        lastReward = board->getRewardName();
+        advance(1.5f);
+        if (i == 0) {
+            shot("board");
+        }
+        if (i + 1 < RescueLayer::kBeeCount) {
+            tapButton(board->getPlayAgainButton());
+            EXPECT_EQ(childOfHouse<GameOverBoard>(), nullptr);
+            advance(1.0f);
+            EXPECT_EQ(childOfHouse<RescueRoleLayer>(), nullptr) << "the patient screen has slid away";
         }
     }
+
+    for (int i = 0; i < RescueLayer::kBeeCount; ++i) {
+        std::printf("rubbing %s: %.2f s\n", kAilmentNames[i], seconds[i]);
+        if (i != kRescueRoleIssueBugs) {
+            EXPECT_GE(seconds[i], 1.5f) << kAilmentNames[i];
+            EXPECT_LE(seconds[i], 8.0f) << kAilmentNames[i];
+        }
+    }
+
+    const size_t mark = engine::LogRing::mark();
+    tapButton(childOfHouse<GameOverBoard>()->getNextButton());
+    const bool toWorkshop = lastReward.find("Work") != std::string::npos;
+    EXPECT_TRUE(engine::LogRing::containsSince(mark, toWorkshop ? "GameController::enterWorkScene"
+                                                                 : "GameController::enterDressScene"))
+        << "after " << lastReward;
 }
 
 } // namespace

@@ -7,11 +7,13 @@
 
 #include "Classes/Reward/GameOverBoard.h"
 #include "Classes/Reward/ItemManager.h"
+#include "Classes/Scene/GameController.h"
 #include "Classes/Work/BeeHomeLayer.h"
 #include "Classes/Work/WorkLayer.h"
 #include "Classes/util/STVisibleRect.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/core/Director.h"
 #include "engine/core/UserDefault.h"
 #include "engine/scene/Scene.h"
@@ -121,6 +123,27 @@ TEST_F(WorkLayerTest, AHiveOpensItsBoardAndPlayAgainBringsTheHivesBack)
     tapped(4);
     ASSERT_NE(board(), nullptr);
     EXPECT_EQ(board()->getHomeIndex(), 4);
+}
+
+struct NextCase {
+    bool nextSceneIsDress;
+    const char* entry;
+};
+
+TEST_F(WorkLayerTest, NextGoesWhereTheRewardSaysAndThenPointsAtTheDressRoom)
+{
+    // The switch releases the scene; the layer is kept to be asked again.
+    engine::RefPtr<WorkLayer> keep(work);
+    for (const NextCase& c : {NextCase{true, "GameController::enterDressScene"},
+                              NextCase{false, "GameController::enterWorkScene"}}) {
+        SCOPED_TRACE(c.entry);
+        GameController::getInstance()->nextSceneIsDress = c.nextSceneIsDress;
+        size_t mark = engine::LogRing::mark();
+        work->didClickItem(GameOverBoard::kNextTag);
+        EXPECT_TRUE(engine::LogRing::containsSince(mark, c.entry));
+        EXPECT_TRUE(GameController::getInstance()->nextSceneIsDress);
+        advance(GameController::kTransitionSeconds + 0.1f);
+    }
 }
 
 } // namespace

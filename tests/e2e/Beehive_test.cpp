@@ -28,7 +28,7 @@
 namespace e2e {
 namespace {
 
-class WorkshopRoad : public RoadTest {};
+class BeehiveRoad : public RoadTest {};
 
 constexpr int kColour = 3;
 
@@ -129,7 +129,7 @@ void pickWantedFlowers(GameDriver& game, PickFlowerLayer* flowers)
     EXPECT_EQ(flowers->getDeliveredCount(), needed);
 }
 
-TEST_F(WorkshopRoad, LockedColourWonInAHoppingGamePaintsTheHiveAndTheFlowerGameEndsOnTheBoard)
+TEST_F(BeehiveRoad, LockedColourWonInAHoppingGamePaintsTheHiveAndTheFlowerGameEndsOnTheBoard)
 {
     play([](GameDriver& game) {
         Player player(game);
@@ -196,7 +196,7 @@ TEST_F(WorkshopRoad, LockedColourWonInAHoppingGamePaintsTheHiveAndTheFlowerGameE
     });
 }
 
-TEST_F(WorkshopRoad, HoneyWithoutPaintEndsOnTheBoardWhoseNextLeadsOn)
+TEST_F(BeehiveRoad, HoneyWithoutPaintEndsOnTheBoardWhoseNextLeadsOn)
 {
     play([](GameDriver& game) {
         Player player(game);

@@ -75,7 +75,7 @@ TEST_F(AllRewardsRoad, EveryItemWonThenTheAwardCupFromThenOnAlsoAfterARestart)
         ASSERT_TRUE(player.reachHome());
         ASSERT_TRUE(player.openMap());
         ASSERT_TRUE(player.enterPlace(Place::Boat));
-        ASSERT_TRUE(game.waitForScreen("LandGameLayer") || game.waitForScreen("RiverGameLayer", 0.1f)) << game.screen();
+        ASSERT_TRUE(player.waitForHopGame()) << game.screen();
         ASSERT_TRUE(player.winHopGame());
         std::string second = player.waitForBoard();
         EXPECT_NE(second, first);
@@ -87,7 +87,7 @@ TEST_F(AllRewardsRoad, EveryItemWonThenTheAwardCupFromThenOnAlsoAfterARestart)
 
         // Nothing is left to win: every board from now on shows the cup and stores nothing.
         ASSERT_TRUE(player.leaveBoard(false));
-        ASSERT_TRUE(game.waitForScreen("LandGameLayer") || game.waitForScreen("RiverGameLayer", 0.1f));
+        ASSERT_TRUE(player.waitForHopGame());
         ASSERT_TRUE(player.winHopGame());
         EXPECT_EQ(player.waitForBoard(), ItemManager::kAwardCupName);
         EXPECT_NE(game.findPicture(ItemManager::kAwardCupName), nullptr);

@@ -145,7 +145,7 @@ TEST_F(BeehiveRoad, LockedColourWonInAHoppingGamePaintsTheHiveAndTheFlowerGameEn
         ASSERT_NE(locked, nullptr);
         EXPECT_EQ(locked->getOpacity(), BeeHomeLayer::kLockedOpacity) << "a colour not won yet shows faded";
         ASSERT_TRUE(game.tap(locked));
-        ASSERT_TRUE(game.waitForScreen("LandGameLayer") || game.waitForScreen("RiverGameLayer", 0.1f)) << game.screen();
+        ASSERT_TRUE(player.waitForHopGame()) << game.screen();
 
         ASSERT_TRUE(player.winHopGame());
         EXPECT_EQ(player.waitForBoard(), colour);

@@ -107,7 +107,7 @@ TEST_F(FailureRoad, DamagedStoreIsSetAsideAndAFreshOneKeepsNewRewards)
         EXPECT_TRUE(setAside) << "the damaged file is kept beside the fresh one";
         ASSERT_TRUE(player.openMap());
         ASSERT_TRUE(player.enterPlace(Place::Boat));
-        ASSERT_TRUE(game.waitForScreen("LandGameLayer") || game.waitForScreen("RiverGameLayer", 0.1f));
+        ASSERT_TRUE(player.waitForHopGame());
         ASSERT_TRUE(player.winHopGame());
         std::string reward = player.waitForBoard();
         ASSERT_TRUE(ItemManager::isRewardItemName(reward));

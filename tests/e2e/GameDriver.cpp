@@ -137,17 +137,6 @@ Node* GameDriver::waitForNode(const std::string& className, float timeout)
     return nullptr;
 }
 
-Node* GameDriver::waitForPicture(const std::string& path, float timeout)
-{
-    for (float waited = 0; waited <= timeout; waited += kFrameStep) {
-        if (Node* node = findPicture(path)) {
-            return node;
-        }
-        frames(1);
-    }
-    return nullptr;
-}
-
 Node* GameDriver::mainLayer() const
 {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
@@ -325,11 +314,6 @@ std::vector<std::string> GameDriver::log() const
 bool GameDriver::logged(const std::string& text) const
 {
     return engine::LogRing::containsSince(m_logStart, text);
-}
-
-size_t GameDriver::logCount(const std::string& text) const
-{
-    return engine::LogRing::countSince(m_logStart, text);
 }
 
 size_t GameDriver::logMark() const

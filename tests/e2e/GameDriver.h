@@ -48,7 +48,6 @@ public:
     bool waitForScreen(const std::string& className, float timeout = 6.0f);
     // Frames until some node of the class is on stage (and visible); null after the timeout.
     engine::Node* waitForNode(const std::string& className, float timeout = 6.0f);
-    engine::Node* waitForPicture(const std::string& path, float timeout = 6.0f);
 
     // The running scene's main layer; null when none.
     engine::Node* mainLayer() const;
@@ -86,7 +85,6 @@ public:
     // The log since the launch.
     std::vector<std::string> log() const;
     bool logged(const std::string& text) const;
-    size_t logCount(const std::string& text) const;
     // Lines of the log since a mark taken with logMark().
     size_t logMark() const;
     bool loggedSince(size_t mark, const std::string& text) const;

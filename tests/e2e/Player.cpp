@@ -212,6 +212,17 @@ bool Player::leaveBoard(bool next)
     return m_game.tap(next ? board->getNextButton() : board->getPlayAgainButton());
 }
 
+bool Player::waitForHopGame(float timeout)
+{
+    for (float waited = 0; waited <= timeout; waited += GameDriver::kFrameStep) {
+        if (onHopGame() && !engine::Director::getInstance()->isInTransition()) {
+            return true;
+        }
+        m_game.frames(1);
+    }
+    return false;
+}
+
 bool Player::onHopGame() const
 {
     return hopPicturesFor(m_game.screen()) != nullptr;

@@ -55,6 +55,8 @@ public:
     // The looping sounds going in the audio engine.
     static std::vector<unsigned int> loopsPlaying();
 
+    // Frames until one of the two hopping games runs, settled; false after the timeout.
+    bool waitForHopGame(float timeout = 6.0f);
     // Either hopping game, whichever the boat chose.
     bool onHopGame() const;
 

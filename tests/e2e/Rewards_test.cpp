@@ -38,7 +38,7 @@ bool boardTheBoat(GameDriver& game, Player& player)
     if (!player.openMap() || !player.enterPlace(Place::Boat)) {
         return false;
     }
-    return game.waitForScreen("LandGameLayer") || game.waitForScreen("RiverGameLayer", 0.1f);
+    return player.waitForHopGame();
 }
 
 // Wins the game on screen and checks the board's reward is now stored.
@@ -196,7 +196,7 @@ TEST_F(RewardRoad, LockedDressPieceIsWonInAHoppingGameThenWornAndKeptAfterAResta
         engine::MenuItem* piece = lockedPieceOnStrip(game, room, key);
         ASSERT_NE(piece, nullptr);
         ASSERT_TRUE(game.tap(piece));
-        ASSERT_TRUE(game.waitForScreen("LandGameLayer") || game.waitForScreen("RiverGameLayer", 0.1f)) << game.screen();
+        ASSERT_TRUE(player.waitForHopGame()) << game.screen();
 
         ASSERT_TRUE(player.winHopGame());
         EXPECT_EQ(player.waitForBoard(), key);

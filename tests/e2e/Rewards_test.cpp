@@ -268,6 +268,16 @@ TEST_F(RewardRoad, LockedDressPieceIsWonInAHoppingGameThenWornAndKeptAfterAResta
                 EXPECT_TRUE(figureWears(game, room, piece));
             }
         }
+        // The buzz of the dress room stays silent too, until sound is switched on at home.
+        EXPECT_TRUE(Player::loopsPlaying().empty());
+        ASSERT_TRUE(player.pressHomeButton());
+        ASSERT_TRUE(player.waitForQuestion());
+        ASSERT_TRUE(player.answer(true));
+        ASSERT_TRUE(player.reachHome());
+        ASSERT_TRUE(game.tap(game.findPicture("UI/music_off.png")));
+        EXPECT_TRUE(SoundUtil::getInstance()->isSoundOn());
+        EXPECT_TRUE(engine::AudioEngine::getInstance()->isBackgroundMusicPlaying());
+        EXPECT_TRUE(GameDriver::stored("sound"));
     });
 }
 

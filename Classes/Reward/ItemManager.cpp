@@ -106,6 +106,8 @@ void ItemManager::_checkGameOverBoardNextScene(const std::string& name)
 {
     engine::log("_checkGameOverBoardNextScene %s", name.c_str());
     if (name.find("Work") == std::string::npos) {
+        // Next follows this board's own reward, whatever a board left behind by play again said.
+        GameController::getInstance()->nextSceneIsDress = true;
         return;
     }
     engine::log("_checkGameOverBoardNextScene");

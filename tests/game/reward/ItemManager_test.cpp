@@ -218,7 +218,7 @@ TEST_F(ItemManagerTest, UnlockingANameThatIsNoItemTouchesNothing)
     EXPECT_EQ(items->_getUnlockItems().size(), 115u);
 }
 
-TEST_F(ItemManagerTest, NextSceneRuleLooksForWorkAnywhereAndNeverSetsTheFlag)
+TEST_F(ItemManagerTest, NextSceneRuleLooksForWorkAnywhereAndFollowsThisReward)
 {
     const struct {
         const char* name;
@@ -226,10 +226,11 @@ TEST_F(ItemManagerTest, NextSceneRuleLooksForWorkAnywhereAndNeverSetsTheFlag)
         bool after;
     } cases[] = {
         {"Dress/maozi/3.png", true, true},
-        {"Dress/maozi/3.png", false, false},
+        {"Dress/maozi/3.png", false, true},  // a beehive board left behind by play again does not count
         {"Work/color/1.png", true, false},
         {"Fun/Workbench.png", true, false},
         {"work/color/1.png", true, true},
+        {"Fun/award_cup.png", false, true},
     };
     for (const auto& c : cases) {
         GameController::getInstance()->nextSceneIsDress = c.before;

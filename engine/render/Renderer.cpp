@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/base/Log.h"
@@ -55,6 +56,22 @@ void main() {
 )";
 
 unsigned int s_contextGeneration = 0;
+
+// Adds the time of its own lifetime to a counter.
+class SubmitTimer {
+public:
+    explicit SubmitTimer(double& total) : m_total(total), m_start(std::chrono::steady_clock::now()) {}
+    ~SubmitTimer()
+    {
+        m_total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
+    }
+    SubmitTimer(const SubmitTimer&) = delete;
+    SubmitTimer& operator=(const SubmitTimer&) = delete;
+
+private:
+    double& m_total;
+    std::chrono::steady_clock::time_point m_start;
+};
 
 enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
 
@@ -208,6 +225,7 @@ void Renderer::beginFrame(const Rect& viewportPixels, const Rect& space, const C
     if (!m_ready) {
         return;
     }
+    SubmitTimer timer(m_submitMillis);
     // Other GL code may have changed the buffers and attributes since the last frame.
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
@@ -304,6 +322,7 @@ void Renderer::flush()
         m_pending.clear();
         return;
     }
+    SubmitTimer timer(m_submitMillis);
     bindProgram(m_pendingProgram);
     bindBlend(m_pendingBlend);
     const bool textured = m_pendingProgram == Program::Textured;

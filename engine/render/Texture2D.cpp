@@ -2,7 +2,6 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
-#include <EGL/egl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +9,7 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/render/GLContext.h"
 
 namespace engine {
 
@@ -41,7 +41,7 @@ private:
 bool hasCurrentContext()
 {
     // Uploading needs a GL context; without one (tests of the scene graph) the pixels wait.
-    return eglGetCurrentContext() != EGL_NO_CONTEXT;
+    return GLContext::isCurrent();
 }
 
 } // namespace

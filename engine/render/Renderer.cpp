@@ -1,8 +1,8 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 
 #include "engine/base/Log.h"
 #include "engine/render/Texture2D.h"
@@ -57,20 +57,24 @@ void main() {
 
 unsigned int s_contextGeneration = 0;
 
-// Adds the time of its own lifetime to a counter.
+// Adds the calling thread's CPU time over its own lifetime to a counter.
 class SubmitTimer {
 public:
-    explicit SubmitTimer(double& total) : m_total(total), m_start(std::chrono::steady_clock::now()) {}
-    ~SubmitTimer()
-    {
-        m_total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
-    }
+    explicit SubmitTimer(double& total) : m_total(total), m_start(threadCpuMillis()) {}
+    ~SubmitTimer() { m_total += threadCpuMillis() - m_start; }
     SubmitTimer(const SubmitTimer&) = delete;
     SubmitTimer& operator=(const SubmitTimer&) = delete;
 
 private:
+    static double threadCpuMillis()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    }
+
     double& m_total;
-    std::chrono::steady_clock::time_point m_start;
+    double m_start;
 };
 
 enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };

@@ -74,8 +74,8 @@ public:
     unsigned int getQuadCount() const { return m_lastQuads; }
     // Since beginFrame.
     unsigned int getPendingDrawCalls() const { return m_drawCalls; }
-    // Milliseconds spent inside the GL calls that clear and submit batches, since the renderer was
-    // made: lets a benchmark tell the engine's own work from the driver's.
+    // The calling thread's CPU time (ms) inside the GL calls that clear and submit batches, since the
+    // renderer was made: lets a benchmark tell the engine's own work from the driver's.
     double getSubmitMillis() const { return m_submitMillis; }
 
     // GL state shared with other drawing code (render textures): call before drawing behind the

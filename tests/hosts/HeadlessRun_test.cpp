@@ -139,25 +139,24 @@ TEST_F(HeadlessRun, SplashHomeQuitQuestionCancelAndPlay)
 TEST_F(HeadlessRun, ExitCodesTellWhatWentWrong)
 {
     struct Case {
-        const char* size;
         const char* script;
         int code;
         const char* inOutput;
     };
     const Case cases[] = {
-        {"320x240", "wait 0.1\nexpect-scene LoadingScene\n", 0, ""},
-        {"320x240", "wait 0.1\n\nexpect-scene HomeScene\n", 1, "script.txt:3: expect-scene: expected HomeScene, the running scene's main layer is LoadingScene"},
-        {"320x240", "# none\nexpect-log \"never written\"\n", 1, "script.txt:2: expect-log: \"never written\" is in none of the"},
-        {"320x240", "tap 1 2\nexpect-no-log \"GameLayerBase::onEnter\"\n", 1, "script.txt:2: expect-no-log: \"GameLayerBase::onEnter\" was logged"},
-        {"320x240", "wait 0.1\nwiggle 3\nwait 100\n", 2, "script.txt:2: unknown command \"wiggle\""},
-        {"320x240", "wait 1\ntap 1\n", 2, "script.txt:2: wrong number of arguments"},
-        {"320x240", "move 4 10 10\n", 2, "script.txt:1: move: touch 4 is not down"},
-        {"320x240", "down 1 10 10\ndown 1 10 10\n", 2, "script.txt:2: down: touch 1 is already down"},
+        {"wait 0.1\nexpect-scene LoadingScene\n", 0, ""},
+        {"wait 0.1\n\nexpect-scene HomeScene\n", 1, "script.txt:3: expect-scene: expected HomeScene, the running scene's main layer is LoadingScene"},
+        {"# none\nexpect-log \"never written\"\n", 1, "script.txt:2: expect-log: \"never written\" is in none of the"},
+        {"tap 1 2\nexpect-no-log \"GameLayerBase::onEnter\"\n", 1, "script.txt:2: expect-no-log: \"GameLayerBase::onEnter\" was logged"},
+        {"wait 0.1\nwiggle 3\nwait 100\n", 2, "script.txt:2: unknown command \"wiggle\""},
+        {"wait 1\ntap 1\n", 2, "script.txt:2: wrong number of arguments"},
+        {"move 4 10 10\n", 2, "script.txt:1: move: touch 4 is not down"},
+        {"down 1 10 10\ndown 1 10 10\n", 2, "script.txt:2: down: touch 1 is already down"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         std::string script = writeScript(c.script);
-        EXPECT_EQ(run(std::string("--headless --size ") + c.size + " --script '" + script + "'"), c.code) << m_output;
+        EXPECT_EQ(run("--headless --script '" + script + "'"), c.code) << m_output;
         EXPECT_NE(m_output.find(c.inOutput), std::string::npos) << m_output;
     }
 }

@@ -3,12 +3,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <GLES2/gl2.h>
+
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/host/HostEntries.h"
+#include "hosts/headless/FrameMeter.h"
 #include "hosts/headless/HeadlessSurface.h"
 #include "hosts/headless/Script.h"
 
@@ -45,6 +50,8 @@ private:
     int drag(const ScriptCommand& command);
     int expectScene(const ScriptCommand& command);
     int expectLog(const ScriptCommand& command, bool wanted);
+    int measure(const ScriptCommand& command);
+    void frame();
     int fail(const ScriptCommand& command, int code, const std::string& message) const;
     int freeTouchId() const;
     void collectLog();
@@ -54,6 +61,7 @@ private:
     size_t m_logMark = 0;
     std::vector<std::string> m_log;    // every line since the script started
     std::map<int, bool> m_down;        // touch ids held by the script
+    long m_framesRun = 0;
 };
 
 long framesFor(double seconds, double dt)
@@ -76,9 +84,41 @@ int Runner::run(const std::vector<ScriptCommand>& commands)
 void Runner::frames(long count)
 {
     for (long i = 0; i < count; ++i) {
-        engine::HostEntries::frame(static_cast<float>(m_options.dt));
-        collectLog();
+        frame();
     }
+}
+
+void Runner::frame()
+{
+    engine::HostEntries::frame(static_cast<float>(m_options.dt));
+    collectLog();
+    if (++m_framesRun == 1 && m_options.bench) {
+        // The cold-start benchmark compares this moment with the one it launched us at.
+        glFinish();
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::printf("bench: first frame done at %lld.%09ld s (realtime)\n", static_cast<long long>(now.tv_sec),
+                    now.tv_nsec);
+        std::fflush(stdout);
+    }
+}
+
+// Frames for the given time, each waited for to the last pixel so the frame rate is honest.
+int Runner::measure(const ScriptCommand& command)
+{
+    FrameMeter meter;
+    long count = std::max(1L, framesFor(command.numbers[0], m_options.dt));
+    for (long i = 0; i < count; ++i) {
+        const double wall0 = FrameMeter::wallMillis();
+        const double cpu0 = FrameMeter::threadCpuMillis();
+        frame();
+        const double cpu1 = FrameMeter::threadCpuMillis();
+        glFinish();
+        meter.add(cpu1 - cpu0, FrameMeter::wallMillis() - wall0, engine::Director::getInstance()->getDrawCalls());
+    }
+    std::printf("%s\n", meter.summary(command.text).c_str());
+    std::fflush(stdout);
+    return HeadlessHost::kExitOk;
 }
 
 void Runner::collectLog()
@@ -156,6 +196,8 @@ int Runner::execute(const ScriptCommand& command)
     case ScriptOp::Seed:
         srand48(static_cast<long>(n[0]));
         return HeadlessHost::kExitOk;
+    case ScriptOp::Measure:
+        return measure(command);
     }
     return HeadlessHost::kExitOk;
 }
@@ -265,6 +307,9 @@ int HeadlessHost::run(const HostOptions& options)
         return code;
     }
     runner.frames(std::max(0L, options.frames));
+    if (options.bench) {
+        std::printf("bench: peak memory %ld kB\n", FrameMeter::peakMemoryKb());
+    }
     return kExitOk;
 }
 

@@ -5,6 +5,7 @@
 #include "Classes/Scene/GameSelectLayer.h"
 #include "Classes/Scene/HomeScene.h"
 #include "Classes/Scene/LoadingScene.h"
+#include "Classes/Work/WorkLayer.h"
 #include "engine/base/Color.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -42,7 +43,7 @@ void GameController::enterDressScene()
 
 void GameController::enterWorkScene()
 {
-    _notBuiltYet("enterWorkScene", "WorkLayer");
+    _switchTo(WorkLayer::scene(), "enterWorkScene");
 }
 
 void GameController::enterLandGameScene()

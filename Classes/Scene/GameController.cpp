@@ -1,5 +1,7 @@
 #include "Classes/Scene/GameController.h"
 
+#include "Classes/Care/CareLayer.h"
+#include "Classes/Dress/DressLayer.h"
 #include "Classes/Fun/LandGameLayer.h"
 #include "Classes/Fun/RiverGameLayer.h"
 #include "Classes/Scene/GameSelectLayer.h"
@@ -33,12 +35,12 @@ void GameController::enterRescueScene()
 
 void GameController::enterCareScene()
 {
-    _notBuiltYet("enterCareScene", "CareLayer");
+    _switchTo(CareLayer::scene(), "enterCareScene");
 }
 
 void GameController::enterDressScene()
 {
-    _notBuiltYet("enterDressScene", "DressLayer");
+    _switchTo(DressLayer::scene(), "enterDressScene");
 }
 
 void GameController::enterWorkScene()

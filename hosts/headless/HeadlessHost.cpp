@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@ private:
     int expectScene(const ScriptCommand& command);
     int expectLog(const ScriptCommand& command, bool wanted);
     int measure(const ScriptCommand& command);
+    int endMeasure(const ScriptCommand& command);
     void frame();
     int fail(const ScriptCommand& command, int code, const std::string& message) const;
     int freeTouchId() const;
@@ -62,6 +64,8 @@ private:
     std::vector<std::string> m_log;    // every line since the script started
     std::map<int, bool> m_down;        // touch ids held by the script
     long m_framesRun = 0;
+    std::optional<FrameMeter> m_meter;  // while a measure is open
+    std::string m_measureLabel;
 };
 
 long framesFor(double seconds, double dt)
@@ -78,6 +82,10 @@ int Runner::run(const std::vector<ScriptCommand>& commands)
             return code;
         }
     }
+    if (m_meter) {
+        std::printf("%s (open at the end of the script)\n", m_meter->summary(m_measureLabel).c_str());
+        m_meter.reset();
+    }
     return HeadlessHost::kExitOk;
 }
 
@@ -90,7 +98,15 @@ void Runner::frames(long count)
 
 void Runner::frame()
 {
+    const double wall0 = FrameMeter::wallMillis();
+    const double cpu0 = FrameMeter::threadCpuMillis();
     engine::HostEntries::frame(static_cast<float>(m_options.dt));
+    if (m_meter) {
+        // Each measured frame is waited for to the last pixel, so the frame rate is honest.
+        const double cpu1 = FrameMeter::threadCpuMillis();
+        glFinish();
+        m_meter->add(cpu1 - cpu0, FrameMeter::wallMillis() - wall0, engine::Director::getInstance()->getDrawCalls());
+    }
     collectLog();
     if (++m_framesRun == 1 && m_options.bench) {
         // The cold-start benchmark compares this moment with the one it launched us at.
@@ -103,21 +119,24 @@ void Runner::frame()
     }
 }
 
-// Frames for the given time, each waited for to the last pixel so the frame rate is honest.
 int Runner::measure(const ScriptCommand& command)
 {
-    FrameMeter meter;
-    long count = std::max(1L, framesFor(command.numbers[0], m_options.dt));
-    for (long i = 0; i < count; ++i) {
-        const double wall0 = FrameMeter::wallMillis();
-        const double cpu0 = FrameMeter::threadCpuMillis();
-        frame();
-        const double cpu1 = FrameMeter::threadCpuMillis();
-        glFinish();
-        meter.add(cpu1 - cpu0, FrameMeter::wallMillis() - wall0, engine::Director::getInstance()->getDrawCalls());
+    if (m_meter) {
+        return fail(command, HeadlessHost::kExitBadScript, "\"" + m_measureLabel + "\" is still being measured");
     }
-    std::printf("%s\n", meter.summary(command.text).c_str());
+    m_meter.emplace();
+    m_measureLabel = command.text;
+    return HeadlessHost::kExitOk;
+}
+
+int Runner::endMeasure(const ScriptCommand& command)
+{
+    if (!m_meter) {
+        return fail(command, HeadlessHost::kExitBadScript, "nothing is being measured");
+    }
+    std::printf("%s\n", m_meter->summary(m_measureLabel).c_str());
     std::fflush(stdout);
+    m_meter.reset();
     return HeadlessHost::kExitOk;
 }
 
@@ -198,6 +217,8 @@ int Runner::execute(const ScriptCommand& command)
         return HeadlessHost::kExitOk;
     case ScriptOp::Measure:
         return measure(command);
+    case ScriptOp::EndMeasure:
+        return endMeasure(command);
     }
     return HeadlessHost::kExitOk;
 }

@@ -46,7 +46,8 @@ constexpr Row kRows[] = {
     {"expect-log", ScriptOp::ExpectLog, {Arg::Text, N, N, N, N}},
     {"expect-no-log", ScriptOp::ExpectNoLog, {Arg::Text, N, N, N, N}},
     {"seed", ScriptOp::Seed, {Arg::Integer, N, N, N, N}},
-    {"measure", ScriptOp::Measure, {Arg::Label, Arg::Seconds, N, N, N}},
+    {"measure", ScriptOp::Measure, {Arg::Label, N, N, N, N}},
+    {"end-measure", ScriptOp::EndMeasure, {N, N, N, N, N}},
 };
 
 struct Token {

@@ -24,7 +24,8 @@ enum class ScriptOp {
     ExpectLog,   // text
     ExpectNoLog, // text
     Seed,        // integer
-    Measure,     // label seconds: runs frames and prints their figures
+    Measure,     // label: the frames from here on are measured...
+    EndMeasure,  // ...up to here, and their figures printed
 };
 
 struct ScriptCommand {

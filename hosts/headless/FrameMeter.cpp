@@ -53,6 +53,7 @@ long FrameMeter::peakMemoryKb()
 void FrameMeter::add(double cpuMillis, double wallMillis, unsigned int drawCalls)
 {
     m_cpu.push_back(cpuMillis);
+    m_wallSamples.push_back(wallMillis);
     m_drawCalls.push_back(drawCalls);
     m_wall += wallMillis;
 }
@@ -67,6 +68,11 @@ double FrameMeter::cpuPercentile(double p) const
     return percentileOf(m_cpu, p);
 }
 
+double FrameMeter::wallPercentile(double p) const
+{
+    return percentileOf(m_wallSamples, p);
+}
+
 unsigned int FrameMeter::drawCallsMedian() const
 {
     return percentileOf(m_drawCalls, 0.5);
@@ -79,11 +85,12 @@ unsigned int FrameMeter::drawCallsMax() const
 
 std::string FrameMeter::summary(const std::string& label) const
 {
-    char line[256];
+    char line[320];
     std::snprintf(line, sizeof line,
-                  "measure %s: %zu frames, %.1f fps, cpu median %.2f ms, p99 %.2f ms, draw calls median %u, max %u",
-                  label.c_str(), count(), framesPerSecond(), cpuPercentile(0.5), cpuPercentile(0.99), drawCallsMedian(),
-                  drawCallsMax());
+                  "measure %s: %zu frames, %.1f fps, cpu median %.2f ms, p99 %.2f ms, frame median %.2f ms, p99 %.2f ms, "
+                  "draw calls median %u, max %u",
+                  label.c_str(), count(), framesPerSecond(), cpuPercentile(0.5), cpuPercentile(0.99),
+                  wallPercentile(0.5), wallPercentile(0.99), drawCallsMedian(), drawCallsMax());
     return line;
 }
 

@@ -1,5 +1,5 @@
-// Figures of the frames a script measures: frames per second, the main thread's CPU time per
-// frame (median and 99th percentile) and draw calls per frame, as one line for a benchmark log.
+// Figures of the frames a script measures: frames per second, the main thread's CPU time and the
+// whole frame's time to the last pixel (median and 99th percentile) and draw calls per frame.
 #pragma once
 
 #include <string>
@@ -18,13 +18,15 @@ public:
     size_t count() const { return m_cpu.size(); }
     double framesPerSecond() const;
     double cpuPercentile(double p) const;
+    double wallPercentile(double p) const;
     unsigned int drawCallsMedian() const;
     unsigned int drawCallsMax() const;
-    // "measure LABEL: N frames, F fps, cpu median M ms, p99 P ms, draw calls median D, max X"
+    // "measure LABEL: N frames, F fps, cpu median M ms, p99 P ms, frame median ..., draw calls median D, max X"
     std::string summary(const std::string& label) const;
 
 private:
     std::vector<double> m_cpu;
+    std::vector<double> m_wallSamples;
     std::vector<unsigned int> m_drawCalls;
     double m_wall = 0.0;
 };

@@ -28,6 +28,15 @@ std::string defaultAssetDirectory()
     return "assets";
 }
 
+// Relative file names are read below the asset root, so folders given on the command line are
+// made absolute against the working directory.
+std::string absoluteFolder(const std::string& folder)
+{
+    std::error_code ec;
+    fs::path absolute = fs::absolute(folder, ec);
+    return ec ? folder : absolute.lexically_normal().string();
+}
+
 void setUpFiles(const hosts::HostOptions& options)
 {
     engine::FileUtils* files = engine::FileUtils::getInstance();
@@ -39,10 +48,10 @@ void setUpFiles(const hosts::HostOptions& options)
     }
     files->setAssetRoot(assets);
     if (!options.dataDir.empty()) {
-        files->setWritablePath(options.dataDir);
+        files->setWritablePath(absoluteFolder(options.dataDir));
     }
     if (!options.storageDir.empty()) {
-        files->setExternalStoragePath(options.storageDir);
+        files->setExternalStoragePath(absoluteFolder(options.storageDir));
     }
 }
 

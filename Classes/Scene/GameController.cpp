@@ -1,5 +1,6 @@
 #include "Classes/Scene/GameController.h"
 
+#include "Classes/Scene/GameSelectLayer.h"
 #include "Classes/Scene/HomeScene.h"
 #include "Classes/Scene/LoadingScene.h"
 #include "engine/base/Color.h"
@@ -19,7 +20,7 @@ void GameController::enterHomeScene()
 
 void GameController::enterGameSelectScene()
 {
-    _notBuiltYet("enterGameSelectScene", "GameSelectLayer");
+    _switchTo(GameSelectLayer::scene(), "enterGameSelectScene");
 }
 
 void GameController::enterRescueScene()
@@ -54,6 +55,7 @@ void GameController::enterRiverGameScene()
 
 void GameController::_switchTo(engine::Scene* scene, const char* operation)
 {
+    engine::log("GameController::%s", operation);
     if (scene == nullptr) {
         engine::log("GameController::%s==>the scene could not be built; staying where we are", operation);
         return;

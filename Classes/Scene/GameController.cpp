@@ -1,5 +1,7 @@
 #include "Classes/Scene/GameController.h"
 
+#include "Classes/Fun/LandGameLayer.h"
+#include "Classes/Fun/RiverGameLayer.h"
 #include "Classes/Scene/GameSelectLayer.h"
 #include "Classes/Scene/HomeScene.h"
 #include "Classes/Scene/LoadingScene.h"
@@ -45,12 +47,12 @@ void GameController::enterWorkScene()
 
 void GameController::enterLandGameScene()
 {
-    _notBuiltYet("enterLandGameScene", "LandGameLayer");
+    _switchTo(LandGameLayer::scene(), "enterLandGameScene");
 }
 
 void GameController::enterRiverGameScene()
 {
-    _notBuiltYet("enterRiverGameScene", "RiverGameLayer");
+    _switchTo(RiverGameLayer::scene(), "enterRiverGameScene");
 }
 
 void GameController::_switchTo(engine::Scene* scene, const char* operation)

@@ -118,10 +118,18 @@ std::string readString(plist_t dict, const char* key)
     if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) {
         return {};
     }
-    char* value = nullptr;
-    plist_get_string_val(node, &value);
-    std::string text = value != nullptr ? value : "";
-    std::free(value);
+    // By pointer and length: a damaged file may hold a NUL inside a string, on which the copying
+    // getter aborts the process.
+    uint64_t length = 0;
+    const char* value = plist_get_string_ptr(node, &length);
+    if (value == nullptr) {
+        return {};
+    }
+    std::string text(value, static_cast<size_t>(length));
+    if (text.find('\0') != std::string::npos) {
+        log("ParticleSystem: the %s of a definition is damaged (a NUL inside); ignored", key);
+        return {};
+    }
     return text;
 }
 

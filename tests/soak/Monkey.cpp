@@ -6,6 +6,7 @@
 #include "Classes/Scene/Dialog.h"
 #include "Classes/Scene/GameManager.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/core/Director.h"
 #include "engine/host/HostEntries.h"
 #include "engine/scene/Scene.h"
@@ -256,12 +257,17 @@ bool Monkey::walkHome()
             continue;
         }
         if (dialog != nullptr && dialog->getPositiveButton() != nullptr) {
-            // Let its buttons grow in before a finger goes for YES.
+            // Let its buttons grow in before a finger goes for YES. The dialog may close meanwhile
+            // (an answer given earlier takes effect), so it is held and looked at again.
+            engine::RefPtr<Dialog> held(dialog);
             seconds(0.6f);
-            engine::Vec2 yes = dialog->getPositiveButton()->convertToWorldSpaceAR(engine::Vec2::zero());
-            tap(yes.x, yes.y);
-            seconds(0.5f);
-            spent += 1.1f;
+            spent += 0.6f;
+            if (held->isRunning()) {
+                engine::Vec2 yes = held->getPositiveButton()->convertToWorldSpaceAR(engine::Vec2::zero());
+                tap(yes.x, yes.y);
+                seconds(0.5f);
+                spent += 0.5f;
+            }
             continue;
         }
         if (runningScreen() == kHomeScreen) {

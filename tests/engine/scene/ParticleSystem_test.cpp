@@ -88,6 +88,20 @@ TEST_F(ParticleSystemTest, BadDefinitionsAreRefusedOrRepairedWithALogLine)
     fs::create_directories(dir);
     std::ofstream(dir / "broken.plist") << "<plist><dict><key>duration</key>";
     std::ofstream(dir / "array.plist") << "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>";
+    // A NUL inside a string: the texture's name is ignored, never the end of the program.
+    {
+        std::ofstream nul(dir / "nul.plist", std::ios::binary);
+        nul << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>textureFileName</key><string>a";
+        nul.put('\0');
+        nul << "b.png</string></dict></plist>";
+    }
+    {
+        size_t mark = LogRing::mark();
+        ParticleSystem* nul = ParticleSystem::create((dir / "nul.plist").string());
+        ASSERT_NE(nul, nullptr);
+        EXPECT_EQ(nul->getTexture(), TextureCache::getInstance()->getPlaceholder());
+        EXPECT_TRUE(LogRing::containsSince(mark, "the textureFileName of a definition is damaged"));
+    }
     for (const std::string name : {"missing.plist", "broken.plist", "array.plist"}) {
         SCOPED_TRACE(name);
         size_t mark = LogRing::mark();

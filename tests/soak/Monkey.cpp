@@ -26,6 +26,7 @@ constexpr float kPlayAt[2] = {512, 384};
 constexpr float kPlacesAt[][2] = {{167, 550}, {399, 640}, {233, 203}, {579, 352}, {894, 290}};
 constexpr float kHomeButtonAt[2] = {62, 706};
 constexpr const char* kHomeScreen = "HomeScene";
+constexpr float kFadeSeconds = 1.25f;
 
 // Weights of the random events, in the order oneEvent tells them apart.
 enum Event { kTap, kDrag, kTwoFingers, kBack, kBackground, kWait, kLostSurface, kEventCount };
@@ -264,9 +265,18 @@ bool Monkey::walkHome()
             spent += 0.6f;
             if (held->isRunning()) {
                 engine::Vec2 yes = held->getPositiveButton()->convertToWorldSpaceAR(engine::Vec2::zero());
+                size_t mark = engine::LogRing::mark();
                 tap(yes.x, yes.y);
                 seconds(0.5f);
                 spent += 0.5f;
+                // Once the way home has been taken, nothing may turn the game elsewhere.
+                if (engine::LogRing::containsSince(mark, "GameController::enterHomeScene")) {
+                    seconds(kFadeSeconds + 0.5f);
+                    spent += kFadeSeconds + 0.5f;
+                    if (runningScreen() != kHomeScreen) {
+                        return stuck("YES began the fade home, but the game went elsewhere");
+                    }
+                }
             }
             continue;
         }

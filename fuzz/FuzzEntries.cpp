@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -90,6 +91,7 @@ bool FuzzEntries::damagedStore(const uint8_t* data, size_t size)
     if (!writeFile(file, data, size)) {
         return true;
     }
+    size_t mark = engine::LogRing::mark();
     engine::UserDefault* store = engine::UserDefault::getInstance();
     store->resetForPath(file.string());
     // Reading first: that is what the game does at launch.
@@ -104,6 +106,12 @@ bool FuzzEntries::damagedStore(const uint8_t* data, size_t size)
     store->resetForPath(file.string());
     bool kept = store->getBoolForKey("Dress/maozi/3.png", false);
     store->resetForPath("");
+    if (!works || !kept) {
+        // What the store said, for whoever reads the fuzzer's report.
+        for (const std::string& line : engine::LogRing::linesSince(mark)) {
+            std::fprintf(stderr, "store: %s\n", line.c_str());
+        }
+    }
     return works && kept;
 }
 

@@ -203,19 +203,21 @@ void GameOverBoard::_showGift()
 
 void GameOverBoard::onItemClicked(engine::Ref* sender)
 {
-    // The delegate may drop the last reference to the scene; the board stays whole until done.
+    // Off its parent the board may be the last reference to itself; it stays whole until done.
     engine::RefPtr<GameOverBoard> keep(this);
     SoundUtil::getInstance()->playSound(kSparkleSound);
     auto* item = dynamic_cast<engine::Node*>(sender);
     if (item == nullptr) {
-        engine::log("GameOverBoard::onItemClicked==>no button");
+        engine::log("GameOverBoard::onItemClicked==>no button, closing");
+        disappear();
         return;
     }
     item->runAction(STActionManager::getJellyAction());
+    // The activity hears of the press with the board gone, so it may put up whatever comes next.
+    disappear();
     if (m_pDelegate != nullptr) {
         m_pDelegate->didClickItem(item->getTag());
     }
-    disappear();
 }
 
 void GameOverBoard::disappear()

@@ -16,6 +16,8 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
 
+#include <algorithm>
+
 using namespaceST::STVisibleRect;
 
 namespace {
@@ -42,14 +44,18 @@ bool ButtonsLayer::init()
     }
     m_pMenu = engine::Menu::create();
 
+    // On a screen narrower than 4:3 the sides of the layout space are cut off; the buttons keep
+    // their distance to the edges of what is shown instead, so none is cut in half.
+    const float cutOff = std::max(0.0f, engine::Director::getInstance()->getVisibleOrigin().x);
+
     m_pHomeBtn = _addButton("UI/btn_home.png", kHomeTag);
-    STVisibleRect::setPosition(m_pHomeBtn, kHomeX, kBarY, false, false, true);
+    STVisibleRect::setPosition(m_pHomeBtn, kHomeX + cutOff, kBarY, false, false, true);
 
     m_pCameraBtn = _addButton("UI/btn_camera.png", kCameraTag);
     m_pCameraBtn->setPosition(m_pHomeBtn->getPosition() + engine::Vec2(kCameraStep, 0));
 
     m_pNextBtn = _addButton("UI/btn_next.png", kNextTag);
-    STVisibleRect::setPosition(m_pNextBtn, STVisibleRect::getRealDesignSize().width - kNextFromRight, kBarY, false,
+    STVisibleRect::setPosition(m_pNextBtn, STVisibleRect::getRealDesignSize().width - kNextFromRight - cutOff, kBarY, false,
                                false, true);
     m_pNextBtn->setVisible(false);
 

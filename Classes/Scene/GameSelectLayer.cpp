@@ -11,6 +11,7 @@
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -160,6 +161,11 @@ void GameSelectLayer::_onItemSelected(engine::Ref* sender)
 {
     auto* room = dynamic_cast<engine::Node*>(sender);
     if (room == nullptr) {
+        return;
+    }
+    if (engine::Director::getInstance()->isInTransition()) {
+        // A second building tapped while the first one's activity fades in would cut that fade short.
+        engine::log("GameSelectLayer::_onItemSelected==>tag %d ignored, a scene switch is under way", room->getTag());
         return;
     }
     SoundUtil::getInstance()->playEffect(kSound_31_rightflower);

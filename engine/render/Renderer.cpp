@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include "engine/base/Log.h"
 #include "engine/render/Texture2D.h"
@@ -55,6 +56,26 @@ void main() {
 )";
 
 unsigned int s_contextGeneration = 0;
+
+// Adds the calling thread's CPU time over its own lifetime to a counter.
+class SubmitTimer {
+public:
+    explicit SubmitTimer(double& total) : m_total(total), m_start(threadCpuMillis()) {}
+    ~SubmitTimer() { m_total += threadCpuMillis() - m_start; }
+    SubmitTimer(const SubmitTimer&) = delete;
+    SubmitTimer& operator=(const SubmitTimer&) = delete;
+
+private:
+    static double threadCpuMillis()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    }
+
+    double& m_total;
+    double m_start;
+};
 
 enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
 
@@ -208,6 +229,7 @@ void Renderer::beginFrame(const Rect& viewportPixels, const Rect& space, const C
     if (!m_ready) {
         return;
     }
+    SubmitTimer timer(m_submitMillis);
     // Other GL code may have changed the buffers and attributes since the last frame.
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
@@ -304,6 +326,7 @@ void Renderer::flush()
         m_pending.clear();
         return;
     }
+    SubmitTimer timer(m_submitMillis);
     bindProgram(m_pendingProgram);
     bindBlend(m_pendingBlend);
     const bool textured = m_pendingProgram == Program::Textured;

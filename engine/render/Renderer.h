@@ -74,6 +74,9 @@ public:
     unsigned int getQuadCount() const { return m_lastQuads; }
     // Since beginFrame.
     unsigned int getPendingDrawCalls() const { return m_drawCalls; }
+    // The calling thread's CPU time (ms) inside the GL calls that clear and submit batches, since the
+    // renderer was made: lets a benchmark tell the engine's own work from the driver's.
+    double getSubmitMillis() const { return m_submitMillis; }
 
     // GL state shared with other drawing code (render textures): call before drawing behind the
     // renderer's back, so that it binds again what it needs.
@@ -126,6 +129,7 @@ private:
     unsigned int m_quads = 0;
     unsigned int m_lastDrawCalls = 0;
     unsigned int m_lastQuads = 0;
+    double m_submitMillis = 0.0;
 };
 
 } // namespace engine

@@ -86,30 +86,33 @@ TEST(ScreenCapture, ThePhotoIsExactlyTheVisibleWindowOnEveryScreenShape)
         EXPECT_TRUE(fs::exists(scratch.writable() / "5000.jpg")) << "the capture copy in the game's folder";
 
         bridgetest::Decoded photo = bridgetest::decodeJpeg(path);
-        ASSERT_EQ(photo.width, std::lround(visible.width));
-        ASSERT_EQ(photo.height, std::lround(visible.height));
+        // As sharp as the screen: the visible window in the screen's own pixels.
+        const float scale = director->getContentScale();
+        ASSERT_EQ(photo.width, std::lround(visible.width * scale));
+        ASSERT_EQ(photo.height, std::lround(visible.height * scale));
         struct Sample {
             int x;
             int yFromTop;
             Color4B expected;
         };
-        const int w = photo.width;
-        const int h = photo.height;
+        // Sample places in points of the window, measured from its top left.
+        const int w = static_cast<int>(std::lround(visible.width));
+        const int h = static_cast<int>(std::lround(visible.height));
         const Sample samples[] = {
-            {2, h - 3, kRed},  // the window's lower-left corner, not the yellow beyond it
+            {4, h - 5, kRed},  // the window's lower-left corner, not the yellow beyond it
             {100, h - 60, kRed},
-            {w - 3, 2, kGreen},  // upper-right corner
+            {w - 5, 4, kGreen},  // upper-right corner
             {w - 100, 60, kGreen},
             {w / 2, h / 2, kBlue},
-            {2, 2, kBlue},
-            {w - 3, h - 3, kBlue},
+            {4, 4, kBlue},
+            {w - 5, h - 5, kBlue},
         };
         // What the screen shows at the same places: the frame drawn just before.
         director->drawFrame(0.0f);
         engine::Renderer* renderer = director->getRenderer();
         for (const Sample& sample : samples) {
             SCOPED_TRACE(testing::Message() << "photo point " << sample.x << ", " << sample.yFromTop);
-            Color4B inPhoto = photoPixel(photo, sample.x, sample.yFromTop);
+            Color4B inPhoto = photoPixel(photo, static_cast<int>(sample.x * scale), static_cast<int>(sample.yFromTop * scale));
             EXPECT_TRUE(engine::test::colorNear(inPhoto, sample.expected, 16));
             Vec2 onScreen(origin.x + sample.x + 0.5f, origin.y + visible.height - sample.yFromTop - 0.5f);
             EXPECT_TRUE(engine::test::colorNear(inPhoto, renderer->readPixelAt(onScreen), 24));

@@ -136,6 +136,53 @@ TEST_F(HeadlessRun, SplashHomeQuitQuestionCancelAndPlay)
     EXPECT_GT(shots["4_home_after_cancel"].brightness(), shots["2_home"].brightness() * 0.9);
 }
 
+TEST_F(HeadlessRun, MapPhotoThenStartOverLeadsHome)
+{
+    fs::create_directories(m_dir / "storage");
+    ASSERT_EQ(run("--headless --script '" MELLIVO_SOURCE_DIR "/tests/hosts/data/map_walk.txt'"), 0) << m_output;
+    const char* names[] = {"1_map", "2_photo_saved", "3_start_over", "4_home_again"};
+    std::map<std::string, Picture> shots;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(loadPicture(m_dir / "out" / (std::string(name) + ".png"), shots[name])) << IMG_GetError();
+        EXPECT_GT(shots[name].colourCount(), 40u) << "the screenshot shows no real art";
+    }
+    std::vector<fs::path> photos;
+    for (const auto& entry : fs::directory_iterator(m_dir / "storage" / "Mellivo")) {
+        photos.push_back(entry.path());
+    }
+    ASSERT_EQ(photos.size(), 1u) << "one photo in the album";
+    EXPECT_EQ(photos[0].extension(), ".jpg");
+    Picture photo;
+    ASSERT_TRUE(loadPicture(photos[0], photo)) << IMG_GetError();
+    ASSERT_EQ(photo.width, 1024);
+    ASSERT_EQ(photo.height, 768);
+    const Picture& map = shots["1_map"];
+    // The landscape as the screen showed it, the home button (orange on screen) left out.
+    EXPECT_LT(distance(photo.at(700, 60), map.at(700, 60)), 40);
+    EXPECT_LT(distance(photo.at(60, 60), map.at(60, 60)), 40);
+    EXPECT_LT(distance(photo.at(1000, 740), map.at(1000, 740)), 40);
+    EXPECT_GT(distance(photo.at(62, 706), map.at(62, 706)), 80);
+    // The messages dim the map; home comes back bright.
+    EXPECT_LT(shots["2_photo_saved"].brightness(), map.brightness() * 0.8);
+    EXPECT_LT(shots["3_start_over"].brightness(), map.brightness() * 0.8);
+    EXPECT_GT(distance(shots["4_home_again"].at(300, 600), map.at(300, 600)), 60);
+}
+
+TEST_F(HeadlessRun, RelativeFoldersAreTakenFromTheWorkingDirectory)
+{
+    fs::create_directories(m_dir / "album-here");
+    std::string script = writeScript("wait 4.5\ntap 512 384\nwait 3\nexpect-scene GameSelectLayer\ntap 172 706\n");
+    ASSERT_EQ(run("--dt 0.1 --data-dir data-here --storage-dir album-here --headless --script '" + script + "'"), 0)
+        << m_output;
+    size_t inAlbum = 0;
+    for (const auto& entry : fs::directory_iterator(m_dir / "album-here" / "Mellivo")) {
+        inAlbum += entry.path().extension() == ".jpg" ? 1 : 0;
+    }
+    EXPECT_EQ(inAlbum, 1u) << m_output;
+    EXPECT_TRUE(fs::exists(m_dir / "data-here" / "UserDefault.sqlite"));
+}
+
 TEST_F(HeadlessRun, ExitCodesTellWhatWentWrong)
 {
     struct Case {

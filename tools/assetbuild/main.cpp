@@ -2,6 +2,9 @@
 // Builds the asset pack; exits 1 on a source error (a broken family table, a bad recipe).
 #include "AssetBuilder.h"
 
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -61,5 +64,9 @@ int main(int argc, char** argv)
             std::printf(" %s", path.c_str());
         std::printf("\n");
     }
+    // The font libraries keep caches for the whole process; hand them back so that a leak check
+    // sees only real leaks.
+    cairo_debug_reset_static_data();
+    FcFini();
     return summary.errors.empty() ? 0 : 1;
 }

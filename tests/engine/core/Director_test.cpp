@@ -1,5 +1,6 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -204,13 +205,20 @@ TEST_F(DirectorTest, PauseStopsTheClockAndStopAnimationStopsFrames)
 
 class DirectorDrawTest : public test::GLTest {};
 
+// A PNG of one colour in the build directory; its path.
+std::string writeSolidPng(const std::string& name, int width, int height, Color4B c)
+{
+    std::string path = std::string(MELLIVO_BINARY_DIR) + "/" + name;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, c.r, c.g, c.b, c.a));
+    EXPECT_EQ(IMG_SavePNG(surface, path.c_str()), 0);
+    SDL_FreeSurface(surface);
+    return path;
+}
+
 TEST_F(DirectorDrawTest, FadeGoesThroughBlackAndDropsUnusedTextures)
 {
-    std::string path = std::string(MELLIVO_BINARY_DIR) + "/director_test_red.png";
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ABGR8888);
-    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 255, 0, 0, 255));
-    ASSERT_EQ(IMG_SavePNG(surface, path.c_str()), 0);
-    SDL_FreeSurface(surface);
+    const std::string path = writeSolidPng("director_test_red.png", kWidth, kHeight, Color4B{255, 0, 0, 255});
 
     Director* director = Director::getInstance();
     Scene* red = Scene::create();
@@ -222,8 +230,18 @@ TEST_F(DirectorDrawTest, FadeGoesThroughBlackAndDropsUnusedTextures)
     frame();
     EXPECT_TRUE(test::colorNear(pixelAt(80, 60), Color4B{255, 0, 0, 255}, 0));
     EXPECT_NE(TextureCache::getInstance()->getTextureForKey(path), nullptr);
+    // A picture both scenes show stays cached across the replace.
+    const std::string sharedPath = writeSolidPng("director_test_shared.png", 4, 4, Color4B{255, 255, 255, 255});
+    Sprite* sharedOld = Sprite::create(sharedPath);
+    ASSERT_NE(sharedOld, nullptr);
+    sharedOld->setPosition(150, 110);
+    red->addChild(sharedOld);
     Scene* blue = Scene::create();
     blue->addChild(LayerColor::create(Color4B{0, 0, 255, 255}));
+    Sprite* sharedNew = Sprite::create(sharedPath);
+    ASSERT_NE(sharedNew, nullptr);
+    sharedNew->setPosition(150, 110);
+    blue->addChild(sharedNew);
 
     director->replaceSceneWithFade(blue, 1.0f);
     frame(0.25f);  // half-way to black
@@ -235,6 +253,30 @@ TEST_F(DirectorDrawTest, FadeGoesThroughBlackAndDropsUnusedTextures)
     frame(0.25f);
     EXPECT_TRUE(test::colorNear(pixelAt(80, 60), Color4B{0, 0, 255, 255}, 0));
     EXPECT_EQ(TextureCache::getInstance()->getTextureForKey(path), nullptr);
+    EXPECT_EQ(TextureCache::getInstance()->getTextureForKey(sharedPath), sharedNew->getTexture());
+}
+
+TEST_F(DirectorDrawTest, DepthTestSwitchLeavesTwoDimensionalDrawingInPaintersOrder)
+{
+    Director* director = Director::getInstance();
+    Scene* scene = Scene::create();
+    LayerColor* below = LayerColor::create(Color4B{255, 0, 0, 255}, 100, 100);
+    LayerColor* above = LayerColor::create(Color4B{0, 255, 0, 255}, 100, 100);
+    scene->addChild(below);
+    scene->addChild(above);
+    director->runWithScene(scene);
+    for (bool depth : {true, false}) {
+        SCOPED_TRACE(depth ? "depth test on" : "depth test off");
+        director->setDepthTest(depth);
+        EXPECT_EQ(director->isDepthTest(), depth);
+        frame();
+        EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+        EXPECT_TRUE(test::colorNear(pixelAt(50, 50), Color4B{0, 255, 0, 255}, 0));
+        scene->reorderChild(below, 1);
+        frame();
+        EXPECT_TRUE(test::colorNear(pixelAt(50, 50), Color4B{255, 0, 0, 255}, 0));
+        scene->reorderChild(below, -1);
+    }
 }
 
 } // namespace

@@ -96,6 +96,30 @@ TEST_F(RendererTest, SpriteLandsWhereItsTransformPutsIt)
     EXPECT_TRUE(colorNear(pixelAt(79, 61), kBlack, 0));
 }
 
+TEST_F(RendererTest, RotatedScaledTintedHalfTransparentSpriteTogether)
+{
+    // 40 x 10 scaled (1.5, 2) is 60 x 20; a quarter turn makes it 20 wide and 60 high around
+    // (80, 60). White tinted orange at half opacity over black.
+    Sprite* s = add(solid(40, 10, kWhite), {80, 60});
+    s->setScale(1.5f, 2.0f);
+    s->setRotation(90);
+    s->setColor({255, 128, 0});
+    s->setOpacity(128);
+    frame();
+    const Color4B shaded{128, 64, 0, 255};
+    struct Probe {
+        float x, y;
+        Color4B expected;
+    };
+    const Probe probes[] = {
+        {80, 60, shaded}, {80, 88, shaded}, {80, 32, shaded}, {88, 60, shaded}, {72, 60, shaded},
+        {80, 92, kBlack}, {80, 28, kBlack}, {92, 60, kBlack}, {68, 60, kBlack}, {100, 60, kBlack},
+    };
+    for (const Probe& p : probes) {
+        EXPECT_TRUE(colorNear(pixelAt(p.x, p.y), p.expected, 2)) << p.x << ", " << p.y;
+    }
+}
+
 TEST_F(RendererTest, RotationIsClockwiseAndPicturesAreUpright)
 {
     // Red on top, blue below. Upright first, then turned 90 degrees clockwise: red on the right.

@@ -161,7 +161,7 @@ TEST_F(UserDefaultTest, WritesAcknowledgedBeforeASigkillAreAllThere)
         for (int i = 0;; ++i) {
             const bool stored = writer->setIntegerForKey("count", i)
                 && writer->setStringForKey("entry" + std::to_string(i), "value" + std::to_string(i))
-                && writer->flush();
+                && writer->setBoolForKey("unlocked" + std::to_string(i), true) && writer->flush();
             if (!stored || ::write(ack[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) {
                 ::_exit(2);
             }
@@ -189,6 +189,7 @@ TEST_F(UserDefaultTest, WritesAcknowledgedBeforeASigkillAreAllThere)
     EXPECT_TRUE(count == last || count == last + 1) << "count " << count << ", acknowledged " << last;
     for (int i = 0; i <= last; ++i) {
         ASSERT_EQ(store->getStringForKey("entry" + std::to_string(i)), "value" + std::to_string(i)) << i;
+        ASSERT_TRUE(store->getBoolForKey("unlocked" + std::to_string(i))) << i;
     }
     EXPECT_FALSE(LogRing::containsSince(mark, "UserDefault"));
     EXPECT_TRUE(asideFiles().empty());

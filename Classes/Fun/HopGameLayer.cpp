@@ -1,11 +1,11 @@
 #include "Classes/Fun/HopGameLayer.h"
 
-#include "Classes/Component/STActionManager.h"
 #include "Classes/Fun/BackgroundLayer.h"
 #include "Classes/Fun/ClippingSprite.h"
 #include "Classes/Fun/MainRole.h"
 #include "Classes/Reward/GameOverBoard.h"
 #include "Classes/Reward/ItemManager.h"
+#include "Classes/Scene/ButtonsLayer.h"
 #include "Classes/Scene/GameController.h"
 #include "Classes/util/STVisibleRect.h"
 #include "Classes/util/SoundUtil.h"
@@ -30,6 +30,8 @@ constexpr float kBeeAboveStone = 180.0f;
 // Where the copy of the bee sits on the vehicle, in the vehicle's points.
 const engine::Vec2 kCopyOnVehicle(325.0f, 471.0f);
 constexpr float kVehicleShift = 500.0f;
+const char* const kSinkKey = "HopGameLayer::_sinkMainRoleAnimation";
+const char* const kResetKey = "HopGameLayer::_resetGame";
 
 float designWidth()
 {
@@ -57,7 +59,12 @@ bool HopGameLayer::initWithKind(const HopGameKind& kind)
     // The backdrop shows the same picture and moves; the still one would only show through.
     m_pBg->setVisible(false);
     setTouchEnabled(false);
-    // The activity button bar (home, camera; its next button hidden) joins here at kButtonsZOrder.
+    m_pButtons = ButtonsLayer::create();
+    if (m_pButtons != nullptr) {
+        m_pButtons->setNextHidden();
+        m_pButtons->setDelegate(this);
+        addChild(m_pButtons, kButtonsZOrder);
+    }
     _initUI();
     return m_pBackdrop != nullptr && m_pGrid != nullptr && m_pBee != nullptr;
 }
@@ -95,6 +102,13 @@ void HopGameLayer::onEnterTransitionDidFinish()
     _startUIAnimation();
 }
 
+void HopGameLayer::onExitTransitionDidStart()
+{
+    unschedule(kSinkKey);
+    unschedule(kResetKey);
+    GameLayerBase::onExitTransitionDidStart();
+}
+
 void HopGameLayer::_startUIAnimation()
 {
     const float hop = 2.0f * designWidth() * STVisibleRect::getRealDesignScale() / 3.5f;
@@ -129,8 +143,8 @@ void HopGameLayer::onClickedTargetItem(Barrier* barrier)
     _jumpEffect();
     if (barrier->getType() == kBarrierTypeWrong) {
         m_pGrid->setGameOver(true);
-        scheduleOnce([this](float) { _sinkMainRoleAnimation(); }, kSinkDelay, "HopGameLayer::_sinkMainRoleAnimation");
-        scheduleOnce([this](float) { _resetGame(); }, kResetDelay, "HopGameLayer::_resetGame");
+        scheduleOnce([this](float) { _sinkMainRoleAnimation(); }, kSinkDelay, kSinkKey);
+        scheduleOnce([this](float) { _resetGame(); }, kResetDelay, kResetKey);
     } else if (barrier->getType() == kBarrierTypeTarget) {
         ++m_iHopCount;
         if (m_iHopCount >= kWinningHops) {
@@ -150,6 +164,7 @@ void HopGameLayer::onClickedTargetItem(Barrier* barrier)
 
 void HopGameLayer::_sinkMainRoleAnimation()
 {
+    engine::log("HopGameLayer::_sinkMainRoleAnimation==>the bee sinks");
     m_pBee->setVisible(false);
     ClippingSprite* sinking = ClippingSprite::createWithSpriteFrame(m_pBee->getSpriteFrame());
     if (sinking != nullptr && m_pBee->getParent() != nullptr) {

@@ -8,9 +8,11 @@
 
 #include "Classes/Fun/BarrierLayer.h"
 #include "Classes/Reward/GameOverBoardDelegate.h"
+#include "Classes/Scene/ButtonsDelegate.h"
 #include "Classes/Scene/GameLayerBase.h"
 
 class BackgroundLayer;
+class ButtonsLayer;
 class MainRole;
 
 namespace engine {
@@ -26,7 +28,10 @@ struct HopGameKind {
     const char* vehicle;        // what carries the bee away at the finish
 };
 
-class HopGameLayer : public GameLayerBase, public BarrierLayerDelegate, public GameOverBoardDelegate {
+class HopGameLayer : public GameLayerBase,
+                     public ButtonsDelegate,
+                     public BarrierLayerDelegate,
+                     public GameOverBoardDelegate {
 public:
     static constexpr int kWinningHops = 15;
     static constexpr float kHopSeconds = 0.75f;
@@ -44,14 +49,19 @@ public:
     void onClickedTargetItem(Barrier* barrier) override;
     void onGameOver() override {}
     void didClickItem(int tag) override;
+    // The bar's buttons do all their work themselves.
+    void onButtonClicked(engine::Node* /*node*/) override {}
 
     void onEnterTransitionDidFinish() override;
+    // A screen that is being left must not pull the player back with its pending restart.
+    void onExitTransitionDidStart() override;
     bool touchBegan(engine::Touch* touch) override { return false; }
 
     int getHopCount() const { return m_iHopCount; }
     BarrierLayer* getGrid() const { return m_pGrid; }
     MainRole* getBee() const { return m_pBee; }
     BackgroundLayer* getBackdrop() const { return m_pBackdrop; }
+    ButtonsLayer* getButtons() const { return m_pButtons; }
     // The stone or the boat of the finish; nullptr before it.
     engine::Sprite* getVehicle() const { return m_pVehicle; }
 
@@ -75,7 +85,8 @@ private:
     void _nextScene();
 
     const HopGameKind* m_pKind = nullptr;
-    BackgroundLayer* m_pBackdrop = nullptr;  // children of this layer
+    ButtonsLayer* m_pButtons = nullptr;  // children of this layer
+    BackgroundLayer* m_pBackdrop = nullptr;
     BarrierLayer* m_pGrid = nullptr;
     MainRole* m_pBee = nullptr;
     engine::Sprite* m_pVehicle = nullptr;

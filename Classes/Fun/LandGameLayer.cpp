@@ -2,6 +2,7 @@
 
 #include "Classes/Scene/GameController.h"
 #include "Classes/util/STVisibleRect.h"
+#include "engine/base/Log.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/scene/Sprite.h"
 
@@ -34,6 +35,7 @@ bool LandGameLayer::init()
 
 void LandGameLayer::_resetGame()
 {
+    engine::log("LandGameLayer::_resetGame==>a fresh game");
     GameController::getInstance()->enterLandGameScene();
 }
 

@@ -3,6 +3,7 @@
 #include "Classes/Scene/GameController.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/IntervalActions.h"
+#include "engine/base/Log.h"
 #include "engine/scene/Sprite.h"
 
 namespace {
@@ -34,6 +35,7 @@ bool RiverGameLayer::init()
 
 void RiverGameLayer::_resetGame()
 {
+    engine::log("RiverGameLayer::_resetGame==>a fresh game");
     GameController::getInstance()->enterRiverGameScene();
 }
 

@@ -226,3 +226,34 @@ TEST_F(HeadlessRun, FramesWithoutAScriptRunAndExit)
 }
 
 } // namespace
+
+struct HopRoad {
+    const char* script;
+    std::vector<const char*> shots;
+    // A point where the finish's vehicle stands, over the meadow or the water at the start.
+    int vehicleX, vehicleY;
+};
+
+TEST_F(HeadlessRun, HoppingGamesWonAndLostFromTheMap)
+{
+    const HopRoad roads[] = {
+        {"land_win", {"land_1_start", "land_2_finish", "land_3_board", "land_4_reward"}, 990, 200},
+        {"river_win", {"river_1_start", "river_2_finish", "river_3_reward", "river_4_again"}, 700, 288},
+        {"land_lose", {"lose_1_sinking", "lose_2_fresh_game"}, -1, -1},
+    };
+    for (const HopRoad& road : roads) {
+        SCOPED_TRACE(road.script);
+        const std::string script = MELLIVO_SOURCE_DIR "/tests/hosts/data/" + std::string(road.script) + ".txt";
+        ASSERT_EQ(run("--headless --script '" + script + "'"), 0) << m_output;
+        std::vector<Picture> shots(road.shots.size());
+        for (size_t i = 0; i < road.shots.size(); ++i) {
+            ASSERT_TRUE(loadPicture(m_dir / "out" / (std::string(road.shots[i]) + ".png"), shots[i])) << IMG_GetError();
+            EXPECT_GT(shots[i].colourCount(), 40u) << road.shots[i];
+        }
+        if (road.vehicleX >= 0) {
+            EXPECT_GT(distance(shots[0].at(road.vehicleX, road.vehicleY), shots[1].at(road.vehicleX, road.vehicleY)), 60)
+                << "the vehicle of the finish";
+            EXPECT_LT(shots[2].brightness(), shots[0].brightness()) << "the board dims the game";
+        }
+    }
+}

@@ -10,6 +10,7 @@
 #include "Classes/Work/PickFlowerLayer.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/input/TouchDispatcher.h"
 #include "support/KitTestSupport.h"
 
@@ -118,11 +119,12 @@ TEST_F(PickFlowerTest, EachWishNeedsEveryFlowerOfItsKinds)
 
 TEST_F(PickFlowerTest, PickingEveryWantedFlowerEndsTheGameAboutTwoSecondsAfterTheLastTap)
 {
-    PickFlowerLayer* game = makeGame(kTargetFlowersLvhua);
+    engine::RefPtr<PickFlowerLayer> game(makeGame(kTargetFlowersLvhua));  // kept to look at after it goes
     ASSERT_NE(game, nullptr);
     advance(3.3f);  // every flower has grown
+    EXPECT_EQ(game->getBackground()->getOpacity(), 255) << "the meadow fades in once on stage";
     std::vector<ItemBase*> wanted;
-    for (ItemBase* flower : flowers(game)) {
+    for (ItemBase* flower : flowers(game.get())) {
         if (kindOf(flower) == kFlowerColorLvhua) {
             wanted.push_back(flower);
         }

@@ -1,10 +1,13 @@
 #include "Classes/Scene/GameController.h"
 
+#include "Classes/Care/CareLayer.h"
+#include "Classes/Dress/DressLayer.h"
 #include "Classes/Fun/LandGameLayer.h"
 #include "Classes/Fun/RiverGameLayer.h"
 #include "Classes/Scene/GameSelectLayer.h"
 #include "Classes/Scene/HomeScene.h"
 #include "Classes/Scene/LoadingScene.h"
+#include "Classes/Work/WorkLayer.h"
 #include "engine/base/Color.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -32,17 +35,17 @@ void GameController::enterRescueScene()
 
 void GameController::enterCareScene()
 {
-    _notBuiltYet("enterCareScene", "CareLayer");
+    _switchTo(CareLayer::scene(), "enterCareScene");
 }
 
 void GameController::enterDressScene()
 {
-    _notBuiltYet("enterDressScene", "DressLayer");
+    _switchTo(DressLayer::scene(), "enterDressScene");
 }
 
 void GameController::enterWorkScene()
 {
-    _notBuiltYet("enterWorkScene", "WorkLayer");
+    _switchTo(WorkLayer::scene(), "enterWorkScene");
 }
 
 void GameController::enterLandGameScene()

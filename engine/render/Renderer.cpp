@@ -305,7 +305,11 @@ void Renderer::bindBlend(const BlendFunc& blend)
     if (m_blendKnown && blend == m_boundBlend) {
         return;
     }
-    glBlendFunc(blend.src, blend.dst);
+    if (blend.keepsTargetAlpha) {
+        glBlendFuncSeparate(blend.src, blend.dst, GL_ZERO, GL_ONE);
+    } else {
+        glBlendFunc(blend.src, blend.dst);
+    }
     m_boundBlend = blend;
     m_blendKnown = true;
 }

@@ -195,9 +195,9 @@ TEST_F(GameSelectLayerTest, ATapEntersTheBuildingsActivityAndTheOtherBoardsSlide
         bool built;           // the activity is in the game: the map fades out
     };
     const Case cases[] = {
-        {0, "enterDressScene", false}, {1, "enterWorkScene", false},
+        {0, "enterDressScene", true}, {1, "enterWorkScene", true},
         {2, "enterLandGameScene|enterRiverGameScene", true},
-        {3, "enterCareScene", false},  {4, "enterRescueScene", false},
+        {3, "enterCareScene", true},  {4, "enterRescueScene", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entries);

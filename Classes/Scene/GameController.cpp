@@ -4,6 +4,7 @@
 #include "Classes/Dress/DressLayer.h"
 #include "Classes/Fun/LandGameLayer.h"
 #include "Classes/Fun/RiverGameLayer.h"
+#include "Classes/Rescue/RescueLayer.h"
 #include "Classes/Scene/GameSelectLayer.h"
 #include "Classes/Scene/HomeScene.h"
 #include "Classes/Scene/LoadingScene.h"
@@ -30,7 +31,7 @@ void GameController::enterGameSelectScene()
 
 void GameController::enterRescueScene()
 {
-    _notBuiltYet("enterRescueScene", "RescueLayer");
+    _switchTo(RescueLayer::scene(), "enterRescueScene");
 }
 
 void GameController::enterCareScene()

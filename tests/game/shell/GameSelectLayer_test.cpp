@@ -197,7 +197,7 @@ TEST_F(GameSelectLayerTest, ATapEntersTheBuildingsActivityAndTheOtherBoardsSlide
     const Case cases[] = {
         {0, "enterDressScene", true}, {1, "enterWorkScene", true},
         {2, "enterLandGameScene|enterRiverGameScene", true},
-        {3, "enterCareScene", true},  {4, "enterRescueScene", false},
+        {3, "enterCareScene", true},  {4, "enterRescueScene", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entries);

@@ -71,12 +71,6 @@ void GameController::_switchTo(engine::Scene* scene, const char* operation)
         director->runWithScene(scene);
         return;
     }
-    // The screen fading out still runs its timers and takes touches; a late switch of its own
-    // (a game restarting itself, a stray tap) must not take the player somewhere else.
-    if (director->isInTransition()) {
-        engine::log("GameController::%s==>a fade to another screen is under way; it goes on", operation);
-        return;
-    }
     director->replaceSceneWithFade(scene, kTransitionSeconds, engine::Color3B::black());
 }
 

@@ -57,6 +57,10 @@ void ScrawlTexture::paint(const Vec2& from, const Vec2& to)
     }
     const Vec2 way = to - from;
     const float distance = std::hypot(way.x, way.y);
+    if (!std::isfinite(distance)) {
+        log("ScrawlTexture::paint: a stroke without a length (%f, %f) to (%f, %f)", from.x, from.y, to.x, to.y);
+        return;
+    }
     const int stamps = static_cast<int>(distance);
     if (stamps <= 0) {
         return;

@@ -180,7 +180,7 @@ void DressLayer::_onCategoryItemDidSelect(engine::Ref* sender)
 void DressLayer::_onDressItemDidSelect(engine::Ref* sender)
 {
     auto* item = dynamic_cast<engine::Node*>(sender);
-    if (item == nullptr) {
+    if (item == nullptr || m_bLeaving) {
         return;
     }
     SoundUtil::getInstance()->playEffect(kSound_31_rightflower);
@@ -195,6 +195,8 @@ void DressLayer::_onDressItemDidSelect(engine::Ref* sender)
 
 void DressLayer::_jumpToFunScene(const std::string& key)
 {
+    // A second tap during the fade must not start another game or change the request.
+    m_bLeaving = true;
     GameController* controller = GameController::getInstance();
     controller->requestKey = key;
     if (lrand48() % 2 == 1) {

@@ -64,4 +64,5 @@ private:
     RectMenu* m_pItemMenu = nullptr;
     DressModel* m_pModel = nullptr;
     DressModelPart m_eCurrentPart = kDressModelPartWings;
+    bool m_bLeaving = false;
 };

@@ -19,14 +19,8 @@ Barrier* Barrier::create(const BarrierName& name)
 bool Barrier::init(const BarrierName& name)
 {
     m_name = name;
-    engine::NineSliceSprite* background = engine::NineSliceSprite::create(name.wrongImage);
-    if (!ControlButton::init(background)) {
-        return false;
-    }
-    if (background != nullptr) {
-        setPreferredSize(background->getOriginalSize());
-    }
-    return true;
+    // The button takes the picture's own size as its preferred size.
+    return ControlButton::init(engine::NineSliceSprite::create(name.wrongImage));
 }
 
 void Barrier::setType(BarrierType type)

@@ -1,6 +1,5 @@
 #include "Classes/Fun/HopGameLayer.h"
 
-#include "Classes/Component/STActionManager.h"
 #include "Classes/Fun/BackgroundLayer.h"
 #include "Classes/Fun/ClippingSprite.h"
 #include "Classes/Fun/MainRole.h"

@@ -116,16 +116,19 @@ bool RescueRoleLayer::initIssueAndToolWithType(RescueRoleIssueType type)
         engine::log("RescueRoleLayer::initIssueAndToolWithType==>unknown ailment %d", static_cast<int>(type));
         return false;
     }
-    using SetUp = bool (RescueRoleLayer::*)();
+    using SetUp = bool (*)(RescueRoleLayer&);
     // The set-up operation of each ailment, by its value.
     static constexpr SetUp kSetUps[kIssueCount] = {
-        &RescueRoleLayer::_initRescueRoleIssue_Water,     &RescueRoleLayer::_initRescueRoleIssue_Net,
-        &RescueRoleLayer::_initRescueRoleIssue_Faver,     &RescueRoleLayer::_initRescueRoleIssue_Bugs,
-        &RescueRoleLayer::_initRescueRoleIssue_WingBroke, &RescueRoleLayer::_initRescueRoleIssue_EyeBlood,
+        [](RescueRoleLayer& layer) { return layer._initRescueRoleIssue_Water(); },
+        [](RescueRoleLayer& layer) { return layer._initRescueRoleIssue_Net(); },
+        [](RescueRoleLayer& layer) { return layer._initRescueRoleIssue_Faver(); },
+        [](RescueRoleLayer& layer) { return layer._initRescueRoleIssue_Bugs(); },
+        [](RescueRoleLayer& layer) { return layer._initRescueRoleIssue_WingBroke(); },
+        [](RescueRoleLayer& layer) { return layer._initRescueRoleIssue_EyeBlood(); },
     };
     m_eIssueType = type;
     _initUI();
-    if (!(this->*kSetUps[type])()) {
+    if (!kSetUps[type](*this)) {
         return false;
     }
     m_pPatient->setPosition(m_patientPlace - engine::Vec2(kSlideDistance, 0));
@@ -259,7 +262,19 @@ void RescueRoleLayer::onEnter()
 void RescueRoleLayer::_startUIAnimation()
 {
     m_pBg->runAction(engine::FadeIn::create(kBackgroundFadeIn));
-    m_pPatient->runAction(engine::MoveBy::create(kSlideIn, engine::Vec2(kSlideDistance, 0)));
+    // A tool grabbed while the bee slides in took the marks where they were; where they rest is
+    // what counts from then on.
+    m_pPatient->runAction(engine::Sequence::create({
+        engine::MoveBy::create(kSlideIn, engine::Vec2(kSlideDistance, 0)),
+        engine::CallFunc::create([this] { _onPatientInPlace(); }),
+    }));
+}
+
+void RescueRoleLayer::_onPatientInPlace()
+{
+    if (m_pTool != nullptr) {
+        m_pTool->updateTargetRects();
+    }
 }
 
 void RescueRoleLayer::toolsDidWorkDone()

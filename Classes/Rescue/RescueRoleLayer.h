@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "Classes/Rescue/RescueRoleLayerDelegate.h"
 #include "Classes/Tools/EyeBloodHandler.h"
 #include "Classes/Tools/IceBagHandler.h"
 #include "Classes/Tools/NailHandler.h"
@@ -28,13 +29,6 @@ enum RescueRoleIssueType : int {
     kRescueRoleIssueBugs = 3,
     kRescueRoleIssueWingBroke = 4,
     kRescueRoleIssueEyeBlood = 5,
-};
-
-class RescueRoleLayerDelegate {
-public:
-    virtual ~RescueRoleLayerDelegate() = default;
-    // The ailment has gone; told once per patient screen, before it leaves.
-    virtual void onRescueGameDone() = 0;
 };
 
 class RescueRoleLayer : public engine::Layer,
@@ -85,6 +79,7 @@ private:
     bool _initRescueRoleIssue_WingBroke();
     bool _initRescueRoleIssue_EyeBlood();
     void _startUIAnimation();
+    void _onPatientInPlace();
     void _changeRoleToNormalState();
     void _dismissThisLayer();
 

@@ -217,8 +217,8 @@ void BeeHomeLayer::_initUI()
     addChild(m_pDrawBoard, kZDrawBoard);
     m_pDrawBoard->paintTexture(hive);
     m_pDrawBoard->setPositionX(m_pDrawBoard->getPositionX() + kDrawBoardAside);
-    // The painting is not worth keeping across the background: it would come back transparent.
-    m_pDrawBoard->setKeepsPixelsAcrossBackground(false);
+    // The texture keeps its pixels across the background: the hive exists only as those pixels,
+    // and a drawing context lost on the way would otherwise take the hive and its paint with it.
 
     m_pCategoryStrip = engine::Sprite::createOrPlaceholder("Dress/ui_1.png");
     const float categoryWidth = m_pCategoryStrip->getContentSize().width;

@@ -1,5 +1,5 @@
 // The workshop played headless from the map by the real executable, on a store in which the
-// player has already won colour 2 and decoration 1 (as a hopping game leaves it).
+// player has won decoration 1 and nothing else.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -26,7 +26,7 @@ protected:
         writeStore();
     }
 
-    // The first-install work done, two beehive items won, everything else locked (absent).
+    // The first-install work done, decoration 1 won, everything else locked (absent).
     void writeStore()
     {
         sqlite3* db = nullptr;
@@ -34,7 +34,7 @@ protected:
         const char* sql =
             "CREATE TABLE user_default (key TEXT PRIMARY KEY NOT NULL, value);"
             "INSERT INTO user_default VALUES ('kItemManagerFirstInstallInitKey', 1),"
-            " ('sound', 1), ('Work/color/2.png', 1), ('Work/extras/1.png', 1);";
+            " ('sound', 1), ('Work/extras/1.png', 1);";
         EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
     }
@@ -70,10 +70,11 @@ protected:
     std::string m_output;
 };
 
-TEST_F(WorkshopRoad, PaintStickersFlowersHoneyAndTheReward)
+TEST_F(WorkshopRoad, AColourWonInAHoppingGamePaintsTheHiveThenHoneyAndTheReward)
 {
     ASSERT_EQ(play("workshop_road.txt"), 0) << m_output;
-    for (const char* shot : {"w3_painted.png", "w5_pot.png", "w6_reward.png"}) {
+    EXPECT_TRUE(won("Work/color/1.png")) << "the hopping game awarded the colour asked for";
+    for (const char* shot : {"h1_won.png", "w3_painted.png", "w5_pot.png", "w6_reward.png"}) {
         EXPECT_TRUE(fs::exists(m_dir / "out" / shot)) << shot;
     }
     // The reward board named and stored its item.

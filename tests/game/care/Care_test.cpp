@@ -13,6 +13,7 @@
 #include "Classes/Scene/ButtonsLayer.h"
 #include "Classes/util/DRScrollView.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/MenuItemSprite.h"
 #include "support/ActivityTestSupport.h"
@@ -156,6 +157,7 @@ TEST_F(CareTest, EachToolStepEndsOnlyWhenItsLastMarkIsGoneAndTellsOnce)
         SCOPED_TRACE(c.type);
         recorder.told.clear();
         CareRoleLayer* layer = patientFor(c.type);
+        engine::RefPtr<CareRoleLayer> keep(layer);  // to see it leave its parent
         ASSERT_NE(layer->getTool(), nullptr);
         EXPECT_EQ(layer->getTool()->getStillName(), c.tool);
         EXPECT_EQ(worldOf(layer->getTool()), CareRoleLayer::kToolHome);
@@ -195,6 +197,7 @@ TEST_F(CareTest, TheBandAidShownIsTheOnePressedAndASecondPressDoesNothing)
         SCOPED_TRACE(c.first);
         recorder.told.clear();
         CareRoleLayer* layer = patientFor(kCareRoleIssueHurt);
+        engine::RefPtr<CareRoleLayer> keep(layer);
         EXPECT_EQ(layer->getBandageMenu()->getChildrenCount(), 30u);
         auto* placeholder = dynamic_cast<engine::Sprite*>(layer->getPatient()->getChildByTag(CareRoleLayer::kBandageTag));
         ASSERT_NE(placeholder, nullptr);

@@ -10,6 +10,7 @@
 #include "Classes/Reward/ItemManager.h"
 #include "Classes/Scene/GameController.h"
 #include "Classes/util/DRScrollView.h"
+#include "Classes/util/STVisibleRect.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
@@ -154,6 +155,12 @@ TEST_F(DressTest, LockedPiecesAreGreyAndLeadToAHoppingGameWithTheirKeyRequested)
     EXPECT_TRUE(LogRing::containsSince(mark, "GameController::enterLandGameScene") ||
                 LogRing::containsSince(mark, "GameController::enterRiverGameScene"));
     EXPECT_EQ(layer->getFigure()->getPiece(kDressModelPartWings), nullptr) << "a locked piece is not worn";
+
+    // A second tap while the room fades out changes nothing.
+    const size_t again = LogRing::mark();
+    tapPiece(layer, 9);
+    EXPECT_EQ(GameController::getInstance()->requestKey, "Dress/chibang/7.png");
+    EXPECT_FALSE(LogRing::containsSince(again, "GameScene"));
 }
 
 TEST_F(DressTest, AWonPieceGoesOnTheFigureAndEveryCategoryReloadsItsStrip)
@@ -194,18 +201,33 @@ TEST_F(DressTest, AWonPieceGoesOnTheFigureAndEveryCategoryReloadsItsStrip)
     }
 }
 
-TEST_F(DressTest, TheFigureSlidesInAndSettlesSixHundredPointsLeftOfItsStart)
+TEST_F(DressTest, OnEveryScreenThePanelsKeepToTheLeftEdgeAndTheFigureSettlesSixHundredPointsIn)
 {
-    engine::Scene* scene = DressLayer::scene();
-    ASSERT_NE(scene, nullptr);
-    engine::Director::getInstance()->replaceScene(scene);
-    advance(kFrameStep);
-    auto* layer = dynamic_cast<DressLayer*>(scene->getChildren().front());
-    ASSERT_NE(layer, nullptr);
-    advance(1.8f);
-    EXPECT_FLOAT_EQ(layer->getFigure()->getPositionX(), DressLayer::kFigureStart.x - 600);
-    EXPECT_FLOAT_EQ(worldOf(layer->getCategoryPanel()).x - layer->getCategoryPanel()->getContentSize().width * 0.5f, 0)
-        << "the panel's left edge at the screen's";
+    const engine::Size screens[] = {{1024, 768}, {1920, 1080}, {1280, 800}};
+    for (const engine::Size& screen : screens) {
+        SCOPED_TRACE(screen.width);
+        namespaceST::STVisibleRect::setupVisibleRect(screen, engine::Size(1024, 768));
+        const engine::Size& layout = namespaceST::STVisibleRect::getRealDesignSize();
+        engine::Director* director = engine::Director::getInstance();
+        director->setFrameSize(screen.width, screen.height);
+        director->setDesignResolutionSize(layout.width, layout.height, engine::ResolutionPolicy::NoBorder);
+        const Vec2 offset = namespaceST::STVisibleRect::getDesignOffset();
+
+        engine::Scene* scene = DressLayer::scene();
+        ASSERT_NE(scene, nullptr);
+        director->replaceScene(scene);
+        advance(kFrameStep);
+        auto* layer = dynamic_cast<DressLayer*>(scene->getChildren().front());
+        ASSERT_NE(layer, nullptr);
+        advance(1.8f);
+        EXPECT_NEAR(layer->getFigure()->getPositionX(), DressLayer::kFigureStart.x + offset.x - 600, 0.01f);
+        EXPECT_NEAR(layer->getFigure()->getPositionY(), DressLayer::kFigureStart.y + offset.y, 10.01f) << "it bobs";
+        engine::Sprite* panel = layer->getCategoryPanel();
+        EXPECT_NEAR(worldOf(panel).x - panel->getContentSize().width * 0.5f, 0, 0.01f) << "the layout's left edge";
+        engine::Sprite* pieces = layer->getItemPanel();
+        EXPECT_NEAR(worldOf(pieces).x - pieces->getContentSize().width * 0.5f, panel->getContentSize().width, 0.01f)
+            << "right beside it";
+    }
 }
 
 } // namespace

@@ -215,6 +215,18 @@ TEST_P(HopGameTest, AWrongStoneSinksTheBeeAndAFreshGameStartsAfterThreeSeconds)
     EXPECT_EQ(fresh->getHopCount(), 0);
 }
 
+TEST_P(HopGameTest, TheStartOverQuestionKeepsTheStonesFromBeingTapped)
+{
+    HopGameLayer* game = start();
+    advance(2.1f);
+    game->keyBackClicked();
+    advance(0.5f);
+    ASSERT_TRUE(GameManager::getInstance()->getDialogIsShowing());
+    tap(activeStone(game, kBarrierTypeTarget));
+    advance(0.8f);
+    EXPECT_EQ(game->getHopCount(), 0);
+}
+
 TEST_P(HopGameTest, LeavingWhileTheBeeSinksIsNotUndoneByTheRestart)
 {
     HopGameLayer* game = startWithWrongStone();

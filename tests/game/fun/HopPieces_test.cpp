@@ -103,6 +103,7 @@ TEST_F(BackdropTest, OnePictureMakesARingOfTwoTilesSideBySide)
 TEST_F(BackdropTest, ManyHopsWrapTheTilesWithNoGapAndNoOverlap)
 {
     BackgroundLayer* backdrop = makeBackdrop();
+    const engine::Node* first = backdrop->getTiles()[0].get();
     advance(0.1f);
     for (int i = 0; i < 20; ++i) {
         hop(backdrop);
@@ -111,6 +112,8 @@ TEST_F(BackdropTest, ManyHopsWrapTheTilesWithNoGapAndNoOverlap)
         EXPECT_GE(left, -512.0f) << "hop " << i;
         EXPECT_LE(left - 512.0f, 0.05f) << "the screen is always covered, hop " << i;
     }
+    EXPECT_EQ(backdrop->getChildrenCount(), 2u) << "the same two tiles, moved, never new ones";
+    EXPECT_EQ(backdrop->getChildren().front(), first);
 }
 
 TEST_F(BackdropTest, APauseStopsTheWrapUntilTheResume)

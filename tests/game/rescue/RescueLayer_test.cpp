@@ -61,12 +61,18 @@ protected:
         StageTest::SetUp();
         srand48(11);
         GameController::getInstance()->nextSceneIsDress = true;
+        showHouse();
+        ASSERT_NE(house, nullptr);
+    }
+    // A fresh rescue house on stage at once, as after a fade into it.
+    void showHouse()
+    {
+        house = nullptr;
         engine::Scene* scene = RescueLayer::scene();
         ASSERT_NE(scene, nullptr);
         engine::Director::getInstance()->replaceScene(scene);
         advance(kFrameStep);
         house = dynamic_cast<RescueLayer*>(scene->getChildren().front());
-        ASSERT_NE(house, nullptr);
     }
 
     std::vector<RescueRoleLayer*> patients() const
@@ -264,6 +270,11 @@ TEST_F(RescueHouseTest, NextLeadsWhereThisBoardsRewardCanBeUsed)
     };
     for (const Round& round : rounds) {
         SCOPED_TRACE(round.lastLocked);
+        // Next leaves for a screen that is in the game now; the following round starts anew.
+        if (engine::Director::getInstance()->isInTransition() || !house->isRunning()) {
+            showHouse();
+            ASSERT_NE(house, nullptr);
+        }
         leaveLocked(round.lastLocked);
         const size_t mark = engine::LogRing::mark();
         house->onRescueGameDone();

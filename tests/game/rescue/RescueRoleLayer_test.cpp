@@ -175,6 +175,22 @@ TEST_F(RescueRoleLayerTest, EachAilmentIsRubbedAwayWithItsOwnToolAndTheBeeHeals)
     }
 }
 
+TEST_F(RescueRoleLayerTest, AToolGrabbedWhileTheBeeSlidesInWorksOnTheBeeWhereItRests)
+{
+    RescueRoleLayer* layer = RescueRoleLayer::createWithIssueType(kRescueRoleIssueWingBroke);
+    ASSERT_NE(layer, nullptr);
+    layer->setDelegate(&house);
+    held = layer;
+    stage->addChild(layer, 2);
+    finger.down(layer->getTool()->getPosition());
+    advance(0.8f);
+    FadeSprite* wound = layer->getOverlays().front();
+    finger.carryOnto(layer->getTool(), wound);
+    finger.rubUntil([wound] { return wound->getOpacity() == 0; }, 600);
+    EXPECT_EQ(wound->getOpacity(), 0);
+    finger.up();
+}
+
 TEST_F(RescueRoleLayerTest, BugsWaitForTheLastOfTheFour)
 {
     RescueRoleLayer* layer = open(kRescueRoleIssueBugs);

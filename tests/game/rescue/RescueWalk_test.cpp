@@ -11,7 +11,6 @@
 #include <map>
 #include <cmath>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "Classes/Component/FadeSprite.h"

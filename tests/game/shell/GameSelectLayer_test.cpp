@@ -192,10 +192,12 @@ TEST_F(GameSelectLayerTest, ATapEntersTheBuildingsActivityAndTheOtherBoardsSlide
     struct Case {
         int index;
         const char* entries;  // what the controller is asked for, either of two names
+        bool built;           // the activity is in the game: the map fades out
     };
     const Case cases[] = {
-        {0, "enterDressScene"}, {1, "enterWorkScene"}, {2, "enterLandGameScene|enterRiverGameScene"},
-        {3, "enterCareScene"},  {4, "enterRescueScene"},
+        {0, "enterDressScene", true}, {1, "enterWorkScene", true},
+        {2, "enterLandGameScene|enterRiverGameScene", true},
+        {3, "enterCareScene", true},  {4, "enterRescueScene", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entries);
@@ -216,7 +218,12 @@ TEST_F(GameSelectLayerTest, ATapEntersTheBuildingsActivityAndTheOtherBoardsSlide
         EXPECT_EQ(asked, 1u);
         EXPECT_EQ(LogRing::countSince(mark, "GameController::enter"), 1u) << "and nothing else";
 
-        // None of these activities is in the game yet, so the map stays and the boards can be
+        if (c.built) {
+            advance(1.3f);
+            EXPECT_NE(mainLayerName(), "GameSelectLayer") << "the activity replaced the map";
+            continue;
+        }
+        // The activities not in the game yet leave the map on stage, so the boards can be
         // watched to the end: board with tag t leaves at 0.25 t s and takes 1 s.
         advance(1.2f);
         for (const auto& board : boards) {
@@ -235,15 +242,18 @@ TEST_F(GameSelectLayerTest, ATapEntersTheBuildingsActivityAndTheOtherBoardsSlide
 TEST_F(GameSelectLayerTest, TheBoatReachesBothHoppingGamesAboutEvenly)
 {
     const int visits = 200;
-    size_t mark = LogRing::mark();
+    size_t land = 0;
+    size_t river = 0;
     for (int visit = 0; visit < visits; ++visit) {
         engine::test::resetDirector();
         GameSelectLayer* map = showMap();
         ASSERT_NE(map, nullptr);
+        // Counted per visit: the games built on the way log more than the ring keeps for 200.
+        size_t mark = LogRing::mark();
         map->_onItemSelected(map->getRooms()[2].get());
+        land += LogRing::countSince(mark, "GameController::enterLandGameScene");
+        river += LogRing::countSince(mark, "GameController::enterRiverGameScene");
     }
-    size_t land = LogRing::countSince(mark, "GameController::enterLandGameScene");
-    size_t river = LogRing::countSince(mark, "GameController::enterRiverGameScene");
     EXPECT_EQ(land + river, static_cast<size_t>(visits));
     EXPECT_GT(land, visits * 35u / 100);
     EXPECT_GT(river, visits * 35u / 100);

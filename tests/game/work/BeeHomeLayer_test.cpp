@@ -16,10 +16,12 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
+#include "engine/core/NotificationCenter.h"
 #include "engine/core/UserDefault.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ControlButton.h"
+#include "support/EngineTestSupport.h"
 #include "support/KitTestSupport.h"
 
 namespace {
@@ -192,6 +194,20 @@ TEST_F(BeeHomeLayerTest, PaintAndStickersNeverLeaveTheHive)
     scribble();
     d = compare(*stickered, *canvas());
     EXPECT_EQ(d.colourInside, 0);
+}
+
+TEST_F(BeeHomeLayerTest, TheHiveAndItsPaintSurviveALostDrawingContext)
+{
+    showCategory(BeeHomeLayer::kColorCategory);
+    choose(3);
+    scribble();
+    engine::RefPtr<engine::Image> painted = canvas();
+    engine::NotificationCenter* center = engine::NotificationCenter::getInstance();
+    center->post("event_come_to_background");
+    ASSERT_TRUE(engine::test::recreateGLContext());
+    center->post("event_come_to_foreground");
+    Difference d = compare(*painted, *canvas());
+    EXPECT_EQ(d.alphaChanged + d.colourInside + d.colourOutside, 0);
 }
 
 TEST_F(BeeHomeLayerTest, OneColourTickAtATimeAndTheColourOutlivesTheList)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "Classes/Component/ScrawlTexture.h"
@@ -84,6 +85,7 @@ TEST_F(ScrawlTextureTest, OneStampPerWholePointFromTheStartOn)
          {{20, 10}, {21, 10}, {22, 10}, {23, 10}, {24, 10}, {25, 10}, {26, 10}, {27, 10}, {28, 10}, {29, 10}}},
         {"shorter than a point", {20.5f, 10.5f}, {21.1f, 10.5f}, {}},
         {"no movement", {20.5f, 10.5f}, {20.5f, 10.5f}, {}},
+        {"a point that is not a number", {20.5f, 10.5f}, {std::nanf(""), 10.5f}, {}},
         // 1.5 across, 2 up: 2.5 long; stamps at the start and at 0.4 of the way, (21.1, 21.3).
         {"diagonal of 2.5", {20.5f, 20.5f}, {22.0f, 22.5f}, {{20, 20}, {21, 21}}},
     };

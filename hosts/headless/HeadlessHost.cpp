@@ -101,9 +101,6 @@ void Runner::frame()
     const double wall0 = FrameMeter::wallMillis();
     const double cpu0 = FrameMeter::threadCpuMillis();
     engine::HostEntries::frame(static_cast<float>(m_options.dt));
-    // The end of a frame, as a swap of buffers is on a screen: without it the driver keeps
-    // gathering frames that nobody shows, growing without bound, and draws them all at once.
-    glFlush();
     if (m_meter) {
         // Each measured frame is waited for to the last pixel, so the frame rate is honest.
         const double cpu1 = FrameMeter::threadCpuMillis();

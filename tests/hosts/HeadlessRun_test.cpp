@@ -249,6 +249,25 @@ TEST_F(HeadlessRun, BenchTellsWhenTheFirstFrameIsDoneAndThePeakMemory)
     EXPECT_EQ(run("--bench --frames 2"), 2) << "a window has no bench mode";
 }
 
+// Each frame is handed to the driver as it ends, so frames nobody shows do not pile up in it.
+TEST_F(HeadlessRun, MemoryStaysFlatWhileAScreenStaysUp)
+{
+    auto peakAfter = [this](const char* seconds) {
+        std::string script = writeScript(std::string("wait ") + seconds + "\n");
+        EXPECT_EQ(run("--headless --bench --script '" + script + "'"), 0) << m_output;
+        long peak = 0;
+        size_t at = m_output.find("bench: peak memory ");
+        if (at != std::string::npos) {
+            std::sscanf(m_output.c_str() + at, "bench: peak memory %ld kB", &peak);
+        }
+        return peak;
+    };
+    long early = peakAfter("5");
+    long late = peakAfter("12");
+    ASSERT_GT(early, 0);
+    EXPECT_LT(late - early, 30 * 1024) << "kB gained over 7 s of the home screen";
+}
+
 } // namespace
 
 struct HopRoad {

@@ -3,10 +3,12 @@
 // main thread's CPU time per frame (median and 95th percentile), the time of the engine's own work
 // (update, transforms, batching; GL calls left out) and draw calls against the runs of texture and
 // blend in painter's order; then it looks for the largest count that still holds 60 fps.
+// With --window it draws into an SDL window without vsync instead (for the peers under Xvfb).
 //
-//   bench_bunnymark [--sprites N,N,...] [--frames N] [--size WxH] [--no-search]
+//   bench_bunnymark [--sprites N,N,...] [--frames N] [--size WxH] [--no-search] [--window]
 
 #include <GLES2/gl2.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,6 +52,7 @@ struct Options {
     std::vector<int> counts{500, 1000, 2000, 5000, 10000};
     int frames = 240;
     bool search = true;
+    bool window = false;
 };
 
 struct Figures {
@@ -196,10 +199,19 @@ unsigned int countRuns(engine::Node* layer)
 class Bench {
 public:
     explicit Bench(const Options& options) : m_options(options) {}
+    ~Bench()
+    {
+        if (m_glContext != nullptr) {
+            SDL_GL_DeleteContext(m_glContext);
+        }
+        if (m_window != nullptr) {
+            SDL_DestroyWindow(m_window);
+        }
+    }
 
     bool init()
     {
-        if (!m_context.init(m_options.width, m_options.height)) {
+        if (m_options.window ? !openWindow() : !m_context.init(m_options.width, m_options.height)) {
             return false;
         }
         Director* director = Director::getInstance();
@@ -242,9 +254,16 @@ public:
             const double wall0 = wallMs();
             const double cpu0 = threadCpuMs();
             const double gl0 = renderer->getSubmitMillis();
+            if (m_window != nullptr) {
+                SDL_PumpEvents();
+            }
             director->drawFrame(kStep);
             const double cpu1 = threadCpuMs();
-            glFinish();  // the rasteriser's threads finish the frame
+            if (m_window != nullptr) {
+                SDL_GL_SwapWindow(m_window);
+            } else {
+                glFinish();  // the rasteriser's threads finish the frame
+            }
             const double wall1 = wallMs();
             if (i < warmUp) {
                 continue;
@@ -268,8 +287,34 @@ public:
     }
 
 private:
+    // A GLES2 context from SDL's default GL platform (GLX on X11, like the peers'), no vsync.
+    bool openWindow()
+    {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "bunnymark: %s\n", SDL_GetError());
+            return false;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        m_window = SDL_CreateWindow("bunnymark", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_options.width,
+                                    m_options.height, SDL_WINDOW_OPENGL);
+        m_glContext = m_window != nullptr ? SDL_GL_CreateContext(m_window) : nullptr;
+        if (m_glContext == nullptr) {
+            std::fprintf(stderr, "bunnymark: no window: %s\n", SDL_GetError());
+            return false;
+        }
+        SDL_GL_MakeCurrent(m_window, m_glContext);
+        SDL_GL_SetSwapInterval(0);
+        return true;
+    }
+
     Options m_options;
     engine::OffscreenContext m_context;
+    SDL_Window* m_window = nullptr;
+    SDL_GLContext m_glContext = nullptr;
     std::vector<engine::RefPtr<engine::Texture2D>> m_textures;
     double m_updateEnd = 0.0;
 };
@@ -331,6 +376,8 @@ bool parseOptions(int argc, char** argv, Options& options)
             }
         } else if (arg == "--no-search") {
             options.search = false;
+        } else if (arg == "--window") {
+            options.window = true;
         } else {
             return false;
         }
@@ -370,7 +417,7 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s [--sprites N,N,...] [--frames N] [--size WxH] [--no-search]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--sprites N,N,...] [--frames N] [--size WxH] [--no-search] [--window]\n", argv[0]);
         return 2;
     }
     // The figures are for two rasteriser threads unless the caller says otherwise.

@@ -61,6 +61,7 @@ struct FlagOption {
 constexpr FlagOption kFlagOptions[] = {
     {"--headless", &HostOptions::headless},
     {"--fullscreen", &HostOptions::fullscreen},
+    {"--bench", &HostOptions::bench},
 };
 
 } // namespace
@@ -110,8 +111,8 @@ HostOptions::Result HostOptions::parse(int argc, const char* const* argv, HostOp
             return Result::Error;
         }
     }
-    if (!options.headless && (!options.script.empty() || options.frames >= 0)) {
-        error = "--script and --frames need --headless";
+    if (!options.headless && (!options.script.empty() || options.frames >= 0 || options.bench)) {
+        error = "--script, --frames and --bench need --headless";
         return Result::Error;
     }
     if (options.headless && options.script.empty() && options.frames < 0) {
@@ -137,6 +138,7 @@ const char* HostOptions::usage()
            "  --script FILE       the script to run (headless)\n"
            "  --dt SECONDS        the fixed frame step (headless, default 1/60)\n"
            "  --frames N          frames to run (headless; after the script when there is one)\n"
+           "  --bench             print when the first frame is done and the peak memory at the end (headless)\n"
            "  --help              this text\n";
 }
 

@@ -11,6 +11,7 @@ struct HostOptions {
     int width = 1024;
     int height = 768;
     bool fullscreen = false;
+    bool bench = false;      // headless: print the first frame's moment and the peak memory
     double dt = 1.0 / 60.0;
     long frames = -1;        // -1: not given
     std::string script;      // empty: no script

@@ -38,6 +38,14 @@ bool isDamageCode(int resultCode)
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+// While a file that exists is opened, SQLite answers a header it cannot use (a schema format it
+// does not know, say) with a plain error: that file is damaged too, not the place it lives in.
+bool isDamageAtOpen(int resultCode, bool existed)
+{
+    const int primary = resultCode & 0xff;
+    return isDamageCode(resultCode) || (existed && (primary == SQLITE_ERROR || primary == SQLITE_FORMAT));
+}
+
 std::string utcStamp()
 {
     const std::time_t seconds = static_cast<std::time_t>(Clock::wallSeconds());
@@ -202,7 +210,7 @@ UserDefault::OpenResult UserDefault::tryOpen(std::string& reason)
     if (rc != SQLITE_OK) {
         reason = std::string("journal mode: ") + sqlite3_errmsg(m_db);
         close();
-        return isDamageCode(rc) ? OpenResult::Damaged : OpenResult::Failed;
+        return isDamageAtOpen(rc, existed) ? OpenResult::Damaged : OpenResult::Failed;
     }
     if (journal != "wal") {
         log("UserDefault: write-ahead log unavailable, journal mode %s", journal.c_str());
@@ -215,12 +223,12 @@ UserDefault::OpenResult UserDefault::tryOpen(std::string& reason)
     if (rc != SQLITE_OK || check != "ok") {
         reason = "check: " + (rc != SQLITE_OK ? std::string(sqlite3_errstr(rc)) : check);
         close();
-        return rc == SQLITE_OK || isDamageCode(rc) ? OpenResult::Damaged : OpenResult::Failed;
+        return rc == SQLITE_OK || isDamageAtOpen(rc, existed) ? OpenResult::Damaged : OpenResult::Failed;
     }
     if (!execute(m_db, kCreateTable, reason)) {
         rc = sqlite3_extended_errcode(m_db);
         close();
-        return isDamageCode(rc) ? OpenResult::Damaged : OpenResult::Failed;
+        return isDamageAtOpen(rc, existed) ? OpenResult::Damaged : OpenResult::Failed;
     }
     // A database whose table has another shape is not ours to write into.
     if (sqlite3_prepare_v2(m_db, kSelect, -1, &m_select, nullptr) != SQLITE_OK

@@ -170,6 +170,9 @@ void HostEntries::defaultSurfaceCreated(int width, int height)
 void HostEntries::frame(float dt)
 {
     Director::getInstance()->drawFrame(dt > 0.0f ? dt : 0.0f);
+    // The frame is complete: hand it to the GPU now. A host that never swaps (headless, tests)
+    // would otherwise let the driver gather unshown frames without bound.
+    glFlush();
 }
 
 void HostEntries::touchesBegan(int count, const int* ids, const float* xs, const float* ys)

@@ -2,7 +2,6 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
-#include <EGL/egl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +9,7 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/render/GLContext.h"
 
 namespace engine {
 
@@ -41,7 +41,21 @@ private:
 bool hasCurrentContext()
 {
     // Uploading needs a GL context; without one (tests of the scene graph) the pixels wait.
-    return eglGetCurrentContext() != EGL_NO_CONTEXT;
+    return GLContext::isCurrent();
+}
+
+// The decoder for the bytes by their signature: "PNG", "JPG", or nullptr for anything else.
+const char* pictureType(const std::vector<uint8_t>& bytes)
+{
+    static constexpr uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    static constexpr uint8_t kJpeg[] = {0xff, 0xd8, 0xff};
+    if (bytes.size() >= sizeof(kPng) && std::memcmp(bytes.data(), kPng, sizeof(kPng)) == 0) {
+        return "PNG";
+    }
+    if (bytes.size() >= sizeof(kJpeg) && std::memcmp(bytes.data(), kJpeg, sizeof(kJpeg)) == 0) {
+        return "JPG";
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -138,8 +152,15 @@ bool Texture2D::decode(const std::vector<uint8_t>& bytes, const std::string& nam
         log("Texture2D: no picture data for %s", name.c_str());
         return false;
     }
+    // Our pictures are PNG and JPEG; other decoders are never offered damaged bytes (the SVG
+    // one leaks on some of them).
+    const char* type = pictureType(bytes);
+    if (type == nullptr) {
+        log("Texture2D: cannot decode %s: not a PNG or JPEG picture", name.c_str());
+        return false;
+    }
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* decoded = stream != nullptr ? IMG_Load_RW(stream, 1) : nullptr;
+    SDL_Surface* decoded = stream != nullptr ? IMG_LoadTyped_RW(stream, 1, type) : nullptr;
     if (decoded == nullptr) {
         log("Texture2D: cannot decode %s: %s", name.c_str(), IMG_GetError());
         return false;

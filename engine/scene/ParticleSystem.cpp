@@ -118,10 +118,18 @@ std::string readString(plist_t dict, const char* key)
     if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) {
         return {};
     }
-    char* value = nullptr;
-    plist_get_string_val(node, &value);
-    std::string text = value != nullptr ? value : "";
-    std::free(value);
+    // By pointer and length: a damaged file may hold a NUL inside a string, on which the copying
+    // getter aborts the process.
+    uint64_t length = 0;
+    const char* value = plist_get_string_ptr(node, &length);
+    if (value == nullptr) {
+        return {};
+    }
+    std::string text(value, static_cast<size_t>(length));
+    if (text.find('\0') != std::string::npos) {
+        log("ParticleSystem: the %s of a definition is damaged (a NUL inside); ignored", key);
+        return {};
+    }
     return text;
 }
 
@@ -209,6 +217,25 @@ std::string directoryOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The blend factors GLES2 knows. A definition's number that is none of them would make every
+// draw of the system fail, so the default stays instead.
+constexpr GLenum kBlendFactors[] = {
+    GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
+    GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE,
+    GL_CONSTANT_COLOR, GL_ONE_MINUS_CONSTANT_COLOR, GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA,
+};
+
+GLenum blendFactor(float value, GLenum fallback, const char* which)
+{
+    for (GLenum factor : kBlendFactors) {
+        if (value == static_cast<float>(factor)) {
+            return factor;
+        }
+    }
+    log("ParticleSystem: %g is no blend factor for the %s; the default stays", value, which);
+    return fallback;
+}
+
 float clamp01(float v)
 {
     return std::clamp(v, 0.0f, 1.0f);
@@ -276,8 +303,8 @@ bool ParticleSystem::init(const std::string& plistFile)
         readNumber(root, (prefix + "Alpha").c_str(), color.a);
     }
     if (config.emitterType != 0.0f) {
-        log("ParticleSystem: %s asks for emitter type %d; drawn as a gravity emitter", plistFile.c_str(),
-            static_cast<int>(config.emitterType));
+        log("ParticleSystem: %s asks for emitter type %g; drawn as a gravity emitter", plistFile.c_str(),
+            config.emitterType);
     }
     if (!init(config, nullptr)) {
         return false;
@@ -305,10 +332,13 @@ void ParticleSystem::applyConfig()
         log("ParticleSystem: particles without a life span get 1 s");
         m_config.life = 1.0f;
     }
-    setTotalParticles(static_cast<size_t>(std::clamp(m_config.maxParticles, 0.0f, kMostParticles)));
-    m_blend = BlendFunc{static_cast<GLenum>(m_config.blendSource), static_cast<GLenum>(m_config.blendDestination)};
-    int type = static_cast<int>(m_config.positionType);
-    m_positionType = type == 1 ? PositionType::Relative : type == 2 ? PositionType::Grouped : PositionType::Free;
+    // Compared as numbers: a float far out of range must not be cast to an integer.
+    const float most = m_config.maxParticles >= 0.0f ? std::min(m_config.maxParticles, kMostParticles) : 0.0f;
+    setTotalParticles(static_cast<size_t>(most));
+    m_blend = BlendFunc{blendFactor(m_config.blendSource, GL_ONE, "source"),
+                        blendFactor(m_config.blendDestination, GL_ONE_MINUS_SRC_ALPHA, "destination")};
+    const float type = m_config.positionType;
+    m_positionType = type == 1.0f ? PositionType::Relative : type == 2.0f ? PositionType::Grouped : PositionType::Free;
     m_elapsed = 0.0f;
     m_emitCounter = 0.0f;
     m_active = true;

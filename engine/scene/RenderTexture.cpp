@@ -1,7 +1,5 @@
 #include "engine/scene/RenderTexture.h"
 
-#include <EGL/egl.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/core/PlatformEvents.h"
+#include "engine/render/GLContext.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -18,7 +17,7 @@ namespace {
 
 Renderer* currentRenderer()
 {
-    if (eglGetCurrentContext() == EGL_NO_CONTEXT) {
+    if (!GLContext::isCurrent()) {
         return nullptr;
     }
     return Director::getInstance()->getRenderer();
@@ -83,7 +82,7 @@ void RenderTexture::deleteFramebuffer()
 {
     // A name from a lost context may belong to someone else's framebuffer now: only delete ours.
     if (m_framebuffer != 0 && m_generation == Renderer::getContextGeneration() &&
-        eglGetCurrentContext() != EGL_NO_CONTEXT) {
+        GLContext::isCurrent()) {
         glDeleteFramebuffers(1, &m_framebuffer);
     }
     m_framebuffer = 0;

@@ -3,12 +3,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <GLES2/gl2.h>
+
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/host/HostEntries.h"
+#include "hosts/headless/FrameMeter.h"
 #include "hosts/headless/HeadlessSurface.h"
 #include "hosts/headless/Script.h"
 
@@ -45,6 +51,9 @@ private:
     int drag(const ScriptCommand& command);
     int expectScene(const ScriptCommand& command);
     int expectLog(const ScriptCommand& command, bool wanted);
+    int measure(const ScriptCommand& command);
+    int endMeasure(const ScriptCommand& command);
+    void frame();
     int fail(const ScriptCommand& command, int code, const std::string& message) const;
     int freeTouchId() const;
     void collectLog();
@@ -54,6 +63,9 @@ private:
     size_t m_logMark = 0;
     std::vector<std::string> m_log;    // every line since the script started
     std::map<int, bool> m_down;        // touch ids held by the script
+    long m_framesRun = 0;
+    std::optional<FrameMeter> m_meter;  // while a measure is open
+    std::string m_measureLabel;
 };
 
 long framesFor(double seconds, double dt)
@@ -70,15 +82,62 @@ int Runner::run(const std::vector<ScriptCommand>& commands)
             return code;
         }
     }
+    if (m_meter) {
+        std::printf("%s (open at the end of the script)\n", m_meter->summary(m_measureLabel).c_str());
+        m_meter.reset();
+    }
     return HeadlessHost::kExitOk;
 }
 
 void Runner::frames(long count)
 {
     for (long i = 0; i < count; ++i) {
-        engine::HostEntries::frame(static_cast<float>(m_options.dt));
-        collectLog();
+        frame();
     }
+}
+
+void Runner::frame()
+{
+    const double wall0 = FrameMeter::wallMillis();
+    const double cpu0 = FrameMeter::threadCpuMillis();
+    engine::HostEntries::frame(static_cast<float>(m_options.dt));
+    if (m_meter) {
+        // Each measured frame is waited for to the last pixel, so the frame rate is honest.
+        const double cpu1 = FrameMeter::threadCpuMillis();
+        glFinish();
+        m_meter->add(cpu1 - cpu0, FrameMeter::wallMillis() - wall0, engine::Director::getInstance()->getDrawCalls());
+    }
+    collectLog();
+    if (++m_framesRun == 1 && m_options.bench) {
+        // The cold-start benchmark compares this moment with the one it launched us at.
+        glFinish();
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::printf("bench: first frame done at %lld.%09ld s (realtime)\n", static_cast<long long>(now.tv_sec),
+                    now.tv_nsec);
+        std::fflush(stdout);
+    }
+}
+
+int Runner::measure(const ScriptCommand& command)
+{
+    if (m_meter) {
+        return fail(command, HeadlessHost::kExitBadScript, "\"" + m_measureLabel + "\" is still being measured");
+    }
+    m_meter.emplace();
+    m_measureLabel = command.text;
+    return HeadlessHost::kExitOk;
+}
+
+int Runner::endMeasure(const ScriptCommand& command)
+{
+    if (!m_meter) {
+        return fail(command, HeadlessHost::kExitBadScript, "nothing is being measured");
+    }
+    std::printf("%s\n", m_meter->summary(m_measureLabel).c_str());
+    std::fflush(stdout);
+    m_meter.reset();
+    return HeadlessHost::kExitOk;
 }
 
 void Runner::collectLog()
@@ -156,6 +215,10 @@ int Runner::execute(const ScriptCommand& command)
     case ScriptOp::Seed:
         srand48(static_cast<long>(n[0]));
         return HeadlessHost::kExitOk;
+    case ScriptOp::Measure:
+        return measure(command);
+    case ScriptOp::EndMeasure:
+        return endMeasure(command);
     }
     return HeadlessHost::kExitOk;
 }
@@ -265,6 +328,9 @@ int HeadlessHost::run(const HostOptions& options)
         return code;
     }
     runner.frames(std::max(0L, options.frames));
+    if (options.bench) {
+        std::printf("bench: peak memory %ld kB\n", FrameMeter::peakMemoryKb());
+    }
     return kExitOk;
 }
 

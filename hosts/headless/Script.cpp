@@ -17,6 +17,7 @@ enum class Arg {
     Integer, // any integer
     PngPath, // one path ending in .png
     Name,    // one word
+    Label,   // one word naming a measurement
     Text,    // a quoted string (or the bare rest of the line)
 };
 
@@ -45,6 +46,8 @@ constexpr Row kRows[] = {
     {"expect-log", ScriptOp::ExpectLog, {Arg::Text, N, N, N, N}},
     {"expect-no-log", ScriptOp::ExpectNoLog, {Arg::Text, N, N, N, N}},
     {"seed", ScriptOp::Seed, {Arg::Integer, N, N, N, N}},
+    {"measure", ScriptOp::Measure, {Arg::Label, N, N, N, N}},
+    {"end-measure", ScriptOp::EndMeasure, {N, N, N, N, N}},
 };
 
 struct Token {
@@ -137,6 +140,7 @@ const char* argName(Arg arg)
     case Arg::Integer: return "an integer";
     case Arg::PngPath: return "a file name ending in .png";
     case Arg::Name: return "a class name";
+    case Arg::Label: return "a one-word label";
     case Arg::Text: return "a quoted text";
     case Arg::None: break;
     }
@@ -186,6 +190,7 @@ bool takeArgument(Arg arg, const Token& token, ScriptCommand& command, std::stri
         command.text = token.text;
         return true;
     case Arg::Name:
+    case Arg::Label:
         if (token.quoted || token.text.empty()) {
             break;
         }

@@ -1,4 +1,4 @@
-// The headless host's script: one action a line (wait, tap, drag, shot, expect-scene, ...).
+// The headless host's script: one action a line (wait, tap, drag, shot, expect-scene, measure, ...).
 // Parsing checks every line before anything runs, so a bad line never runs half a script.
 #pragma once
 
@@ -24,6 +24,8 @@ enum class ScriptOp {
     ExpectLog,   // text
     ExpectNoLog, // text
     Seed,        // integer
+    Measure,     // label: the frames from here on are measured...
+    EndMeasure,  // ...up to here, and their figures printed
 };
 
 struct ScriptCommand {

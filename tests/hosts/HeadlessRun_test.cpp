@@ -5,8 +5,10 @@
 #include <SDL_image.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -199,6 +201,10 @@ TEST_F(HeadlessRun, ExitCodesTellWhatWentWrong)
         {"wait 1\ntap 1\n", 2, "script.txt:2: wrong number of arguments"},
         {"move 4 10 10\n", 2, "script.txt:1: move: touch 4 is not down"},
         {"down 1 10 10\ndown 1 10 10\n", 2, "script.txt:2: down: touch 1 is already down"},
+        {"measure splash\nwait 0.2\nend-measure\n", 0, "measure splash: 12 frames, "},
+        {"measure splash\nwait 0.1\n", 0, "measure splash: 6 frames, "},
+        {"end-measure\n", 2, "script.txt:1: end-measure: nothing is being measured"},
+        {"measure a\nmeasure b\n", 2, "script.txt:2: measure: \"a\" is still being measured"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -223,6 +229,43 @@ TEST_F(HeadlessRun, FramesWithoutAScriptRunAndExit)
 {
     EXPECT_EQ(run("--headless --size 320x240 --frames 3"), 0) << m_output;
     EXPECT_NE(m_output.find("GameLayerBase::onEnter"), std::string::npos) << m_output;
+}
+
+TEST_F(HeadlessRun, BenchTellsWhenTheFirstFrameIsDoneAndThePeakMemory)
+{
+    timespec before{};
+    clock_gettime(CLOCK_REALTIME, &before);
+    ASSERT_EQ(run("--headless --bench --size 320x240 --frames 2"), 0) << m_output;
+    double done = 0;
+    long peak = 0;
+    size_t first = m_output.find("bench: first frame done at ");
+    ASSERT_NE(first, std::string::npos) << m_output;
+    ASSERT_EQ(std::sscanf(m_output.c_str() + first, "bench: first frame done at %lf s", &done), 1);
+    EXPECT_GT(done, static_cast<double>(before.tv_sec));
+    size_t memory = m_output.find("bench: peak memory ");
+    ASSERT_NE(memory, std::string::npos) << m_output;
+    ASSERT_EQ(std::sscanf(m_output.c_str() + memory, "bench: peak memory %ld kB", &peak), 1);
+    EXPECT_GT(peak, 1000);
+    EXPECT_EQ(run("--bench --frames 2"), 2) << "a window has no bench mode";
+}
+
+// Each frame is handed to the driver as it ends, so frames nobody shows do not pile up in it.
+TEST_F(HeadlessRun, MemoryStaysFlatWhileAScreenStaysUp)
+{
+    auto peakAfter = [this](const char* seconds) {
+        std::string script = writeScript(std::string("wait ") + seconds + "\n");
+        EXPECT_EQ(run("--headless --bench --script '" + script + "'"), 0) << m_output;
+        long peak = 0;
+        size_t at = m_output.find("bench: peak memory ");
+        if (at != std::string::npos) {
+            std::sscanf(m_output.c_str() + at, "bench: peak memory %ld kB", &peak);
+        }
+        return peak;
+    };
+    long early = peakAfter("5");
+    long late = peakAfter("12");
+    ASSERT_GT(early, 0);
+    EXPECT_LT(late - early, 30 * 1024) << "kB gained over 7 s of the home screen";
 }
 
 } // namespace

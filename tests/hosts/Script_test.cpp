@@ -36,6 +36,8 @@ TEST(Script, ParsesEveryCommandOfTheLanguage)
         {"expect-log plain words", ScriptOp::ExpectLog, {}, "plain words"},
         {"expect-no-log \"==== Delegate is null ====\"", ScriptOp::ExpectNoLog, {}, "==== Delegate is null ===="},
         {"seed -42", ScriptOp::Seed, {-42}, ""},
+        {"measure reward-board", ScriptOp::Measure, {}, "reward-board"},
+        {"end-measure", ScriptOp::EndMeasure, {}, ""},
     };
     for (const GoodLine& c : cases) {
         SCOPED_TRACE(c.line);
@@ -84,6 +86,9 @@ TEST(Script, RejectsBadLinesWithTheirNumber)
         {"expect-log \"\"", "is not a quoted text"},
         {"expect-log \"one\" \"two\"", "wrong number of arguments"},
         {"seed 1.5", "is not an integer"},
+        {"measure \"two words\"", "is not a one-word label"},
+        {"measure", "wrong number of arguments"},
+        {"end-measure now", "wrong number of arguments"},
         {"\"tap\" 1 2", "unknown command"},
     };
     for (const BadLine& c : cases) {

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Scene.h"
@@ -39,6 +45,54 @@ TEST_F(Texture2DTest, APictureUploadedMidFrameLeavesThePendingBatchItsOwnTexture
     frame();
     EXPECT_TRUE(colorNear(pixelAt(80, 60), kRed, 0));
     EXPECT_TRUE(colorNear(pixelAt(120, 60), kBlue, 0));
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine {
+namespace {
+
+std::vector<uint8_t> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Texture2DDecode, OnlyWholePngAndJpegPicturesDecodeAndEverythingElseIsLogged)
+{
+    const std::string corpus = std::string(MELLIVO_SOURCE_DIR) + "/fuzz/corpus/picture/";
+    std::vector<uint8_t> png = fileBytes(corpus + "rgba.png");
+    std::vector<uint8_t> jpeg = fileBytes(corpus + "small.jpg");
+    ASSERT_FALSE(png.empty());
+    ASSERT_FALSE(jpeg.empty());
+    const std::string svgText = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>";
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int width;  // 0: refused
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"png", png, 4, nullptr},
+        {"jpeg", jpeg, 16, nullptr},
+        {"svg", std::vector<uint8_t>(svgText.begin(), svgText.end()), 0, "not a PNG or JPEG picture"},
+        {"truncated png", std::vector<uint8_t>(png.begin(), png.begin() + 40), 0, "cannot decode"},
+        {"truncated jpeg", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 20), 0, "cannot decode"},
+        {"empty", {}, 0, "no picture data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t mark = LogRing::mark();
+        Texture2D* texture = Texture2D::createWithImageData(c.bytes, c.what);
+        if (c.width == 0) {
+            EXPECT_EQ(texture, nullptr);
+            EXPECT_TRUE(LogRing::containsSince(mark, c.logged));
+        } else {
+            ASSERT_NE(texture, nullptr);
+            EXPECT_EQ(texture->getPixelsWide(), c.width);
+        }
+    }
 }
 
 } // namespace

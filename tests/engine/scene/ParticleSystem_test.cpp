@@ -88,6 +88,20 @@ TEST_F(ParticleSystemTest, BadDefinitionsAreRefusedOrRepairedWithALogLine)
     fs::create_directories(dir);
     std::ofstream(dir / "broken.plist") << "<plist><dict><key>duration</key>";
     std::ofstream(dir / "array.plist") << "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>";
+    // A NUL inside a string: the texture's name is ignored, never the end of the program.
+    {
+        std::ofstream nul(dir / "nul.plist", std::ios::binary);
+        nul << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>textureFileName</key><string>a";
+        nul.put('\0');
+        nul << "b.png</string></dict></plist>";
+    }
+    {
+        size_t mark = LogRing::mark();
+        ParticleSystem* nul = ParticleSystem::create((dir / "nul.plist").string());
+        ASSERT_NE(nul, nullptr);
+        EXPECT_EQ(nul->getTexture(), TextureCache::getInstance()->getPlaceholder());
+        EXPECT_TRUE(LogRing::containsSince(mark, "the textureFileName of a definition is damaged"));
+    }
     for (const std::string name : {"missing.plist", "broken.plist", "array.plist"}) {
         SCOPED_TRACE(name);
         size_t mark = LogRing::mark();
@@ -100,6 +114,21 @@ TEST_F(ParticleSystemTest, BadDefinitionsAreRefusedOrRepairedWithALogLine)
                                            "<key>maxParticles</key><integer>4000000000</integer>"
                                            "<key>particleLifespan</key><real>nan</real>"
                                            "<key>textureFileName</key><string>nowhere.png</string></dict></plist>";
+    // Numbers no integer can hold where integers belong: the defaults stay, nothing is cast blindly.
+    std::ofstream(dir / "wild.plist") << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                                         "<key>blendFuncSource</key><integer>-1</integer>"
+                                         "<key>blendFuncDestination</key><real>1e30</real>"
+                                         "<key>positionType</key><real>-1e30</real>"
+                                         "<key>emitterType</key><real>1e30</real></dict></plist>";
+    {
+        size_t mark = LogRing::mark();
+        ParticleSystem* wild = ParticleSystem::create((dir / "wild.plist").string());
+        ASSERT_NE(wild, nullptr);
+        EXPECT_EQ(wild->getBlendFunc(), (BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}));
+        EXPECT_EQ(wild->getPositionType(), ParticleSystem::PositionType::Free);
+        EXPECT_EQ(LogRing::countSince(mark, "is no blend factor"), 2u);
+    }
+
     size_t mark = LogRing::mark();
     ParticleSystem* greedy = ParticleSystem::create((dir / "greedy.plist").string());
     ASSERT_NE(greedy, nullptr);

@@ -210,6 +210,11 @@ TEST_F(UserDefaultTest, DamagedStoreIsMovedAsideAndTheGameStartsFresh)
              std::fill(bytes.begin(), bytes.begin() + 100, '\0');
              writeBytes(file, bytes);
          }},
+        {"schema format from the future", [](const std::string& file) {
+             std::string bytes = readBytes(file);
+             bytes.replace(44, 4, std::string("\0\0\0\x05", 4));
+             writeBytes(file, bytes);
+         }},
     };
     std::vector<std::string> damagedBytes;
     for (const Row& row : rows) {

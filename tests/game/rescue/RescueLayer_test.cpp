@@ -61,10 +61,11 @@ protected:
         StageTest::SetUp();
         srand48(11);
         GameController::getInstance()->nextSceneIsDress = true;
-        openHouse();
+        showHouse();
         ASSERT_NE(house, nullptr);
     }
-    void openHouse()
+    // A fresh rescue house on stage at once, as after a fade into it.
+    void showHouse()
     {
         house = nullptr;
         engine::Scene* scene = RescueLayer::scene();
@@ -267,13 +268,11 @@ TEST_F(RescueHouseTest, NextLeadsWhereThisBoardsRewardCanBeUsed)
         {"Dress/maozi/3.png", GameOverBoard::kNextTag, "GameController::enterDressScene"},
         {"Work/extras/27.png", GameOverBoard::kNextTag, "GameController::enterWorkScene"},
     };
-    bool left = false;
     for (const Round& round : rounds) {
         SCOPED_TRACE(round.lastLocked);
-        if (left) {
-            // Next faded the house away; the player comes back through the map.
-            advance(1.5f);
-            openHouse();
+        // Next leaves for a screen that is in the game now; the following round starts anew.
+        if (engine::Director::getInstance()->isInTransition() || !house->isRunning()) {
+            showHouse();
             ASSERT_NE(house, nullptr);
         }
         leaveLocked(round.lastLocked);
@@ -287,7 +286,6 @@ TEST_F(RescueHouseTest, NextLeadsWhereThisBoardsRewardCanBeUsed)
         tapButton(next ? board()->getNextButton() : board()->getPlayAgainButton());
         EXPECT_EQ(board(), nullptr);
         EXPECT_EQ(engine::LogRing::containsSince(mark, "GameController::enter"), next);
-        left = next;
         if (round.entered != nullptr) {
             EXPECT_TRUE(engine::LogRing::containsSince(mark, round.entered));
             EXPECT_TRUE(GameController::getInstance()->nextSceneIsDress);

@@ -192,10 +192,12 @@ TEST_F(GameSelectLayerTest, ATapEntersTheBuildingsActivityAndTheOtherBoardsSlide
     struct Case {
         int index;
         const char* entries;  // what the controller is asked for, either of two names
+        bool built;           // the activity is in the game: the map fades out
     };
     const Case cases[] = {
-        {0, "enterDressScene"}, {1, "enterWorkScene"}, {2, "enterLandGameScene|enterRiverGameScene"},
-        {3, "enterCareScene"},  {4, "enterRescueScene"},
+        {0, "enterDressScene", true}, {1, "enterWorkScene", true},
+        {2, "enterLandGameScene|enterRiverGameScene", true},
+        {3, "enterCareScene", true},  {4, "enterRescueScene", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entries);
@@ -216,11 +218,13 @@ TEST_F(GameSelectLayerTest, ATapEntersTheBuildingsActivityAndTheOtherBoardsSlide
         EXPECT_EQ(asked, 1u);
         EXPECT_EQ(LogRing::countSince(mark, "GameController::enter"), 1u) << "and nothing else";
 
-        // An activity that is in the game fades the map away; the boards are watched only where
-        // the map stays: board with tag t leaves at 0.25 t s and takes 1 s.
-        if (engine::Director::getInstance()->isInTransition()) {
+        if (c.built) {
+            advance(1.3f);
+            EXPECT_NE(mainLayerName(), "GameSelectLayer") << "the activity replaced the map";
             continue;
         }
+        // The activities not in the game yet leave the map on stage, so the boards can be
+        // watched to the end: board with tag t leaves at 0.25 t s and takes 1 s.
         advance(1.2f);
         for (const auto& board : boards) {
             EXPECT_EQ(board->getPositionX(), kBoardAt[board->getTag() - 5].x) << "still waiting";

@@ -1,0 +1,12 @@
+// libFuzzer target: see FuzzEntries::picture.
+#include <cstdlib>
+
+#include "fuzz/FuzzEntries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (!fuzz::FuzzEntries::picture(data, size)) {
+        std::abort();
+    }
+    return 0;
+}

@@ -147,15 +147,4 @@ void OffscreenContext::destroy()
     m_valid = false;
 }
 
-void OffscreenContext::shutDownDriver()
-{
-    EGLDisplay display = openDisplay();
-    if (display == EGL_NO_DISPLAY) {
-        return;
-    }
-    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglTerminate(display);
-    eglReleaseThread();
-}
-
 } // namespace engine

@@ -24,10 +24,6 @@ public:
     // Drops the GL context and makes a new one of the same size (to exercise a context loss).
     bool recreate();
 
-    // Once every context is gone: gives the display back, so that the driver joins its worker
-    // threads now rather than leaving them to run on while the process exits.
-    static void shutDownDriver();
-
 private:
     void destroy();
     bool createFramebuffer();

@@ -1,9 +1,6 @@
 #include "support/EngineTestSupport.h"
 
 #include <cstdlib>
-#include <cstring>
-#include <dlfcn.h>
-#include <link.h>
 #include <memory>
 #include <vector>
 
@@ -20,26 +17,6 @@ namespace engine::test {
 
 namespace {
 OffscreenContext* s_context = nullptr;
-
-// Keeps the loaded GL driver mapped after the display is given back, so that what it leaves
-// allocated is still named by its module (tests/sanitizer-suppressions.txt lists it).
-int pinDriver(struct dl_phdr_info* info, size_t, void*)
-{
-    if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "/dri/") != nullptr) {
-        dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-    }
-    return 0;
-}
-
-// The shared context goes before the process exits, and the driver's threads with it: the leak
-// checker stops every thread at exit and must not meet one of them halfway through exiting.
-void dropSharedContext()
-{
-    dl_iterate_phdr(pinDriver, nullptr);
-    delete s_context;
-    s_context = nullptr;
-    OffscreenContext::shutDownDriver();
-}
 } // namespace
 
 void resetDirector()
@@ -58,7 +35,6 @@ bool ensureGL(int width, int height)
 {
     if (s_context == nullptr) {
         s_context = new OffscreenContext();
-        std::atexit(dropSharedContext);
     }
     if (!s_context->isValid() || s_context->getWidth() != width || s_context->getHeight() != height) {
         if (!s_context->init(width, height)) {

@@ -108,7 +108,7 @@ public:
             call("nativeOnFrame", "(F)V", static_cast<jdouble>(kStep));
         }
     }
-    // One finger down and up at a pixel (y down), or malformed arrays when the lengths differ.
+    // One touch event: ids and pixel positions (y down); arrays of different lengths are malformed.
     void touches(const char* phase, std::vector<jint> ids, std::vector<jfloat> xs, std::vector<jfloat> ys)
     {
         JNIEnv* env = testjvm::env();

@@ -87,8 +87,8 @@ TEST_F(AudioEngineTest, MusicPositionAdvancesHoldsWhilePausedAndRestartsAtZero)
     EXPECT_NEAR(audio()->getBackgroundMusicPosition(), paused, 0.03);
     audio()->resumeBackgroundMusic();
     EXPECT_TRUE(waitFor([&] { return audio()->getBackgroundMusicPosition() > paused + 0.05; }));
-    audio()->playBackgroundMusic("Sounds/long.wav", true);
-    EXPECT_LT(audio()->getBackgroundMusicPosition(), 0.05) << "playing again starts from the beginning";
+    // Playing again starts from the beginning.
+    soundfixtures::expectMusicStartsFromTheBeginning([] { audio()->playBackgroundMusic("Sounds/long.wav", true); });
 }
 
 TEST_F(AudioEngineTest, MusicWithoutLoopEndsAndLoopingMusicGoesOn)

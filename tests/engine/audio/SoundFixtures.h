@@ -1,6 +1,13 @@
 // Short sounds made by the tests themselves: a sine tone written as a 16-bit PCM WAV file,
-// and a scratch directory that the audio engine reads them from.
+// a scratch directory that the audio engine reads them from, and a check of a music start.
 #pragma once
+
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioEngine.h"
+
+#include <chrono>
+#include <functional>
 
 #include <cmath>
 #include <cstdint>
@@ -77,5 +84,19 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// Runs the step and checks that the music it started began at its start. The mixer thread goes
+// on while the step runs (decoding a loop takes a while), so the music can be no further on than
+// the time the step took plus the blocks the mixer may take at once; resumed music, or a position
+// not set back, would be ahead of that.
+inline void expectMusicStartsFromTheBeginning(const std::function<void()>& step)
+{
+    constexpr double kMixerBlockSeconds = 1024.0 / 44100.0;
+    auto start = std::chrono::steady_clock::now();
+    step();
+    double position = engine::AudioEngine::getInstance()->getBackgroundMusicPosition();
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(position, elapsed * 1.02 + 2 * kMixerBlockSeconds) << "the step took " << elapsed << " s";
+}
 
 } // namespace soundfixtures

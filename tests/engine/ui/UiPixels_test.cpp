@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/render/FontCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/ClippingRectNode.h"
@@ -159,6 +160,8 @@ TEST_F(UiPixelsTest, LabelLaysOutAgainWhenItsTextChanges)
 
 TEST_F(UiPixelsTest, LabelWithoutItsFontKeepsItsPlace)
 {
+    // A missing font is logged once per process; start as a fresh one would.
+    engine::FontCache::getInstance()->removeAllFonts();
     size_t mark = LogRing::mark();
     Label* label = Label::create("text", "fonts/no such font.ttf", 20, Size(50, 20));
     ASSERT_NE(label, nullptr);

@@ -96,6 +96,9 @@ fs::path LaunchTest::s_dir;
 
 TEST_F(LaunchTest, TheSurfaceEntryLaunchesOnceAndARecreatedSurfaceOnlyComesBack)
 {
+    if (engine::HostEntries::application() != nullptr) {
+        GTEST_SKIP() << "the host's first surface launches once per process, and that was an earlier run";
+    }
     GameApplication::installAsHostApplication();
     int cameBack = 0;
     engine::NotificationCenter::getInstance()->addObserver(&cameBack, NotificationNames::kComeToForeground,

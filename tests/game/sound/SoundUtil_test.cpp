@@ -120,9 +120,8 @@ TEST_F(SoundUtilTest, FirstRunPlaysTheMusicAndARepeatedRequestDoesNotRestartIt)
     // Once it has been stopped, the same request starts it again.
     sound()->stopBackgroundMusic();
     EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
-    sound()->playBackgroundMusic(kSound_1_BGM);
+    soundfixtures::expectMusicStartsFromTheBeginning([] { sound()->playBackgroundMusic(kSound_1_BGM); });
     EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
-    EXPECT_LT(audio()->getBackgroundMusicPosition(), 0.05);
 }
 
 TEST_F(SoundUtilTest, SoundOffFromAnEarlierRunIsSilentUntilSwitchedOn)
@@ -147,10 +146,9 @@ TEST_F(SoundUtilTest, SoundOffFromAnEarlierRunIsSilentUntilSwitchedOn)
     EXPECT_FALSE(audio()->isEffectLoaded(kBee));
     EXPECT_FALSE(audio()->isEffectLoaded(kButton));
 
-    EXPECT_TRUE(sound()->changeMusic());
+    soundfixtures::expectMusicStartsFromTheBeginning([] { EXPECT_TRUE(sound()->changeMusic()); });
     EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
     EXPECT_EQ(audio()->getBackgroundMusicPath(), kBgm);
-    EXPECT_LT(audio()->getBackgroundMusicPosition(), 0.05) << "from the beginning";
     EXPECT_FLOAT_EQ(audio()->getBackgroundMusicVolume(), 1.0f);
     EXPECT_FLOAT_EQ(audio()->getEffectsVolume(), 1.0f);
     // The loop recorded while sound was off sounds now.

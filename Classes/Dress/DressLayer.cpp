@@ -92,6 +92,9 @@ void DressLayer::_initCategories()
     m_pCategoryScroll->setContainer(engine::Layer::create());
     m_pCategoryScroll->setContentSize(engine::Size(panel.width, kCategoryContentHeight));
     m_pCategoryScroll->setTouchEnabled(false);
+    // The column is taller than its view; showing its top keeps the first button clear of the
+    // bar's home button in the corner above it.
+    m_pCategoryScroll->setContentOffset(m_pCategoryScroll->minContainerOffset());
     m_pCategoryPanel->addChild(m_pCategoryScroll);
 
     engine::Node* content = m_pCategoryScroll->getContainer();

@@ -199,11 +199,14 @@ void Window::handleWindowEvent(const SDL_WindowEvent& event)
     case SDL_WINDOWEVENT_CLOSE:
         m_quit = true;
         break;
+    // Without a window manager a window is only ever unmapped, never minimised.
     case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
     case SDL_WINDOWEVENT_FOCUS_LOST:
         goBackground();
         break;
     case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         goForeground();
         break;
@@ -312,6 +315,7 @@ void Window::goBackground()
     }
     cancelAllTouches();
     m_background = true;
+    engine::log("DesktopHost: the window is away; the game goes to the background");
     engine::HostEntries::enterBackground();
 }
 
@@ -322,6 +326,7 @@ void Window::goForeground()
     }
     m_background = false;
     m_resetClock = true;
+    engine::log("DesktopHost: the window is back; the game comes to the foreground");
     engine::HostEntries::enterForeground();
 }
 

@@ -57,8 +57,7 @@ protected:
     {
         engine::Node* button = layer->getCategoryStrip()->getContainer()->getChildByTag(part);
         ASSERT_NE(button, nullptr);
-        // Low on the button: the bar's home button covers the top of the first one.
-        tap(worldOf(button) - Vec2(0, 35));
+        tap(worldOf(button));
         advance(1.1f);
     }
 };
@@ -201,6 +200,7 @@ TEST_F(DressTest, AWonPieceGoesOnTheFigureAndEveryCategoryReloadsItsStrip)
     }
 }
 
+// The category buttons also stand whole inside their column, clear of the bar's home button.
 TEST_F(DressTest, OnEveryScreenThePanelsKeepToTheLeftEdgeAndTheFigureSettlesSixHundredPointsIn)
 {
     const engine::Size screens[] = {{1024, 768}, {1920, 1080}, {1280, 800}};
@@ -227,6 +227,18 @@ TEST_F(DressTest, OnEveryScreenThePanelsKeepToTheLeftEdgeAndTheFigureSettlesSixH
         engine::Sprite* pieces = layer->getItemPanel();
         EXPECT_NEAR(worldOf(pieces).x - pieces->getContentSize().width * 0.5f, panel->getContentSize().width, 0.01f)
             << "right beside it";
+
+        const float homeBottom = 706 + offset.y - engine::Sprite::create("UI/btn_home.png")->getContentSize().height * 0.5f;
+        DRScrollView* column = layer->getCategoryStrip();
+        const float columnBottom = worldOf(column).y;
+        for (int part = 0; part < DressModel::kPartCount; ++part) {
+            SCOPED_TRACE(part);
+            engine::Node* button = column->getContainer()->getChildByTag(part);
+            ASSERT_NE(button, nullptr);
+            const float half = button->getContentSize().height * 0.5f;
+            EXPECT_LT(worldOf(button).y + half, homeBottom) << "below the home button";
+            EXPECT_GE(worldOf(button).y - half, columnBottom) << "not cut off at the bottom";
+        }
     }
 }
 

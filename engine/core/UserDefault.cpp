@@ -219,7 +219,12 @@ UserDefault::OpenResult UserDefault::tryOpen(std::string& reason)
         close();
         return OpenResult::Failed;
     }
-    const std::string check = pragmaText(m_db, "PRAGMA quick_check", rc);
+    // The full check: the quick one does not compare indexes with their tables, and a key index
+    // that has lost rows makes a set look done while reads still find the old value.
+    std::string check = pragmaText(m_db, "PRAGMA integrity_check(1)", rc);
+    if (rc == SQLITE_OK && check != "ok" && rebuildIndexes(check)) {
+        check = "ok";
+    }
     if (rc != SQLITE_OK || check != "ok") {
         reason = "check: " + (rc != SQLITE_OK ? std::string(sqlite3_errstr(rc)) : check);
         close();
@@ -241,6 +246,19 @@ UserDefault::OpenResult UserDefault::tryOpen(std::string& reason)
         syncDirectory(fs::path(path).parent_path());
     }
     return OpenResult::Ok;
+}
+
+// Indexes are made from the table, so damage confined to them is mended without losing a value.
+bool UserDefault::rebuildIndexes(const std::string& problem)
+{
+    std::string reason;
+    int rc = SQLITE_OK;
+    if (!execute(m_db, "REINDEX", reason) || pragmaText(m_db, "PRAGMA integrity_check(1)", rc) != "ok") {
+        return false;
+    }
+    log("UserDefault: the store %s had a damaged index (%s); rebuilt it, every value kept", getFilePath().c_str(),
+        problem.c_str());
+    return true;
 }
 
 // Keeps the damaged file (and its log companions) under a new name and never deletes anything.

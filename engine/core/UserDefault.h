@@ -57,6 +57,7 @@ private:
     bool open();
     OpenResult tryOpen(std::string& reason);
     bool moveAside(const std::string& reason);
+    bool rebuildIndexes(const std::string& problem);
     void close();
 
     bool readValue(const std::string& key, Value& out);

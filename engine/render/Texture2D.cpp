@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <EGL/egl.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstring>
@@ -56,6 +57,38 @@ const char* pictureType(const std::vector<uint8_t>& bytes)
         return "JPG";
     }
     return nullptr;
+}
+
+// The largest side a picture may claim; more is damage, and would ask for gigabytes.
+constexpr png_uint_32 kLargestSide = 16384;
+
+// PNG through libpng's own reader of bytes in memory. SDL_image's stream reader lets a chunk that
+// claims to run past the end be read on for minutes.
+bool decodePng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rows, int& width, int& height,
+               std::string& error)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        error = image.message;
+        png_image_free(&image);
+        return false;
+    }
+    if (image.width == 0 || image.height == 0 || image.width > kLargestSide || image.height > kLargestSide) {
+        error = "a size of " + std::to_string(image.width) + " x " + std::to_string(image.height);
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    rows.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rows.data(), 0, nullptr)) {
+        error = image.message;
+        png_image_free(&image);
+        return false;
+    }
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    return true;
 }
 
 } // namespace
@@ -158,6 +191,18 @@ bool Texture2D::decode(const std::vector<uint8_t>& bytes, const std::string& nam
     if (type == nullptr) {
         log("Texture2D: cannot decode %s: not a PNG or JPEG picture", name.c_str());
         return false;
+    }
+    if (std::strcmp(type, "PNG") == 0) {
+        std::vector<uint8_t> rows;
+        int width = 0;
+        int height = 0;
+        std::string error;
+        if (!decodePng(bytes, rows, width, height, error)) {
+            log("Texture2D: cannot decode %s: %s", name.c_str(), error.c_str());
+            return false;
+        }
+        setPixels(rows.data(), width, height);
+        return true;
     }
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* decoded = stream != nullptr ? IMG_LoadTyped_RW(stream, 1, type) : nullptr;

@@ -4,8 +4,10 @@
 #include <SDL2/SDL_image.h>
 #include <EGL/egl.h>
 #include <png.h>
+#include <jpeglib.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstring>
 #include <set>
 
@@ -59,8 +61,40 @@ const char* pictureType(const std::vector<uint8_t>& bytes)
     return nullptr;
 }
 
-// The largest side a picture may claim; more is damage, and would ask for gigabytes.
-constexpr png_uint_32 kLargestSide = 16384;
+// The largest side a picture may claim. Ours are far smaller; a damaged header claiming more
+// would have the decoder work through hundreds of megabytes of made-up pixels.
+constexpr unsigned kLargestSide = 4096;
+
+struct JpegHeaderError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void onJpegHeaderError(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegHeaderError*>(info->err)->jump, 1);
+}
+
+// The size a JPEG's header gives, read by libjpeg without decoding a pixel; false when the header
+// cannot be read (the decoder then says why).
+bool jpegSize(const std::vector<uint8_t>& bytes, unsigned& width, unsigned& height)
+{
+    jpeg_decompress_struct info{};
+    JpegHeaderError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = onJpegHeaderError;
+    if (setjmp(error.jump) != 0) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    width = info.image_width;
+    height = info.image_height;
+    jpeg_destroy_decompress(&info);
+    return true;
+}
 
 // PNG through libpng's own reader of bytes in memory. SDL_image's stream reader lets a chunk that
 // claims to run past the end be read on for minutes.
@@ -203,6 +237,12 @@ bool Texture2D::decode(const std::vector<uint8_t>& bytes, const std::string& nam
         }
         setPixels(rows.data(), width, height);
         return true;
+    }
+    unsigned jpegWidth = 0;
+    unsigned jpegHeight = 0;
+    if (jpegSize(bytes, jpegWidth, jpegHeight) && (jpegWidth > kLargestSide || jpegHeight > kLargestSide)) {
+        log("Texture2D: cannot decode %s: a size of %u x %u", name.c_str(), jpegWidth, jpegHeight);
+        return false;
     }
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* decoded = stream != nullptr ? IMG_LoadTyped_RW(stream, 1, type) : nullptr;

@@ -210,6 +210,11 @@ TEST_F(UserDefaultTest, DamagedStoreIsMovedAsideAndTheGameStartsFresh)
              std::fill(bytes.begin(), bytes.begin() + 100, '\0');
              writeBytes(file, bytes);
          }},
+        {"write version from the future", [](const std::string& file) {
+             std::string bytes = readBytes(file);
+             bytes[18] = '\x07';
+             writeBytes(file, bytes);
+         }},
         {"schema format from the future", [](const std::string& file) {
              std::string bytes = readBytes(file);
              bytes.replace(44, 4, std::string("\0\0\0\x05", 4));

@@ -200,6 +200,12 @@ bool UserDefault::open()
 {
     std::string reason;
     OpenResult result = tryOpen(reason);
+    if (result == OpenResult::Suspect) {
+        result = tryOpen(reason);
+        if (result == OpenResult::Suspect) {
+            result = OpenResult::Damaged;
+        }
+    }
     if (result == OpenResult::Damaged && moveAside(reason)) {
         result = tryOpen(reason);
     }
@@ -232,6 +238,9 @@ UserDefault::OpenResult UserDefault::tryOpen(std::string& reason)
     if (rc != SQLITE_OK) {
         reason = std::string("journal mode: ") + sqlite3_errmsg(m_db);
         close();
+        if (existed && (rc & 0xff) == SQLITE_NOMEM) {
+            return OpenResult::Suspect;
+        }
         return isDamageAtOpen(rc, existed, path) ? OpenResult::Damaged : OpenResult::Failed;
     }
     if (existed && sqlite3_db_readonly(m_db, "main") == 1 && hasUnknownWriteVersion(path)) {

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <system_error>
 
@@ -40,10 +42,30 @@ bool isDamageCode(int resultCode)
 
 // While a file that exists is opened, SQLite answers a header it cannot use (a schema format it
 // does not know, say) with a plain error: that file is damaged too, not the place it lives in.
-bool isDamageAtOpen(int resultCode, bool existed)
+// A header whose write version SQLite does not know makes the file read-only to it: our store
+// never writes one, so it is damage, unlike a file or folder we may not write to.
+bool hasUnknownWriteVersion(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char header[20] = {};
+    if (!in.read(header, sizeof(header)) || std::memcmp(header, "SQLite format 3", 16) != 0) {
+        return false;
+    }
+    const unsigned char writeVersion = static_cast<unsigned char>(header[18]);
+    return writeVersion != 1 && writeVersion != 2;
+}
+
+bool isDamageAtOpen(int resultCode, bool existed, const std::string& path)
 {
     const int primary = resultCode & 0xff;
-    return isDamageCode(resultCode) || (existed && (primary == SQLITE_ERROR || primary == SQLITE_FORMAT));
+    if (isDamageCode(resultCode)) {
+        return true;
+    }
+    if (!existed) {
+        return false;
+    }
+    return primary == SQLITE_ERROR || primary == SQLITE_FORMAT
+        || (primary == SQLITE_READONLY && hasUnknownWriteVersion(path));
 }
 
 std::string utcStamp()
@@ -178,6 +200,12 @@ bool UserDefault::open()
 {
     std::string reason;
     OpenResult result = tryOpen(reason);
+    if (result == OpenResult::Suspect) {
+        result = tryOpen(reason);
+        if (result == OpenResult::Suspect) {
+            result = OpenResult::Damaged;
+        }
+    }
     if (result == OpenResult::Damaged && moveAside(reason)) {
         result = tryOpen(reason);
     }
@@ -210,7 +238,15 @@ UserDefault::OpenResult UserDefault::tryOpen(std::string& reason)
     if (rc != SQLITE_OK) {
         reason = std::string("journal mode: ") + sqlite3_errmsg(m_db);
         close();
-        return isDamageAtOpen(rc, existed) ? OpenResult::Damaged : OpenResult::Failed;
+        if (existed && (rc & 0xff) == SQLITE_NOMEM) {
+            return OpenResult::Suspect;
+        }
+        return isDamageAtOpen(rc, existed, path) ? OpenResult::Damaged : OpenResult::Failed;
+    }
+    if (existed && sqlite3_db_readonly(m_db, "main") == 1 && hasUnknownWriteVersion(path)) {
+        reason = "a header write version this store cannot write";
+        close();
+        return OpenResult::Damaged;
     }
     if (journal != "wal") {
         log("UserDefault: write-ahead log unavailable, journal mode %s", journal.c_str());
@@ -219,16 +255,21 @@ UserDefault::OpenResult UserDefault::tryOpen(std::string& reason)
         close();
         return OpenResult::Failed;
     }
-    const std::string check = pragmaText(m_db, "PRAGMA quick_check", rc);
+    // The full check: the quick one does not compare indexes with their tables, and a key index
+    // that has lost rows makes a set look done while reads still find the old value.
+    std::string check = pragmaText(m_db, "PRAGMA integrity_check(1)", rc);
+    if (rc == SQLITE_OK && check != "ok" && rebuildIndexes(check)) {
+        check = "ok";
+    }
     if (rc != SQLITE_OK || check != "ok") {
         reason = "check: " + (rc != SQLITE_OK ? std::string(sqlite3_errstr(rc)) : check);
         close();
-        return rc == SQLITE_OK || isDamageAtOpen(rc, existed) ? OpenResult::Damaged : OpenResult::Failed;
+        return rc == SQLITE_OK || isDamageAtOpen(rc, existed, path) ? OpenResult::Damaged : OpenResult::Failed;
     }
     if (!execute(m_db, kCreateTable, reason)) {
         rc = sqlite3_extended_errcode(m_db);
         close();
-        return isDamageAtOpen(rc, existed) ? OpenResult::Damaged : OpenResult::Failed;
+        return isDamageAtOpen(rc, existed, path) ? OpenResult::Damaged : OpenResult::Failed;
     }
     // A database whose table has another shape is not ours to write into.
     if (sqlite3_prepare_v2(m_db, kSelect, -1, &m_select, nullptr) != SQLITE_OK
@@ -241,6 +282,19 @@ UserDefault::OpenResult UserDefault::tryOpen(std::string& reason)
         syncDirectory(fs::path(path).parent_path());
     }
     return OpenResult::Ok;
+}
+
+// Indexes are made from the table, so damage confined to them is mended without losing a value.
+bool UserDefault::rebuildIndexes(const std::string& problem)
+{
+    std::string reason;
+    int rc = SQLITE_OK;
+    if (!execute(m_db, "REINDEX", reason) || pragmaText(m_db, "PRAGMA integrity_check(1)", rc) != "ok") {
+        return false;
+    }
+    log("UserDefault: the store %s had a damaged index (%s); rebuilt it, every value kept", getFilePath().c_str(),
+        problem.c_str());
+    return true;
 }
 
 // Keeps the damaged file (and its log companions) under a new name and never deletes anything.

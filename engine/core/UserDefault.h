@@ -47,7 +47,9 @@ public:
     bool isAvailable();
 
 private:
-    enum class OpenResult { Ok, Damaged, Failed };
+    // Suspect: SQLite ran out of memory reading an existing file, which a damaged record causes
+    // as well as a real shortage; tried again before the file is called damaged.
+    enum class OpenResult { Ok, Damaged, Suspect, Failed };
     enum class Kind { Integer, Real, Text };
     struct Value;
 
@@ -57,6 +59,7 @@ private:
     bool open();
     OpenResult tryOpen(std::string& reason);
     bool moveAside(const std::string& reason);
+    bool rebuildIndexes(const std::string& problem);
     void close();
 
     bool readValue(const std::string& key, Value& out);

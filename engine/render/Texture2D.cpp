@@ -1,9 +1,10 @@
 #include "engine/render/Texture2D.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
+#include <png.h>
+#include <jpeglib.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstring>
 #include <set>
 
@@ -56,6 +57,93 @@ const char* pictureType(const std::vector<uint8_t>& bytes)
         return "JPG";
     }
     return nullptr;
+}
+
+// The largest side a picture may claim. Ours are far smaller; a damaged header claiming more
+// would have the decoder work through hundreds of megabytes of made-up pixels.
+constexpr unsigned kLargestSide = 4096;
+
+struct JpegDecodeError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+// libjpeg's default reaction to an error ends the process; jump back with its message instead.
+void onJpegDecodeError(j_common_ptr info)
+{
+    auto* error = reinterpret_cast<JpegDecodeError*>(info->err);
+    (*info->err->format_message)(info, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+// JPEG through libjpeg from memory, its size checked from the header before a pixel is decoded.
+// Nothing with a destructor lives between the setjmp and the decoding.
+bool decodeJpeg(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rows, int& width, int& height,
+                std::string& error)
+{
+    jpeg_decompress_struct info{};
+    JpegDecodeError failure{};
+    info.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = onJpegDecodeError;
+    failure.manager.output_message = [](j_common_ptr) {};
+    if (setjmp(failure.jump) != 0) {
+        jpeg_destroy_decompress(&info);
+        error = failure.message;
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    if (info.image_width == 0 || info.image_height == 0 || info.image_width > kLargestSide
+        || info.image_height > kLargestSide) {
+        std::snprintf(failure.message, sizeof(failure.message), "a size of %u x %u", info.image_width,
+                      info.image_height);
+        jpeg_destroy_decompress(&info);
+        error = failure.message;
+        return false;
+    }
+    info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
+    rows.assign(static_cast<size_t>(info.output_width) * info.output_height * 4, 0);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = rows.data() + static_cast<size_t>(info.output_scanline) * info.output_width * 4;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    width = static_cast<int>(info.output_width);
+    height = static_cast<int>(info.output_height);
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// PNG through libpng's own reader of bytes in memory. SDL_image's stream reader lets a chunk that
+// claims to run past the end be read on for minutes.
+bool decodePng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rows, int& width, int& height,
+               std::string& error)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        error = image.message;
+        png_image_free(&image);
+        return false;
+    }
+    if (image.width == 0 || image.height == 0 || image.width > kLargestSide || image.height > kLargestSide) {
+        error = "a size of " + std::to_string(image.width) + " x " + std::to_string(image.height);
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    rows.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rows.data(), 0, nullptr)) {
+        error = image.message;
+        png_image_free(&image);
+        return false;
+    }
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    return true;
 }
 
 } // namespace
@@ -152,36 +240,23 @@ bool Texture2D::decode(const std::vector<uint8_t>& bytes, const std::string& nam
         log("Texture2D: no picture data for %s", name.c_str());
         return false;
     }
-    // Our pictures are PNG and JPEG; other decoders are never offered damaged bytes (the SVG
-    // one leaks on some of them).
+    // Our pictures are PNG and JPEG, read by libpng and libjpeg straight from memory; nothing
+    // else is offered damaged bytes (SDL_image's SVG reader leaks on some, its PNG reader can be
+    // kept busy for minutes).
     const char* type = pictureType(bytes);
     if (type == nullptr) {
         log("Texture2D: cannot decode %s: not a PNG or JPEG picture", name.c_str());
         return false;
     }
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* decoded = stream != nullptr ? IMG_LoadTyped_RW(stream, 1, type) : nullptr;
-    if (decoded == nullptr) {
-        log("Texture2D: cannot decode %s: %s", name.c_str(), IMG_GetError());
+    std::vector<uint8_t> rows;
+    int width = 0;
+    int height = 0;
+    std::string error;
+    const bool png = std::strcmp(type, "PNG") == 0;
+    if (!(png ? decodePng(bytes, rows, width, height, error) : decodeJpeg(bytes, rows, width, height, error))) {
+        log("Texture2D: cannot decode %s: %s", name.c_str(), error.c_str());
         return false;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(decoded);
-    if (rgba == nullptr) {
-        log("Texture2D: cannot convert %s: %s", name.c_str(), SDL_GetError());
-        return false;
-    }
-    std::vector<uint8_t> rows(static_cast<size_t>(rgba->w) * rgba->h * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y) {
-        std::memcpy(rows.data() + static_cast<size_t>(y) * rgba->w * 4,
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(rgba->w) * 4);
-    }
-    SDL_UnlockSurface(rgba);
-    int width = rgba->w;
-    int height = rgba->h;
-    SDL_FreeSurface(rgba);
     setPixels(rows.data(), width, height);
     return true;
 }

@@ -107,8 +107,9 @@ protected:
 TEST_F(Privacy, AFullRoadOpensNoNetworkSocketAndWritesOnlyTheStoreAndThePhotos)
 {
     const fs::path trace = m_dir.root / "trace.txt";
+    // The leak checker cannot run under ptrace; leaks are the soak's business.
     const std::string command = "cd '" + m_dir.cwd.string() + "' && XDG_CACHE_HOME='" + m_dir.cache.string() +
-                                "' HOME='" + m_dir.cwd.string() + "' " + kStrace + " -f -qq -y -e trace=" + kSyscalls +
+                                "' HOME='" + m_dir.cwd.string() + "' ASAN_OPTIONS=detect_leaks=0 " + kStrace + " -f -qq -y -e trace=" + kSyscalls +
                                 " -o '" + trace.string() + "' '" MELLIVO_BINARY_DIR "/mellivo' --headless --assets '" +
                                 MELLIVO_ASSET_DIR "' --data-dir '" + m_dir.data.string() + "' --storage-dir '" +
                                 m_dir.storage.string() + "' --script '" MELLIVO_SOURCE_DIR "/tests/privacy/data/road.txt' >'" +

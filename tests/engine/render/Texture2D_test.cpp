@@ -80,6 +80,7 @@ TEST(Texture2DDecode, OnlyWholePngAndJpegPicturesDecodeAndEverythingElseIsLogged
         {"truncated png", std::vector<uint8_t>(png.begin(), png.begin() + 40), 0, "cannot decode"},
         {"truncated jpeg", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 20), 0, "cannot decode"},
         {"empty", {}, 0, "no picture data"},
+        {"jpeg claiming a huge size", fileBytes(corpus + "huge-progressive.jpg"), 0, "a size of 12288 x 4096"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

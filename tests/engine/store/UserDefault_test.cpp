@@ -210,6 +210,11 @@ TEST_F(UserDefaultTest, DamagedStoreIsMovedAsideAndTheGameStartsFresh)
              std::fill(bytes.begin(), bytes.begin() + 100, '\0');
              writeBytes(file, bytes);
          }},
+        {"write version from the future", [](const std::string& file) {
+             std::string bytes = readBytes(file);
+             bytes[18] = '\x07';
+             writeBytes(file, bytes);
+         }},
         {"schema format from the future", [](const std::string& file) {
              std::string bytes = readBytes(file);
              bytes.replace(44, 4, std::string("\0\0\0\x05", 4));
@@ -271,6 +276,25 @@ int runUnprivileged(const std::function<int()>& checks)
         return 101;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(UserDefaultTest, AKeyIndexThatLostRowsIsRebuiltAndEveryValueKept)
+{
+    // Found by fuzzing: a store whose key index misses rows. Unmended, a set of such a key
+    // reported success while reads went on finding the old value.
+    store->resetForPath((dir / "closed").string());
+    fs::copy_file(fs::path(MELLIVO_SOURCE_DIR) / "fuzz/corpus/store/index-missing-rows.sqlite", path);
+    const size_t mark = LogRing::mark();
+    reopen();
+    EXPECT_TRUE(store->getBoolForKey("sound", false));
+    EXPECT_TRUE(store->getBoolForKey("Work/color/2.png", false));
+    EXPECT_EQ(store->getStringForKey("name"), "bee");
+    EXPECT_TRUE(LogRing::containsSince(mark, "had a damaged index"));
+    EXPECT_TRUE(asideFiles().empty());
+    ASSERT_TRUE(store->setBoolForKey("Dress/maozi/3.png", true));
+    reopen();
+    EXPECT_TRUE(store->getBoolForKey("Dress/maozi/3.png", false));
+    EXPECT_FLOAT_EQ(store->getFloatForKey("volume"), 0.5f);
 }
 
 TEST_F(UserDefaultTest, StoreThatCannotBeWrittenIsLoggedReadsDefaultsAndIsNeverMoved)

@@ -8,6 +8,8 @@
 #include "jni/utils/Util.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -45,14 +47,29 @@ bool writePhoto(engine::Image* image, const std::string& storage, const std::str
     return STFileUtility::writeFileInDirectory(folder, name, bytes);
 }
 
+// Photo names are the time in milliseconds, which wraps after 49.7 days and repeats within one
+// millisecond: take the next free number instead of replacing an older photo.
+std::string freePhotoName(const std::string& album)
+{
+    constexpr int kTries = 1000;
+    long number = Util::getCurrentTime();
+    for (int i = 0; i < kTries; ++i, number = Util::wrapMillis(static_cast<long long>(number) + 1)) {
+        std::string name = std::to_string(number) + ".jpg";
+        std::error_code error;
+        if (std::filesystem::symlink_status(album + "/" + name, error).type() == std::filesystem::file_type::not_found) {
+            return name;
+        }
+    }
+    engine::log("AlumnAdapter::saveToAlumn: no free photo name after %d tries", kTries);
+    return std::to_string(Util::getCurrentTime()) + ".jpg";
+}
+
 } // namespace
 
 bool AlumnAdapter::saveToAlumn(engine::Image* image, std::string* photoPath)
 {
-    char time[24];
-    std::snprintf(time, sizeof(time), "%ld", Util::getCurrentTime());
-    const std::string name = std::string(time) + ".jpg";
     const std::string storage = STFileUtility::getStoragePath();
+    const std::string name = freePhotoName(storage + kAlbumFolder);
     const std::string path = storage + kAlbumFolder + "/" + name;
     engine::log("AlumnAdapter::saveToAlumn path = %s", path.c_str());
 

@@ -75,7 +75,7 @@ TEST_F(AlumnAdapterTest, SavesAJpegNamedByTheMillisecondTimeIntoTheAlbumFolder)
     EXPECT_EQ(namesIn(m_scratch.writable()), Names{}) << "no scratch file is left in the game's folder";
 }
 
-TEST_F(AlumnAdapterTest, NamesAreNumbersAndTheSameMillisecondOverwrites)
+TEST_F(AlumnAdapterTest, NamesAreNumbersAndNoPhotoIsEverReplaced)
 {
     const int64_t times[] = {1000, 1001, 1001, 2147483648LL + 5, 4294967296LL + 1000};
     std::vector<std::string> paths;
@@ -87,12 +87,15 @@ TEST_F(AlumnAdapterTest, NamesAreNumbersAndTheSameMillisecondOverwrites)
     }
     const fs::path album = m_scratch.storage() / "Mellivo";
     Names names = namesIn(album);
-    EXPECT_EQ(names, (Names{"-2147483643.jpg", "1000.jpg", "1001.jpg"}))
-        << "49.7 days later the name 1000 comes round again and replaces the old photo";
+    EXPECT_EQ(names, (Names{"-2147483643.jpg", "1000.jpg", "1001.jpg", "1002.jpg", "1003.jpg"}))
+        << "a name taken in the same millisecond, or again 49.7 days later, moves on to the next free number";
     for (const std::string& name : names) {
         EXPECT_TRUE(std::regex_match(name, std::regex("-?[0-9]+\\.jpg"))) << name;
     }
-    EXPECT_EQ(bridgetest::decodeJpeg(album / "1000.jpg").width, 8 + static_cast<int>((4294967296LL + 1000) % 7));
+    EXPECT_EQ(paths[2], (album / "1002.jpg").string());
+    EXPECT_EQ(paths[4], (album / "1003.jpg").string());
+    EXPECT_EQ(bridgetest::decodeJpeg(album / "1000.jpg").width, 8 + static_cast<int>(1000 % 7)) << "the first photo is kept";
+    EXPECT_EQ(bridgetest::decodeJpeg(album / "1003.jpg").width, 8 + static_cast<int>((4294967296LL + 1000) % 7));
 }
 
 TEST_F(AlumnAdapterTest, AnyFailureReportsFalseLeavesNothingBehindAndStillRefreshes)

@@ -53,12 +53,7 @@ bool DressLayer::init()
     }
     setTouchEnabled(false);
 
-    m_pButtonsLayer = ButtonsLayer::create();
-    if (m_pButtonsLayer != nullptr) {
-        m_pButtonsLayer->setNextHidden();
-        m_pButtonsLayer->setDelegate(this);
-        addChild(m_pButtonsLayer, kButtonsZOrder);
-    }
+    m_pButtonsLayer = ButtonsLayer::addTo(this, this, kButtonsZOrder);
 
     const float ox = STVisibleRect::getDesignOffset().x;
     m_pCategoryPanel = engine::Sprite::createOrPlaceholder("Dress/ui_1.png");

@@ -59,12 +59,7 @@ bool HopGameLayer::initWithKind(const HopGameKind& kind)
     // The backdrop shows the same picture and moves; the still one would only show through.
     m_pBg->setVisible(false);
     setTouchEnabled(false);
-    m_pButtons = ButtonsLayer::create();
-    if (m_pButtons != nullptr) {
-        m_pButtons->setNextHidden();
-        m_pButtons->setDelegate(this);
-        addChild(m_pButtons, kButtonsZOrder);
-    }
+    m_pButtons = ButtonsLayer::addTo(this, this, kButtonsZOrder);
     _initUI();
     return m_pBackdrop != nullptr && m_pGrid != nullptr && m_pBee != nullptr;
 }

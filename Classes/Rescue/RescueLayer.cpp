@@ -80,12 +80,7 @@ bool RescueLayer::init()
     }
     setTouchEnabled(false);
 
-    m_pButtonsLayer = ButtonsLayer::create();
-    if (m_pButtonsLayer != nullptr) {
-        m_pButtonsLayer->setNextHidden();
-        m_pButtonsLayer->setDelegate(this);
-        addChild(m_pButtonsLayer, kButtonsZOrder);
-    }
+    m_pButtonsLayer = ButtonsLayer::addTo(this, this, kButtonsZOrder);
     _initRescueItem();
     return true;
 }

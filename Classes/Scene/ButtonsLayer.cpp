@@ -37,6 +37,18 @@ ButtonsLayer* ButtonsLayer::create()
     return engine::createAutoreleased<ButtonsLayer>();
 }
 
+ButtonsLayer* ButtonsLayer::addTo(engine::Node* screen, ButtonsDelegate* delegate, int zOrder)
+{
+    ButtonsLayer* bar = create();
+    if (bar == nullptr || screen == nullptr) {
+        return nullptr;
+    }
+    bar->setNextHidden();
+    bar->setDelegate(delegate);
+    screen->addChild(bar, zOrder);
+    return bar;
+}
+
 bool ButtonsLayer::init()
 {
     if (!engine::Layer::init()) {

@@ -27,6 +27,9 @@ public:
         "Your image was unable to be saved. Please check your device storage and try again.";
 
     static ButtonsLayer* create();
+    // The usual bar of an activity screen: next hidden, the screen told of presses, added at zOrder.
+    // Returns the bar (a child of the screen), or none when it could not be made.
+    static ButtonsLayer* addTo(engine::Node* screen, ButtonsDelegate* delegate, int zOrder);
     bool init();
 
     // Not owned; may be none.

@@ -74,12 +74,7 @@ bool GameSelectLayer::init()
     }
     setTouchEnabled(false);
 
-    m_pButtonsLayer = ButtonsLayer::create();
-    if (m_pButtonsLayer != nullptr) {
-        m_pButtonsLayer->setNextHidden();
-        m_pButtonsLayer->setDelegate(this);
-        addChild(m_pButtonsLayer, kButtonsZOrder);
-    }
+    m_pButtonsLayer = ButtonsLayer::addTo(this, this, kButtonsZOrder);
 
     for (int i = 0; i < kPlaceCount; ++i) {
         const Place& place = kPlaces[i];

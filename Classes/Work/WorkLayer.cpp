@@ -50,12 +50,7 @@ bool WorkLayer::init()
         return false;
     }
     setTouchEnabled(false);
-    m_pButtons = ButtonsLayer::create();
-    if (m_pButtons != nullptr) {
-        m_pButtons->setNextHidden();
-        m_pButtons->setDelegate(this);
-        addChild(m_pButtons, kZButtons);
-    }
+    m_pButtons = ButtonsLayer::addTo(this, this, kZButtons);
     _initUI();
     return true;
 }

@@ -73,8 +73,3 @@ void GameController::_switchTo(engine::Scene* scene, const char* operation)
     }
     director->replaceSceneWithFade(scene, kTransitionSeconds, engine::Color3B::black());
 }
-
-void GameController::_notBuiltYet(const char* operation, const char* screen)
-{
-    engine::log("GameController::%s==>%s is not in the game yet; staying where we are", operation, screen);
-}

@@ -36,6 +36,4 @@ private:
 
     // Runs the scene directly when none is running yet, else fades to it.
     void _switchTo(engine::Scene* scene, const char* operation);
-    // For screens that are not part of the game yet: the entry says so and leaves things as they are.
-    void _notBuiltYet(const char* operation, const char* screen);
 };

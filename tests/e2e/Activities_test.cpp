@@ -81,10 +81,7 @@ TEST_F(ActivityRoad, CareCentreFiveStepsTwiceOverThroughPlayAgainThenNext)
 {
     play([](GameDriver& game) {
         Player player(game);
-        ASSERT_TRUE(player.reachHome());
-        ASSERT_TRUE(player.openMap());
-        ASSERT_TRUE(player.enterPlace(Place::Care));
-        ASSERT_TRUE(game.waitForScreen("CareLayer"));
+        ASSERT_TRUE(player.walkInto(Place::Care, "CareLayer")) << game.screen();
         EXPECT_TRUE(game.logged("GameController::enterCareScene"));
 
         playCareCentre(game, player);
@@ -123,10 +120,7 @@ TEST_F(ActivityRoad, RescueHouseEveryBeeTreatedEachBoardPlayAgainThenNext)
 {
     play([](GameDriver& game) {
         Player player(game);
-        ASSERT_TRUE(player.reachHome());
-        ASSERT_TRUE(player.openMap());
-        ASSERT_TRUE(player.enterPlace(Place::Rescue));
-        ASSERT_TRUE(game.waitForScreen("RescueLayer"));
+        ASSERT_TRUE(player.walkInto(Place::Rescue, "RescueLayer")) << game.screen();
         game.wait(1.5f);
         std::string reward;
         for (int bee = 0; bee < RescueLayer::kBeeCount; ++bee) {
@@ -152,10 +146,7 @@ TEST_F(ActivityRoad, BackgroundOrNoInTheMiddleOfATreatmentLosesNothing)
 {
     play([](GameDriver& game) {
         Player player(game);
-        ASSERT_TRUE(player.reachHome());
-        ASSERT_TRUE(player.openMap());
-        ASSERT_TRUE(player.enterPlace(Place::Rescue));
-        ASSERT_TRUE(game.waitForScreen("RescueLayer"));
+        ASSERT_TRUE(player.walkInto(Place::Rescue, "RescueLayer")) << game.screen();
         game.wait(1.5f);
         auto* house = dynamic_cast<RescueLayer*>(game.mainLayer());
         ASSERT_TRUE(game.tap(house->getBee(0)));
@@ -185,10 +176,7 @@ TEST_F(ActivityRoad, BackgroundBetweenTwoThornsOfTheCareCentreLosesNothing)
 {
     play([](GameDriver& game) {
         Player player(game);
-        ASSERT_TRUE(player.reachHome());
-        ASSERT_TRUE(player.openMap());
-        ASSERT_TRUE(player.enterPlace(Place::Care));
-        ASSERT_TRUE(game.waitForScreen("CareLayer"));
+        ASSERT_TRUE(player.walkInto(Place::Care, "CareLayer")) << game.screen();
         game.wait(1.5f);
         CareRoleLayer* step = careStep(game, kCareRoleIssueSticks);
         ASSERT_NE(step, nullptr);

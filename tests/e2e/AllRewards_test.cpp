@@ -102,10 +102,7 @@ TEST_F(AllRewardsRoad, EveryItemWonThenTheAwardCupFromThenOnAlsoAfterARestart)
             ASSERT_TRUE(player.pressHomeButton());
             ASSERT_TRUE(player.waitForQuestion());
             ASSERT_TRUE(player.answer(true));
-            ASSERT_TRUE(player.reachHome());
-            ASSERT_TRUE(player.openMap());
-            ASSERT_TRUE(player.enterPlace(Place::Dress));
-            ASSERT_TRUE(game.waitForScreen("DressLayer"));
+            ASSERT_TRUE(player.walkInto(Place::Dress, "DressLayer")) << game.screen();
         }
         game.wait(1.5f);
         // Every piece of the strip shows in full colour.
@@ -119,10 +116,7 @@ TEST_F(AllRewardsRoad, EveryItemWonThenTheAwardCupFromThenOnAlsoAfterARestart)
     play([](GameDriver& game) {
         Player player(game);
         EXPECT_TRUE(ItemManager::getInstance()->_getUnlockItems().empty());
-        ASSERT_TRUE(player.reachHome());
-        ASSERT_TRUE(player.openMap());
-        ASSERT_TRUE(player.enterPlace(Place::Rescue));
-        ASSERT_TRUE(game.waitForScreen("RescueLayer"));
+        ASSERT_TRUE(player.walkInto(Place::Rescue, "RescueLayer")) << game.screen();
         game.wait(1.5f);
         ASSERT_TRUE(rescueOneBee(game, player, 1));
         EXPECT_EQ(player.waitForBoard(), ItemManager::kAwardCupName);

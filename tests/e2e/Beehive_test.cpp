@@ -134,10 +134,7 @@ TEST_F(BeehiveRoad, LockedColourWonInAHoppingGamePaintsTheHiveAndTheFlowerGameEn
     play([](GameDriver& game) {
         Player player(game);
         const std::string colour = BeeHomeLayer::itemName(BeeHomeLayer::kColorCategory, kColour);
-        ASSERT_TRUE(player.reachHome());
-        ASSERT_TRUE(player.openMap());
-        ASSERT_TRUE(player.enterPlace(Place::Work));
-        ASSERT_TRUE(game.waitForScreen("WorkLayer"));
+        ASSERT_TRUE(player.walkInto(Place::Work, "WorkLayer")) << game.screen();
         BeeHomeLayer* board = openHive(game, 0);
         ASSERT_NE(board, nullptr);
         ASSERT_TRUE(showColours(game, board));
@@ -200,10 +197,7 @@ TEST_F(BeehiveRoad, HoneyWithoutPaintEndsOnTheBoardWhoseNextLeadsOn)
 {
     play([](GameDriver& game) {
         Player player(game);
-        ASSERT_TRUE(player.reachHome());
-        ASSERT_TRUE(player.openMap());
-        ASSERT_TRUE(player.enterPlace(Place::Work));
-        ASSERT_TRUE(game.waitForScreen("WorkLayer"));
+        ASSERT_TRUE(player.walkInto(Place::Work, "WorkLayer")) << game.screen();
         BeeHomeLayer* board = openHive(game, 2);
         ASSERT_NE(board, nullptr);
         ASSERT_TRUE(game.tap(board->getNextButton()));

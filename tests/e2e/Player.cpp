@@ -153,6 +153,11 @@ bool Player::enterPlace(Place place)
     return m_game.tap(map->getRooms()[index].get());
 }
 
+bool Player::walkInto(Place place, const char* screen)
+{
+    return reachHome() && openMap() && enterPlace(place) && m_game.waitForScreen(screen);
+}
+
 bool Player::waitForQuestion()
 {
     if (m_game.waitForNode("Dialog", 2.0f) == nullptr) {

@@ -26,6 +26,8 @@ public:
     bool openMap();
     // From the map: taps the building; the screen it leads to is the caller's to wait for.
     bool enterPlace(Place place);
+    // From the launch to the activity's screen: home, the map, the building, then that screen.
+    bool walkInto(Place place, const char* screen);
     // The screen's question (or message) is up and the game has paused.
     bool waitForQuestion();
     // Taps YES (or OK) or NO on the question showing; false when there is none.

@@ -186,10 +186,7 @@ TEST_F(RewardRoad, LockedDressPieceIsWonInAHoppingGameThenWornAndKeptAfterAResta
     std::string keyFile = (m_folder / "piece.txt").string();
     play([keyFile](GameDriver& game) {
         Player player(game);
-        ASSERT_TRUE(player.reachHome());
-        ASSERT_TRUE(player.openMap());
-        ASSERT_TRUE(player.enterPlace(Place::Dress));
-        ASSERT_TRUE(game.waitForScreen("DressLayer"));
+        ASSERT_TRUE(player.walkInto(Place::Dress, "DressLayer")) << game.screen();
         game.wait(1.5f);
         auto* room = dynamic_cast<DressLayer*>(game.mainLayer());
         std::string key;

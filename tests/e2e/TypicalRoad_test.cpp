@@ -24,10 +24,7 @@ TEST_F(TypicalRoad, FeverOfTheThirdBeeRubbedAwayWithTheIceBagWinsARewardAndNextL
 {
     play([](GameDriver& game) {
         Player player(game);
-        ASSERT_TRUE(player.reachHome());
-        ASSERT_TRUE(player.openMap());
-        ASSERT_TRUE(player.enterPlace(Place::Rescue));
-        ASSERT_TRUE(game.waitForScreen("RescueLayer"));
+        ASSERT_TRUE(player.walkInto(Place::Rescue, "RescueLayer")) << game.screen();
         EXPECT_TRUE(game.logged("GameController::enterRescueScene"));
         game.wait(1.5f);
 

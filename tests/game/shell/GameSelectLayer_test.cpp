@@ -187,17 +187,15 @@ TEST_F(GameSelectLayerTest, OnAWideScreenTheLandscapeGrowsAndStaysCentred)
     }
 }
 
-TEST_F(GameSelectLayerTest, ATapEntersTheBuildingsActivityAndTheOtherBoardsSlideAway)
+TEST_F(GameSelectLayerTest, ATapEntersTheBuildingsActivityAndTheActivityReplacesTheMap)
 {
     struct Case {
         int index;
         const char* entries;  // what the controller is asked for, either of two names
-        bool built;           // the activity is in the game: the map fades out
     };
     const Case cases[] = {
-        {0, "enterDressScene", true}, {1, "enterWorkScene", true},
-        {2, "enterLandGameScene|enterRiverGameScene", true},
-        {3, "enterCareScene", true},  {4, "enterRescueScene", true},
+        {0, "enterDressScene"}, {1, "enterWorkScene"}, {2, "enterLandGameScene|enterRiverGameScene"},
+        {3, "enterCareScene"},  {4, "enterRescueScene"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entries);
@@ -205,7 +203,6 @@ TEST_F(GameSelectLayerTest, ATapEntersTheBuildingsActivityAndTheOtherBoardsSlide
         GameSelectLayer* map = showMap();
         ASSERT_NE(map, nullptr);
         advance(3.1f);
-        const std::vector<engine::RefPtr<engine::Sprite>> boards = map->getTitles();
 
         engine::AudioEngine::getInstance()->unloadEffect(kTapSound);
         size_t mark = LogRing::mark();
@@ -218,24 +215,8 @@ TEST_F(GameSelectLayerTest, ATapEntersTheBuildingsActivityAndTheOtherBoardsSlide
         EXPECT_EQ(asked, 1u);
         EXPECT_EQ(LogRing::countSince(mark, "GameController::enter"), 1u) << "and nothing else";
 
-        if (c.built) {
-            advance(1.3f);
-            EXPECT_NE(mainLayerName(), "GameSelectLayer") << "the activity replaced the map";
-            continue;
-        }
-        // The activities not in the game yet leave the map on stage, so the boards can be
-        // watched to the end: board with tag t leaves at 0.25 t s and takes 1 s.
-        advance(1.2f);
-        for (const auto& board : boards) {
-            EXPECT_EQ(board->getPositionX(), kBoardAt[board->getTag() - 5].x) << "still waiting";
-        }
-        advance(9 * 0.25f + 1.0f - 1.2f + 0.1f);
-        for (const auto& board : boards) {
-            SCOPED_TRACE(board->getTag());
-            bool chosen = board->getTag() == c.index + 5;
-            EXPECT_NEAR(board->getPositionX(), chosen ? kBoardAt[c.index].x : 1500.0f, 0.01f);
-            EXPECT_NEAR(board->getPositionY(), kBoardAt[board->getTag() - 5].y, 10.01f) << "only sideways";
-        }
+        advance(1.3f);
+        EXPECT_NE(mainLayerName(), "GameSelectLayer") << "the activity replaced the map";
     }
 }
 

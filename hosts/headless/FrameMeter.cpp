@@ -31,6 +31,13 @@ double FrameMeter::threadCpuMillis()
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+double FrameMeter::processCpuMillis()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double FrameMeter::wallMillis()
 {
     using namespace std::chrono;
@@ -50,10 +57,11 @@ long FrameMeter::peakMemoryKb()
     return 0;
 }
 
-void FrameMeter::add(double cpuMillis, double wallMillis, unsigned int drawCalls)
+void FrameMeter::add(double cpuMillis, double wallMillis, unsigned int drawCalls, double allThreadsMillis)
 {
     m_cpu.push_back(cpuMillis);
     m_wallSamples.push_back(wallMillis);
+    m_allThreads.push_back(allThreadsMillis);
     m_drawCalls.push_back(drawCalls);
     m_wall += wallMillis;
 }
@@ -73,6 +81,11 @@ double FrameMeter::wallPercentile(double p) const
     return percentileOf(m_wallSamples, p);
 }
 
+double FrameMeter::allThreadsPercentile(double p) const
+{
+    return percentileOf(m_allThreads, p);
+}
+
 unsigned int FrameMeter::drawCallsMedian() const
 {
     return percentileOf(m_drawCalls, 0.5);
@@ -85,12 +98,13 @@ unsigned int FrameMeter::drawCallsMax() const
 
 std::string FrameMeter::summary(const std::string& label) const
 {
-    char line[320];
+    char line[400];
     std::snprintf(line, sizeof line,
                   "measure %s: %zu frames, %.1f fps, cpu median %.2f ms, p99 %.2f ms, frame median %.2f ms, p99 %.2f ms, "
-                  "draw calls median %u, max %u",
+                  "all threads median %.2f ms, p99 %.2f ms, draw calls median %u, max %u",
                   label.c_str(), count(), framesPerSecond(), cpuPercentile(0.5), cpuPercentile(0.99),
-                  wallPercentile(0.5), wallPercentile(0.99), drawCallsMedian(), drawCallsMax());
+                  wallPercentile(0.5), wallPercentile(0.99), allThreadsPercentile(0.5), allThreadsPercentile(0.99),
+                  drawCallsMedian(), drawCallsMax());
     return line;
 }
 

@@ -100,12 +100,14 @@ void Runner::frame()
 {
     const double wall0 = FrameMeter::wallMillis();
     const double cpu0 = FrameMeter::threadCpuMillis();
+    const double all0 = FrameMeter::processCpuMillis();
     engine::HostEntries::frame(static_cast<float>(m_options.dt));
     if (m_meter) {
         // Each measured frame is waited for to the last pixel, so the frame rate is honest.
         const double cpu1 = FrameMeter::threadCpuMillis();
         glFinish();
-        m_meter->add(cpu1 - cpu0, FrameMeter::wallMillis() - wall0, engine::Director::getInstance()->getDrawCalls());
+        m_meter->add(cpu1 - cpu0, FrameMeter::wallMillis() - wall0, engine::Director::getInstance()->getDrawCalls(),
+                     FrameMeter::processCpuMillis() - all0);
     }
     collectLog();
     if (++m_framesRun == 1 && m_options.bench) {

@@ -159,6 +159,10 @@ bool Renderer::reset()
     // The old names belong to a context that is gone: forget them without deleting.
     m_textured = m_color = m_vertexBuffer = m_indexBuffer = 0;
     m_pending.clear();
+    m_pendingKeep.reset();
+    m_held.clear();
+    m_heldQuads.clear();
+    m_clearHeld = false;
     m_targets.clear();
     m_scissors.clear();
     m_scissorDepths.clear();
@@ -215,11 +219,19 @@ void Renderer::invalidateState()
     m_boundTexture = 0;
     m_blendKnown = false;
     ++m_projectionGeneration;
+    // Whatever the caller draws next comes after what is held, so that goes out first.
+    if (!m_pending.empty() || !m_held.empty() || m_clearHeld) {
+        flush();
+    }
 }
 
 void Renderer::beginFrame(const Rect& viewportPixels, const Rect& space, const Color4F& clear)
 {
     m_pending.clear();
+    m_pendingKeep.reset();
+    m_held.clear();
+    m_heldQuads.clear();
+    m_clearHeld = false;
     m_drawCalls = 0;
     m_quads = 0;
     m_targets.clear();
@@ -239,8 +251,9 @@ void Renderer::beginFrame(const Rect& viewportPixels, const Rect& space, const C
     glEnable(GL_BLEND);
     m_targets.push_back(Target{m_baseFramebuffer, viewportPixels, space});
     applyTarget(m_targets.back());
-    glClearColor(clear.r, clear.g, clear.b, clear.a);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // Cleared when the held batches go out, unless an opaque quad covered everything by then.
+    m_clearHeld = true;
+    m_clearColor = clear;
 }
 
 void Renderer::endFrame()
@@ -250,34 +263,92 @@ void Renderer::endFrame()
     m_lastQuads = m_quads;
 }
 
+namespace {
+
+bool coversFully(const Quad& quad)
+{
+    for (const QuadVertex& corner : quad.corners) {
+        if (corner.a != 255) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An opaque quad drawn "over" replaces what is below exactly: drawing it without blending gives
+// the same pixels and spares the rasteriser reading and mixing the target.
+BlendFunc effectiveBlend(const Quad& quad, bool opaqueSource, const BlendFunc& blend)
+{
+    if (opaqueSource && blend == BlendFunc::premultiplied() && coversFully(quad)) {
+        return BlendFunc::disabled();
+    }
+    return blend;
+}
+
+} // namespace
+
 void Renderer::drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend)
+{
+    drawQuad(quad, texture, blend, texture != nullptr && texture->isOpaque());
+}
+
+void Renderer::drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend, bool opaquePart)
 {
     GLuint name = texture != nullptr ? texture->getName() : 0;
     if (name == 0) {
         return;
     }
-    addQuad(quad, Program::Textured, name, blend);
+    addQuad(quad, Program::Textured, texture, effectiveBlend(quad, opaquePart, blend));
 }
 
 void Renderer::drawColorQuad(const Quad& quad, const BlendFunc& blend)
 {
-    addQuad(quad, Program::Color, 0, blend);
+    addQuad(quad, Program::Color, nullptr, effectiveBlend(quad, true, blend));
 }
 
-void Renderer::addQuad(const Quad& quad, Program program, GLuint texture, const BlendFunc& blend)
+void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend)
 {
-    if (!m_ready) {
+    if (!m_ready || m_targets.empty()) {
         return;
     }
-    bool sameBatch = !m_pending.empty() && m_pendingProgram == program && m_pendingTexture == texture &&
+    if (hidesEverything(quad, blend)) {
+        // Nothing held so far can show: this quad replaces every pixel of the target.
+        m_pending.clear();
+        m_held.clear();
+        m_heldQuads.clear();
+        m_clearHeld = false;
+    }
+    const GLuint name = texture != nullptr ? texture->getName() : 0;
+    bool sameBatch = !m_pending.empty() && m_pendingProgram == program && m_pendingTexture == name &&
                      m_pendingBlend == blend;
     if (!sameBatch || m_pending.size() >= kMaxQuadsPerBatch) {
-        flush();
+        closeBatch();
         m_pendingProgram = program;
-        m_pendingTexture = texture;
+        m_pendingTexture = name;
+        m_pendingKeep = texture;
         m_pendingBlend = blend;
     }
     m_pending.push_back(quad);
+}
+
+bool Renderer::hidesEverything(const Quad& quad, const BlendFunc& blend) const
+{
+    const size_t base = m_scissorDepths.empty() ? 0 : m_scissorDepths.back();
+    if (blend != BlendFunc::disabled() || m_scissors.size() > base) {
+        return false;
+    }
+    // An upright quad whose corners reach past the target's edges on every side.
+    const QuadVertex* c = quad.corners;
+    const bool upright = c[0].y == c[1].y && c[2].y == c[3].y && c[0].x == c[2].x && c[1].x == c[3].x;
+    if (!upright) {
+        return false;
+    }
+    const Rect& space = m_targets.back().space;
+    const float minX = std::min(c[0].x, c[1].x);
+    const float maxX = std::max(c[0].x, c[1].x);
+    const float minY = std::min(c[0].y, c[2].y);
+    const float maxY = std::max(c[0].y, c[2].y);
+    return minX <= space.getMinX() && maxX >= space.getMaxX() && minY <= space.getMinY() && maxY >= space.getMaxY();
 }
 
 void Renderer::bindProgram(Program program)
@@ -305,6 +376,13 @@ void Renderer::bindBlend(const BlendFunc& blend)
     if (m_blendKnown && blend == m_boundBlend) {
         return;
     }
+    if (blend == BlendFunc::disabled()) {
+        glDisable(GL_BLEND);
+        m_boundBlend = blend;
+        m_blendKnown = true;
+        return;
+    }
+    glEnable(GL_BLEND);
     if (blend.keepsTargetAlpha) {
         glBlendFuncSeparate(blend.src, blend.dst, GL_ZERO, GL_ONE);
     } else {
@@ -326,19 +404,60 @@ void Renderer::bindTexture(GLuint name)
 
 void Renderer::flush()
 {
-    if (m_pending.empty() || !m_ready || m_targets.empty()) {
-        m_pending.clear();
+    closeBatch();
+    submitHeld();
+}
+
+void Renderer::closeBatch()
+{
+    if (m_pending.empty()) {
+        m_pendingKeep.reset();
+        return;
+    }
+    Batch batch;
+    batch.program = m_pendingProgram;
+    batch.texture = m_pendingTexture;
+    batch.keep = std::move(m_pendingKeep);
+    batch.blend = m_pendingBlend;
+    batch.first = m_heldQuads.size();
+    batch.count = m_pending.size();
+    m_heldQuads.insert(m_heldQuads.end(), m_pending.begin(), m_pending.end());
+    m_held.push_back(std::move(batch));
+    m_pending.clear();
+    m_pendingKeep.reset();
+}
+
+void Renderer::submitHeld()
+{
+    if (!m_ready || m_targets.empty()) {
+        m_held.clear();
+        m_heldQuads.clear();
+        m_clearHeld = false;
         return;
     }
     SubmitTimer timer(m_submitMillis);
-    bindProgram(m_pendingProgram);
-    bindBlend(m_pendingBlend);
-    const bool textured = m_pendingProgram == Program::Textured;
+    if (m_clearHeld) {
+        glClearColor(m_clearColor.r, m_clearColor.g, m_clearColor.b, m_clearColor.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+        m_clearHeld = false;
+    }
+    for (const Batch& batch : m_held) {
+        submitBatch(batch);
+    }
+    m_held.clear();
+    m_heldQuads.clear();
+}
+
+void Renderer::submitBatch(const Batch& batch)
+{
+    bindProgram(batch.program);
+    bindBlend(batch.blend);
+    const bool textured = batch.program == Program::Textured;
     if (textured) {
-        bindTexture(m_pendingTexture);
+        bindTexture(batch.texture);
     }
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m_pending.size() * sizeof(Quad)), m_pending.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(batch.count * sizeof(Quad)), &m_heldQuads[batch.first]);
     const auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
     glEnableVertexAttribArray(kPosition);
     glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, stride,
@@ -354,10 +473,9 @@ void Renderer::flush()
     glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<const void*>(offsetof(QuadVertex, r)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_pending.size() * 6), GL_UNSIGNED_SHORT, nullptr);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.count * 6), GL_UNSIGNED_SHORT, nullptr);
     ++m_drawCalls;
-    m_quads += static_cast<unsigned int>(m_pending.size());
-    m_pending.clear();
+    m_quads += static_cast<unsigned int>(batch.count);
 }
 
 // ---- targets and clipping ----
@@ -377,6 +495,7 @@ void Renderer::pushRenderTarget(GLuint framebuffer, const Rect& viewportPixels, 
     flush();
     // Render textures may draw outside a frame, before the first one set GL up.
     glEnable(GL_BLEND);
+    m_blendKnown = false;
     // Scissors belong to the target they were made in; the new target starts unclipped.
     m_scissorDepths.push_back(m_scissors.size());
     m_targets.push_back(Target{framebuffer, viewportPixels, space});

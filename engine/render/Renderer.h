@@ -1,5 +1,7 @@
 // Draws quads with OpenGL ES 2: consecutive quads that share texture, blend function and shader go
 // out in one call. Keeps a scissor stack and a render-target stack; reads pixels back.
+// Batches are held until the target or the clipping changes (or the frame ends), so that an opaque
+// quad over the whole target can drop everything it hides, the clear included.
 #pragma once
 
 #include <cstddef>
@@ -10,11 +12,12 @@
 
 #include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
+#include "engine/base/RefPtr.h"
 #include "engine/render/BlendFunc.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine {
 
-class Texture2D;
 
 struct QuadVertex {
     float x, y;
@@ -49,8 +52,11 @@ public:
 
     // A textured quad (vertex colours premultiplied, positions in the current target's points).
     void drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend);
+    // The same, for a part of the texture the caller knows to be fully opaque.
+    void drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend, bool opaquePart);
     // An untextured quad in a premultiplied colour.
     void drawColorQuad(const Quad& quad, const BlendFunc& blend);
+    // Sends everything held so far to GL.
     void flush();
 
     // Clipping to a rectangle in the current target's points, intersected with the enclosing one.
@@ -84,6 +90,14 @@ public:
 
 private:
     enum class Program { None, Textured, Color };
+    struct Batch {
+        Program program = Program::None;
+        GLuint texture = 0;
+        RefPtr<Texture2D> keep;  // the texture stays alive until the batch is sent
+        BlendFunc blend;
+        size_t first = 0;
+        size_t count = 0;
+    };
     struct Target {
         GLuint framebuffer = 0;
         Rect viewport;
@@ -97,7 +111,11 @@ private:
     void applyTarget(const Target& target);
     void applyScissor();
     Rect toPixels(const Rect& rect) const;
-    void addQuad(const Quad& quad, Program program, GLuint texture, const BlendFunc& blend);
+    void addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend);
+    void closeBatch();
+    void submitHeld();
+    void submitBatch(const Batch& batch);
+    bool hidesEverything(const Quad& quad, const BlendFunc& blend) const;
 
     GLuint m_textured = 0;
     GLuint m_color = 0;
@@ -110,7 +128,12 @@ private:
     std::vector<Quad> m_pending;
     Program m_pendingProgram = Program::None;
     GLuint m_pendingTexture = 0;
+    RefPtr<Texture2D> m_pendingKeep;
     BlendFunc m_pendingBlend;
+    std::vector<Batch> m_held;
+    std::vector<Quad> m_heldQuads;
+    bool m_clearHeld = false;
+    Color4F m_clearColor;
 
     Program m_boundProgram = Program::None;
     GLuint m_boundTexture = 0;

@@ -206,6 +206,7 @@ Texture2D* Texture2D::createRenderTarget(int width, int height)
     texture->m_renderTarget = true;
     texture->m_width = width;
     texture->m_height = height;
+    texture->m_contentRect = Rect(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
     texture->autorelease();
     return texture;
 }
@@ -272,6 +273,85 @@ void Texture2D::setPixels(const uint8_t* rgba, int width, int height)
             m_pixels[i + c] = static_cast<uint8_t>((m_pixels[i + c] * a + 127) / 255);
         }
     }
+    measureCoverage();
+}
+
+void Texture2D::measureCoverage()
+{
+    // Lets the renderer skip blending for opaque pictures and leave out transparent margins:
+    // on a software rasteriser filling pixels is most of a frame.
+    bool opaque = true;
+    int minX = m_width;
+    int minY = m_height;
+    int maxX = -1;
+    int maxY = -1;
+    for (int y = 0; y < m_height; ++y) {
+        const uint8_t* row = &m_pixels[static_cast<size_t>(y) * m_width * 4];
+        for (int x = 0; x < m_width; ++x) {
+            const uint8_t alpha = row[x * 4 + 3];
+            opaque = opaque && alpha == 255;
+            if (alpha == 0) {
+                continue;
+            }
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+    }
+    m_opaque = opaque && m_width > 0 && m_height > 0;
+    m_contentRect = maxX < 0 ? Rect()
+                             : Rect(static_cast<float>(minX), static_cast<float>(minY), static_cast<float>(maxX - minX + 1),
+                                    static_cast<float>(maxY - minY + 1));
+    measureCells();
+}
+
+void Texture2D::measureCells()
+{
+    // Only pictures of many cells gain: small ones are drawn whole and keep batching.
+    constexpr int kMinimumPixels = 256 * 256;
+    m_coverage.clear();
+    m_coverageColumns = 0;
+    m_coverageRows = 0;
+    if (m_width * m_height < kMinimumPixels || m_width < 2 * kCoverageCell || m_height < 2 * kCoverageCell) {
+        return;
+    }
+    const int columns = (m_width + kCoverageCell - 1) / kCoverageCell;
+    const int rows = (m_height + kCoverageCell - 1) / kCoverageCell;
+    m_coverage.reserve(static_cast<size_t>(columns) * rows);
+    m_coverageColumns = columns;
+    m_coverageRows = rows;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            m_coverage.push_back(judgeCell(column, row));
+        }
+    }
+}
+
+Texture2D::Coverage Texture2D::judgeCell(int column, int row) const
+{
+    // One pixel around the cell too: linear filtering at the cell's edge reads its neighbours.
+    const int x0 = std::max(0, column * kCoverageCell - 1);
+    const int y0 = std::max(0, row * kCoverageCell - 1);
+    const int x1 = std::min(m_width, (column + 1) * kCoverageCell + 1);
+    const int y1 = std::min(m_height, (row + 1) * kCoverageCell + 1);
+    bool anyShown = false;
+    bool allOpaque = true;
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* row0 = &m_pixels[(static_cast<size_t>(y) * m_width + x0) * 4];
+        for (int x = 0; x < x1 - x0; ++x) {
+            const uint8_t alpha = row0[x * 4 + 3];
+            anyShown = anyShown || alpha != 0;
+            allOpaque = allOpaque && alpha == 255;
+        }
+        if (anyShown && !allOpaque) {
+            return Coverage::Mixed;
+        }
+    }
+    if (!anyShown) {
+        return Coverage::Empty;
+    }
+    return allOpaque ? Coverage::Opaque : Coverage::Mixed;
 }
 
 void Texture2D::updatePixels(const uint8_t* rgba, int width, int height)

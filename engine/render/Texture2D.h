@@ -45,6 +45,26 @@ public:
     // Replaces the pixels (straight RGBA, top row first) and uploads them at the next draw.
     void updatePixels(const uint8_t* rgba, int width, int height);
 
+    // Every pixel fully opaque: drawn with the normal blend it simply replaces what is below.
+    bool isOpaque() const { return m_opaque; }
+    // The smallest rectangle (pixels, top row first) outside which every pixel is fully
+    // transparent; empty when the whole picture is. A render target's is its whole size.
+    const Rect& getContentRect() const { return m_contentRect; }
+
+    // Large pictures are judged in square cells of this many pixels: each cell is empty, opaque or
+    // mixed, counting the pixel around it that filtering reaches. None for small pictures and
+    // render targets.
+    static constexpr int kCoverageCell = 32;
+    enum class Coverage : uint8_t { Empty, Opaque, Mixed };
+    bool hasCoverage() const { return m_coverageColumns > 0; }
+    int getCoverageColumns() const { return m_coverageColumns; }
+    int getCoverageRows() const { return m_coverageRows; }
+    // Row by row, the top row of cells first.
+    Coverage getCoverage(int column, int row) const
+    {
+        return m_coverage[static_cast<size_t>(row) * m_coverageColumns + column];
+    }
+
     bool isRenderTarget() const { return m_renderTarget; }
     // Render targets only: premultiplied rows in GL order (bottom row first) to upload after a
     // context loss instead of empty storage. Dropped once uploaded.
@@ -59,6 +79,9 @@ private:
     bool loadFile();
     bool decode(const std::vector<uint8_t>& bytes, const std::string& name);
     void setPixels(const uint8_t* rgba, int width, int height);
+    void measureCoverage();
+    void measureCells();
+    Coverage judgeCell(int column, int row) const;
     bool upload();
     void applyFilter();
 
@@ -67,6 +90,11 @@ private:
     int m_width = 0;
     int m_height = 0;
     GLuint m_name = 0;
+    Rect m_contentRect;
+    std::vector<Coverage> m_coverage;
+    int m_coverageColumns = 0;
+    int m_coverageRows = 0;
+    bool m_opaque = false;
     bool m_linear = true;
     bool m_renderTarget = false;
 };

@@ -2,6 +2,7 @@
 // create(path) gives nullptr for a missing picture; createOrPlaceholder always gives something to draw.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/base/RefPtr.h"
@@ -56,6 +57,13 @@ public:
 
 
 private:
+    struct Tint {
+        uint8_t r, g, b, a;
+    };
+    void drawCells(Renderer* renderer, const AffineTransform& nodeToWorld, const Tint& tint);
+    void drawPart(Renderer* renderer, const AffineTransform& nodeToWorld, const Rect& part, bool opaquePart,
+                  const Tint& tint);
+
     RefPtr<Texture2D> m_texture;
     Rect m_rect;
     bool m_flipX = false;

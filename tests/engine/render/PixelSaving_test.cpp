@@ -1,0 +1,195 @@
+// Drawing fewer pixels must never change what shows: large pictures go out as cells without their
+// empty parts and with their opaque parts unblended, and an opaque quad over the whole screen drops
+// what it hides.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/ClippingRectNode.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "support/EngineTestSupport.h"
+
+namespace engine {
+namespace {
+
+using test::colorNear;
+using test::solidTexture;
+
+constexpr int kPictureW = 288;
+constexpr int kPictureH = 256;
+
+// Straight RGBA with every kind of cell: empty margins and an empty right-hand band, an opaque
+// block, and soft alpha everywhere else.
+std::vector<uint8_t> pictureRows()
+{
+    std::vector<uint8_t> px(static_cast<size_t>(kPictureW) * kPictureH * 4);
+    for (int y = 0; y < kPictureH; ++y) {
+        for (int x = 0; x < kPictureW; ++x) {
+            uint8_t* p = &px[(static_cast<size_t>(y) * kPictureW + x) * 4];
+            p[0] = static_cast<uint8_t>(x);
+            p[1] = static_cast<uint8_t>(y);
+            p[2] = 128;
+            if (x < 40 || y < 30 || x >= 230) {
+                p[3] = 0;
+            } else if (x >= 64 && x < 192 && y >= 64 && y < 160) {
+                p[3] = 255;
+            } else {
+                p[3] = static_cast<uint8_t>((x * 7 + y * 3) % 256);
+            }
+        }
+    }
+    return px;
+}
+
+// The same pixels as a render target's storage: never judged in cells, never taken as opaque.
+Texture2D* wholeCopy(const std::vector<uint8_t>& straight)
+{
+    std::vector<uint8_t> premultiplied = straight;
+    for (size_t i = 0; i < premultiplied.size(); i += 4) {
+        const unsigned a = premultiplied[i + 3];
+        for (size_t c = 0; c < 3; ++c) {
+            premultiplied[i + c] = static_cast<uint8_t>((premultiplied[i + c] * a + 127) / 255);
+        }
+    }
+    Texture2D* copy = Texture2D::createRenderTarget(kPictureW, kPictureH);
+    copy->keepTargetPixels(std::move(premultiplied));
+    return copy;
+}
+
+class PixelSavingTest : public test::GLTest {
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        scene = Scene::create();
+        Director::getInstance()->runWithScene(scene);
+    }
+    std::vector<uint8_t> screen()
+    {
+        frame();
+        return Director::getInstance()->getRenderer()->readPixels(0, 0, kWidth, kHeight);
+    }
+    Scene* scene = nullptr;
+};
+
+TEST_F(PixelSavingTest, LargePicturesShowTheSamePixelsAsWhenDrawnWhole)
+{
+    const std::vector<uint8_t> straight = pictureRows();
+    RefPtr<Texture2D> picture = Texture2D::createWithPixels(straight.data(), kPictureW, kPictureH);
+    RefPtr<Texture2D> copy = wholeCopy(straight);
+    ASSERT_TRUE(picture->hasCoverage());
+    ASSERT_FALSE(copy->hasCoverage());
+    RefPtr<Texture2D> stripes = solidTexture(kWidth, 8, Color4B{30, 200, 90, 255});
+
+    struct Case {
+        const char* name;
+        std::function<void(Sprite*)> place;
+        bool turned = false;
+    };
+    const Case cases[] = {
+        {"upright, one pixel a point", [](Sprite* s) { s->setPosition(20, 110); }},
+        {"scaled down, fractional place", [](Sprite* s) { s->setPosition(80.3f, 60.6f); s->setScale(0.43f); }},
+        {"scaled up and flipped across", [](Sprite* s) { s->setPosition(60, 20); s->setScale(1.37f); s->setFlippedX(true); }},
+        {"flipped upside down", [](Sprite* s) { s->setPosition(90, 70); s->setScale(0.6f); s->setFlippedY(true); }},
+        {"turned", [](Sprite* s) { s->setPosition(80, 60); s->setScale(0.5f); s->setRotation(30); }, true},
+        {"half transparent", [](Sprite* s) { s->setPosition(80, 60); s->setScale(0.5f); s->setOpacity(128); }},
+        {"a part of the picture", [](Sprite* s) {
+             s->setTextureRect(Rect(50, 40, 170, 130));
+             s->setPosition(80, 60);
+             s->setScale(0.8f);
+         }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> shown[2];
+        Texture2D* textures[2] = {picture.get(), copy.get()};
+        for (int i = 0; i < 2; ++i) {
+            scene->removeAllChildren();
+            // A background of stripes, so that a wrongly blended or missing pixel shows.
+            for (int y = 0; y < kHeight; y += 16) {
+                Sprite* band = Sprite::createWithTexture(stripes.get());
+                band->setAnchorPoint(Vec2::zero());
+                band->setPosition(0, static_cast<float>(y));
+                scene->addChild(band);
+            }
+            Sprite* sprite = Sprite::createWithTexture(textures[i]);
+            c.place(sprite);
+            scene->addChild(sprite);
+            shown[i] = screen();
+        }
+        ASSERT_EQ(shown[0].size(), shown[1].size());
+        // Upright parts sample exactly as the whole; a turned one, with other corners, may round a
+        // channel the other way now and then.
+        int worst = 0;
+        for (size_t p = 0; p < shown[0].size(); ++p) {
+            worst = std::max(worst, std::abs(shown[0][p] - shown[1][p]));
+        }
+        EXPECT_LE(worst, c.turned ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(PixelSavingTest, AnOpaqueQuadOverTheWholeScreenDropsWhatItHides)
+{
+    RefPtr<Texture2D> small = solidTexture(20, 20, Color4B{255, 0, 0, 255});
+    RefPtr<Texture2D> cover = solidTexture(kWidth, kHeight, Color4B{0, 0, 255, 255});
+    RefPtr<Texture2D> onTop = solidTexture(10, 10, Color4B{255, 255, 0, 255});
+    const Color4B blue{0, 0, 255, 255};
+    struct Case {
+        const char* name;
+        std::function<Node*()> makeCover;
+        unsigned int drawCalls;  // of the five batches: red, green, red, the cover, yellow
+        Color4B atCorner;        // the lower-left pixel, under the cover's edge
+    };
+    const Case cases[] = {
+        {"an opaque picture", [&] { return Sprite::createWithTexture(cover.get()); }, 2, blue},
+        {"an opaque colour", [] { return LayerColor::create(Color4B{0, 0, 255, 255}); }, 2, blue},
+        {"seen through", [&] {
+             Sprite* s = Sprite::createWithTexture(cover.get());
+             s->setOpacity(200);
+             return s;
+         }, 5, Color4B{55, 0, 200, 255}},
+        {"one point short", [&] {
+             Sprite* s = Sprite::createWithTexture(cover.get());
+             s->setPosition(1, 0);
+             return s;
+         }, 5, Color4B{255, 0, 0, 255}},
+        {"clipped", [&] {
+             ClippingRectNode* clip = ClippingRectNode::create(Rect(0, 0, kWidth, kHeight));
+             clip->addChild(Sprite::createWithTexture(cover.get()));
+             return clip;
+         }, 5, blue},
+    };
+    for (const Case& c : cases) {
+        scene->removeAllChildren();
+        const Color4B colours[3] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}};
+        for (int i = 0; i < 3; ++i) {
+            Sprite* s = Sprite::createWithTexture(i == 1 ? solidTexture(20, 20, colours[1]) : small.get());
+            s->setAnchorPoint(Vec2::zero());
+            s->setPosition(static_cast<float>(i * 5), 0);
+            scene->addChild(s);
+        }
+        Node* coverNode = c.makeCover();
+        if (dynamic_cast<Sprite*>(coverNode) != nullptr) {
+            coverNode->setAnchorPoint(Vec2::zero());
+        }
+        scene->addChild(coverNode);
+        Sprite* top = Sprite::createWithTexture(onTop.get());
+        top->setPosition(80, 60);
+        scene->addChild(top);
+        frame();
+        EXPECT_EQ(Director::getInstance()->getDrawCalls(), c.drawCalls) << c.name;
+        EXPECT_TRUE(colorNear(pixelAt(0.5f, 10.5f), c.atCorner, 1)) << c.name;
+        EXPECT_TRUE(colorNear(pixelAt(80, 60), Color4B{255, 255, 0, 255}, 0)) << c.name;
+    }
+}
+
+} // namespace
+} // namespace engine

@@ -311,6 +311,9 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
     if (!m_ready || m_targets.empty()) {
         return;
     }
+    if (m_targets.size() > 1) {
+        noteDrawn(quad);
+    }
     if (hidesEverything(quad, blend)) {
         // Nothing held so far can show: this quad replaces every pixel of the target.
         m_pending.clear();
@@ -319,16 +322,46 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
         m_clearHeld = false;
     }
     const GLuint name = texture != nullptr ? texture->getName() : 0;
+    const bool texelExact = isTexelExact(quad, texture);
     bool sameBatch = !m_pending.empty() && m_pendingProgram == program && m_pendingTexture == name &&
-                     m_pendingBlend == blend;
+                     m_pendingBlend == blend && m_pendingTexelExact == texelExact;
     if (!sameBatch || m_pending.size() >= kMaxQuadsPerBatch) {
         closeBatch();
         m_pendingProgram = program;
         m_pendingTexture = name;
         m_pendingKeep = texture;
         m_pendingBlend = blend;
+        m_pendingTexelExact = texelExact;
     }
     m_pending.push_back(quad);
+}
+
+bool Renderer::isTexelExact(const Quad& quad, const Texture2D* texture) const
+{
+    // Sampled at texel centres, linear filtering gives exactly the texel: the cheaper nearest
+    // lookup then shows the same pixels.
+    if (texture == nullptr || !texture->isAntiAliased()) {
+        return false;
+    }
+    const QuadVertex* c = quad.corners;
+    const bool upright = c[0].y == c[1].y && c[2].y == c[3].y && c[0].x == c[2].x && c[1].x == c[3].x &&
+                         c[0].v == c[1].v && c[2].v == c[3].v && c[0].u == c[2].u && c[1].u == c[3].u;
+    if (!upright) {
+        return false;
+    }
+    const Target& target = m_targets.back();
+    const float kx = target.viewport.size.width / target.space.size.width;
+    const float ky = target.viewport.size.height / target.space.size.height;
+    const float x0 = target.viewport.origin.x + (c[0].x - target.space.origin.x) * kx;
+    const float y0 = target.viewport.origin.y + (c[0].y - target.space.origin.y) * ky;
+    const float pixelsWide = std::fabs(c[1].x - c[0].x) * kx;
+    const float pixelsHigh = std::fabs(c[2].y - c[0].y) * ky;
+    const float texelsWide = std::fabs(c[1].u - c[0].u) * static_cast<float>(texture->getPixelsWide());
+    const float texelsHigh = std::fabs(c[2].v - c[0].v) * static_cast<float>(texture->getPixelsHigh());
+    constexpr float kSlack = 1e-3f;
+    const auto whole = [](float value) { return std::fabs(value - std::round(value)) < kSlack; };
+    return whole(x0) && whole(y0) && std::fabs(pixelsWide - texelsWide) < kSlack &&
+           std::fabs(pixelsHigh - texelsHigh) < kSlack;
 }
 
 bool Renderer::hidesEverything(const Quad& quad, const BlendFunc& blend) const
@@ -419,6 +452,7 @@ void Renderer::closeBatch()
     batch.texture = m_pendingTexture;
     batch.keep = std::move(m_pendingKeep);
     batch.blend = m_pendingBlend;
+    batch.texelExact = m_pendingTexelExact;
     batch.first = m_heldQuads.size();
     batch.count = m_pending.size();
     m_heldQuads.insert(m_heldQuads.end(), m_pending.begin(), m_pending.end());
@@ -473,7 +507,15 @@ void Renderer::submitBatch(const Batch& batch)
     glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<const void*>(offsetof(QuadVertex, r)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    if (batch.texelExact) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.count * 6), GL_UNSIGNED_SHORT, nullptr);
+    if (batch.texelExact) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
     ++m_drawCalls;
     m_quads += static_cast<unsigned int>(batch.count);
 }
@@ -503,13 +545,32 @@ void Renderer::pushRenderTarget(GLuint framebuffer, const Rect& viewportPixels, 
     applyScissor();
 }
 
-void Renderer::popRenderTarget()
+void Renderer::noteDrawn(const Quad& quad)
+{
+    float minX = quad.corners[0].x;
+    float maxX = minX;
+    float minY = quad.corners[0].y;
+    float maxY = minY;
+    for (const QuadVertex& corner : quad.corners) {
+        minX = std::min(minX, corner.x);
+        maxX = std::max(maxX, corner.x);
+        minY = std::min(minY, corner.y);
+        maxY = std::max(maxY, corner.y);
+    }
+    const Rect pixels = toPixels(Rect(minX, minY, maxX - minX, maxY - minY));
+    Rect& drawn = m_targets.back().drawn;
+    const bool empty = drawn.size.width <= 0.0f || drawn.size.height <= 0.0f;
+    drawn = empty ? pixels : drawn.unionWith(pixels);
+}
+
+Rect Renderer::popRenderTarget()
 {
     if (m_targets.empty() || m_scissorDepths.empty()) {
         log("Renderer::popRenderTarget without a matching push");
-        return;
+        return Rect();
     }
     flush();
+    const Rect drawn = m_targets.back().drawn;
     m_targets.pop_back();
     m_scissors.resize(std::min(m_scissors.size(), m_scissorDepths.back()));
     m_scissorDepths.pop_back();
@@ -518,10 +579,11 @@ void Renderer::popRenderTarget()
         glBindFramebuffer(GL_FRAMEBUFFER, m_baseFramebuffer);
         ++m_projectionGeneration;
         applyScissor();
-        return;
+        return drawn;
     }
     applyTarget(m_targets.back());
     applyScissor();
+    return drawn;
 }
 
 Rect Renderer::toPixels(const Rect& rect) const

@@ -64,7 +64,9 @@ public:
     void popScissor();
     // Drawing into a framebuffer with its own viewport (pixels) and projected space (points).
     void pushRenderTarget(GLuint framebuffer, const Rect& viewportPixels, const Rect& space);
-    void popRenderTarget();
+    // Gives the rectangle (framebuffer pixels) that holds everything drawn while the target was
+    // pushed; empty when nothing was.
+    Rect popRenderTarget();
 
     // The pixels of the bound framebuffer's rectangle (x, y from the lower left, in pixels) as
     // RGBA rows, top row first.
@@ -95,6 +97,7 @@ private:
         GLuint texture = 0;
         RefPtr<Texture2D> keep;  // the texture stays alive until the batch is sent
         BlendFunc blend;
+        bool texelExact = false;  // every quad puts one texel on one pixel, centre on centre
         size_t first = 0;
         size_t count = 0;
     };
@@ -102,6 +105,7 @@ private:
         GLuint framebuffer = 0;
         Rect viewport;
         Rect space;
+        Rect drawn;  // pixels, of everything drawn into a pushed target
     };
 
     bool buildGL();
@@ -111,11 +115,13 @@ private:
     void applyTarget(const Target& target);
     void applyScissor();
     Rect toPixels(const Rect& rect) const;
+    void noteDrawn(const Quad& quad);
     void addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend);
     void closeBatch();
     void submitHeld();
     void submitBatch(const Batch& batch);
     bool hidesEverything(const Quad& quad, const BlendFunc& blend) const;
+    bool isTexelExact(const Quad& quad, const Texture2D* texture) const;
 
     GLuint m_textured = 0;
     GLuint m_color = 0;
@@ -130,6 +136,7 @@ private:
     GLuint m_pendingTexture = 0;
     RefPtr<Texture2D> m_pendingKeep;
     BlendFunc m_pendingBlend;
+    bool m_pendingTexelExact = false;
     std::vector<Batch> m_held;
     std::vector<Quad> m_heldQuads;
     bool m_clearHeld = false;

@@ -4,6 +4,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <set>
@@ -209,6 +210,32 @@ Texture2D* Texture2D::createRenderTarget(int width, int height)
     texture->m_contentRect = Rect(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
     texture->autorelease();
     return texture;
+}
+
+void Texture2D::markCleared(bool transparent)
+{
+    if (!m_renderTarget) {
+        return;
+    }
+    m_contentRect = transparent ? Rect() : Rect(0.0f, 0.0f, static_cast<float>(m_width), static_cast<float>(m_height));
+}
+
+void Texture2D::markDrawn(const Rect& pixels)
+{
+    if (!m_renderTarget || pixels.size.width <= 0.0f || pixels.size.height <= 0.0f) {
+        return;
+    }
+    // Whole pixels, inside the texture.
+    const float minX = std::max(0.0f, std::floor(pixels.getMinX()));
+    const float minY = std::max(0.0f, std::floor(pixels.getMinY()));
+    const float maxX = std::min(static_cast<float>(m_width), std::ceil(pixels.getMaxX()));
+    const float maxY = std::min(static_cast<float>(m_height), std::ceil(pixels.getMaxY()));
+    if (maxX <= minX || maxY <= minY) {
+        return;
+    }
+    const Rect drawn(minX, minY, maxX - minX, maxY - minY);
+    const bool empty = m_contentRect.size.width <= 0.0f || m_contentRect.size.height <= 0.0f;
+    m_contentRect = empty ? drawn : m_contentRect.unionWith(drawn);
 }
 
 void Texture2D::keepTargetPixels(std::vector<uint8_t> rows)

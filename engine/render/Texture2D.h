@@ -66,6 +66,10 @@ public:
     }
 
     bool isRenderTarget() const { return m_renderTarget; }
+    // Render targets only: what was drawn into them since their last clear (pixels, rows as GL
+    // keeps them) becomes their content rectangle, so showing them leaves out what is still clear.
+    void markCleared(bool transparent);
+    void markDrawn(const Rect& pixels);
     // Render targets only: premultiplied rows in GL order (bottom row first) to upload after a
     // context loss instead of empty storage. Dropped once uploaded.
     void keepTargetPixels(std::vector<uint8_t> rows);

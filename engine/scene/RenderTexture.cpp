@@ -162,7 +162,7 @@ void RenderTexture::end()
     }
     m_drawing = false;
     if (Renderer* renderer = currentRenderer()) {
-        renderer->popRenderTarget();
+        m_texture->markDrawn(renderer->popRenderTarget());
     }
 }
 
@@ -181,6 +181,7 @@ void RenderTexture::clear(float r, float g, float b, float a)
     // The texture holds premultiplied colour, as every picture the renderer draws.
     glClearColor(std::clamp(r, 0.0f, 1.0f) * a, std::clamp(g, 0.0f, 1.0f) * a, std::clamp(b, 0.0f, 1.0f) * a, a);
     glClear(GL_COLOR_BUFFER_BIT);
+    m_texture->markCleared(a == 0.0f);
     if (ownPass) {
         end();
     }

@@ -106,6 +106,36 @@ TEST_F(RenderTextureTest, ShownAndReadTheRightWayUp)
     EXPECT_TRUE(colorNear(pixelAt(80, 90), Color4B{0, 0, 0, 255}, 0)) << "nothing outside its 40 points";
 }
 
+TEST_F(RenderTextureTest, OnlyWhatWasDrawnSinceTheLastClearIsShown)
+{
+    RenderTexture* rt = RenderTexture::create(100, 80);
+    ASSERT_NE(rt, nullptr);
+    const Rect& content = rt->getTexture()->getContentRect();
+    EXPECT_EQ(content.size, Size(0, 0)) << "a new texture is clear";
+    rt->drawNode(patch(kRed, 10, 20, 15, 5));
+    rt->drawNode(patch(kGreen, 60, 30, 10, 10));
+    EXPECT_EQ(content, Rect(10, 20, 60, 20)) << "both stamps, rows counted from the bottom";
+
+    Scene* scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    scene->addChild(patch(kBlue, 0, 0, kWidth, kHeight));
+    rt->setAnchorPoint(Vec2::zero());
+    scene->addChild(rt);
+    frame();
+    EXPECT_TRUE(colorNear(pixelAt(12, 22), kRed, 0));
+    EXPECT_TRUE(colorNear(pixelAt(65, 35), kGreen, 0));
+    EXPECT_TRUE(colorNear(pixelAt(40, 30), kBlue, 0)) << "clear parts show what is below";
+
+    rt->clear(1, 1, 1, 1);
+    EXPECT_EQ(content, Rect(0, 0, 100, 80)) << "an opaque clear fills it all";
+    frame();
+    EXPECT_TRUE(colorNear(pixelAt(95, 75), kWhite, 0));
+    rt->clear(0, 0, 0, 0);
+    EXPECT_EQ(content.size, Size(0, 0));
+    frame();
+    EXPECT_TRUE(colorNear(pixelAt(95, 75), kBlue, 0));
+}
+
 TEST_F(RenderTextureTest, AsSharpAsADenseScreen)
 {
     // Two pixels per point: 40 x 20 points are 80 x 40 pixels, drawn and shown in points.

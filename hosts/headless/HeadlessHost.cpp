@@ -126,6 +126,9 @@ int Runner::measure(const ScriptCommand& command)
     if (m_meter) {
         return fail(command, HeadlessHost::kExitBadScript, "\"" + m_measureLabel + "\" is still being measured");
     }
+    // Frames before the measure are not waited for: let the rasteriser finish them first, or the
+    // first measured frame would carry their pixels.
+    glFinish();
     m_meter.emplace();
     m_measureLabel = command.text;
     return HeadlessHost::kExitOk;

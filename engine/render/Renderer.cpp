@@ -311,7 +311,7 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
     if (!m_ready || m_targets.empty()) {
         return;
     }
-    if (m_targets.size() > 1) {
+    if (m_targets.back().pushed) {
         noteDrawn(quad);
     }
     if (hidesEverything(quad, blend)) {
@@ -540,7 +540,7 @@ void Renderer::pushRenderTarget(GLuint framebuffer, const Rect& viewportPixels, 
     m_blendKnown = false;
     // Scissors belong to the target they were made in; the new target starts unclipped.
     m_scissorDepths.push_back(m_scissors.size());
-    m_targets.push_back(Target{framebuffer, viewportPixels, space});
+    m_targets.push_back(Target{framebuffer, viewportPixels, space, Rect(), true});
     applyTarget(m_targets.back());
     applyScissor();
 }

@@ -106,6 +106,7 @@ private:
         Rect viewport;
         Rect space;
         Rect drawn;  // pixels, of everything drawn into a pushed target
+        bool pushed = false;
     };
 
     bool buildGL();

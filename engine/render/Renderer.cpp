@@ -56,6 +56,7 @@ void main() {
 )";
 
 unsigned int s_contextGeneration = 0;
+Renderer* s_ready = nullptr;  // the renderer with GL objects, told of texture changes
 
 // Adds the calling thread's CPU time over its own lifetime to a counter.
 class SubmitTimer {
@@ -139,6 +140,9 @@ Renderer::Renderer()
 
 Renderer::~Renderer()
 {
+    if (s_ready == this) {
+        s_ready = nullptr;
+    }
     if (!m_ready) {
         return;
     }
@@ -151,7 +155,21 @@ Renderer::~Renderer()
 bool Renderer::init()
 {
     m_ready = buildGL();
+    s_ready = m_ready ? this : s_ready;
     return m_ready;
+}
+
+void Renderer::textureChanging(GLuint name)
+{
+    Renderer* renderer = s_ready;
+    if (renderer == nullptr || name == 0) {
+        return;
+    }
+    const bool held = std::any_of(renderer->m_held.begin(), renderer->m_held.end(),
+                                  [name](const Batch& batch) { return batch.texture == name; });
+    if (held || (!renderer->m_pending.empty() && renderer->m_pendingTexture == name)) {
+        renderer->flush();
+    }
 }
 
 bool Renderer::reset()
@@ -168,6 +186,7 @@ bool Renderer::reset()
     m_scissorDepths.clear();
     invalidateState();
     m_ready = buildGL();
+    s_ready = m_ready ? this : s_ready;
     return m_ready;
 }
 

@@ -89,6 +89,9 @@ public:
     // GL state shared with other drawing code (render textures): call before drawing behind the
     // renderer's back, so that it binds again what it needs.
     void invalidateState();
+    // A texture's GL object is about to be replaced or refiltered: batches held with it go out
+    // first, as they were drawn.
+    static void textureChanging(GLuint name);
 
 private:
     enum class Program { None, Textured, Color };

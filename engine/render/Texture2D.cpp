@@ -12,6 +12,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/render/GLContext.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -388,6 +389,7 @@ void Texture2D::updatePixels(const uint8_t* rgba, int width, int height)
     }
     setPixels(rgba, width, height);
     if (m_name != 0 && hasCurrentContext()) {
+        Renderer::textureChanging(m_name);
         glDeleteTextures(1, &m_name);
     }
     m_name = 0;
@@ -437,6 +439,7 @@ void Texture2D::setAntiAliasTexParameters()
 {
     m_linear = true;
     if (m_name != 0) {
+        Renderer::textureChanging(m_name);
         ScopedBinding binding(m_name);
         applyFilter();
     }
@@ -446,6 +449,7 @@ void Texture2D::setAliasTexParameters()
 {
     m_linear = false;
     if (m_name != 0) {
+        Renderer::textureChanging(m_name);
         ScopedBinding binding(m_name);
         applyFilter();
     }

@@ -191,5 +191,35 @@ TEST_F(PixelSavingTest, AnOpaqueQuadOverTheWholeScreenDropsWhatItHides)
     }
 }
 
+TEST_F(PixelSavingTest, HeldBatchesKeepThePictureTheyWereDrawnWith)
+{
+    // Batches wait for the end of the frame; a texture changed in between must not reach back.
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    RefPtr<Texture2D> texture = solidTexture(10, 10, Color4B{255, 0, 0, 255});
+    auto quadAt = [](float x, float y) {
+        Quad q{};
+        const float corners[4][4] = {{x, y, 0, 1}, {x + 10, y, 1, 1}, {x, y + 10, 0, 0}, {x + 10, y + 10, 1, 0}};
+        for (int i = 0; i < 4; ++i) {
+            q.corners[i] = QuadVertex{corners[i][0], corners[i][1], corners[i][2], corners[i][3], 255, 255, 255, 255};
+        }
+        return q;
+    };
+    std::vector<uint8_t> bluePixels(10 * 10 * 4, 0);
+    for (size_t i = 0; i < bluePixels.size(); i += 4) {
+        bluePixels[i + 2] = 255;
+        bluePixels[i + 3] = 255;
+    }
+    renderer->beginFrame(Rect(0, 0, kWidth, kHeight), Rect(0, 0, kWidth, kHeight), Color4F{0, 0, 0, 1});
+    renderer->drawQuad(quadAt(10, 10), texture.get(), BlendFunc::premultiplied());
+    texture->updatePixels(bluePixels.data(), 10, 10);
+    renderer->drawQuad(quadAt(40, 10), texture.get(), BlendFunc::premultiplied());
+    texture->setAliasTexParameters();
+    renderer->drawQuad(quadAt(70, 10), texture.get(), BlendFunc::premultiplied());
+    renderer->endFrame();
+    EXPECT_TRUE(colorNear(pixelAt(15, 15), Color4B{255, 0, 0, 255}, 0));
+    EXPECT_TRUE(colorNear(pixelAt(45, 15), Color4B{0, 0, 255, 255}, 0));
+    EXPECT_TRUE(colorNear(pixelAt(75, 15), Color4B{0, 0, 255, 255}, 0));
+}
+
 } // namespace
 } // namespace engine

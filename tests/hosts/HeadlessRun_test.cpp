@@ -252,6 +252,9 @@ TEST_F(HeadlessRun, BenchTellsWhenTheFirstFrameIsDoneAndThePeakMemory)
 // Each frame is handed to the driver as it ends, so frames nobody shows do not pile up in it.
 TEST_F(HeadlessRun, MemoryStaysFlatWhileAScreenStaysUp)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory aside, so resident memory grows by design";
+#endif
     auto peakAfter = [this](const char* seconds) {
         std::string script = writeScript(std::string("wait ") + seconds + "\n");
         EXPECT_EQ(run("--headless --bench --script '" + script + "'"), 0) << m_output;

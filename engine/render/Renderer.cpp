@@ -180,7 +180,6 @@ bool Renderer::reset()
     m_pendingKeep.reset();
     m_held.clear();
     m_heldQuads.clear();
-    m_clearHeld = false;
     m_targets.clear();
     m_scissors.clear();
     m_scissorDepths.clear();
@@ -239,7 +238,7 @@ void Renderer::invalidateState()
     m_blendKnown = false;
     ++m_projectionGeneration;
     // Whatever the caller draws next comes after what is held, so that goes out first.
-    if (!m_pending.empty() || !m_held.empty() || m_clearHeld) {
+    if (!m_pending.empty() || !m_held.empty()) {
         flush();
     }
 }
@@ -250,7 +249,6 @@ void Renderer::beginFrame(const Rect& viewportPixels, const Rect& space, const C
     m_pendingKeep.reset();
     m_held.clear();
     m_heldQuads.clear();
-    m_clearHeld = false;
     m_drawCalls = 0;
     m_quads = 0;
     m_targets.clear();
@@ -270,9 +268,9 @@ void Renderer::beginFrame(const Rect& viewportPixels, const Rect& space, const C
     glEnable(GL_BLEND);
     m_targets.push_back(Target{m_baseFramebuffer, viewportPixels, space});
     applyTarget(m_targets.back());
-    // Cleared when the held batches go out, unless an opaque quad covered everything by then.
-    m_clearHeld = true;
-    m_clearColor = clear;
+    // The clear reaches past the viewport to the whole framebuffer: it always goes out.
+    glClearColor(clear.r, clear.g, clear.b, clear.a);
+    glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void Renderer::endFrame()
@@ -338,7 +336,6 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
         m_pending.clear();
         m_held.clear();
         m_heldQuads.clear();
-        m_clearHeld = false;
     }
     const GLuint name = texture != nullptr ? texture->getName() : 0;
     const bool texelExact = isTexelExact(quad, texture);
@@ -485,15 +482,9 @@ void Renderer::submitHeld()
     if (!m_ready || m_targets.empty()) {
         m_held.clear();
         m_heldQuads.clear();
-        m_clearHeld = false;
         return;
     }
     SubmitTimer timer(m_submitMillis);
-    if (m_clearHeld) {
-        glClearColor(m_clearColor.r, m_clearColor.g, m_clearColor.b, m_clearColor.a);
-        glClear(GL_COLOR_BUFFER_BIT);
-        m_clearHeld = false;
-    }
     for (const Batch& batch : m_held) {
         submitBatch(batch);
     }

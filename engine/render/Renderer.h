@@ -1,7 +1,7 @@
 // Draws quads with OpenGL ES 2: consecutive quads that share texture, blend function and shader go
 // out in one call. Keeps a scissor stack and a render-target stack; reads pixels back.
 // Batches are held until the target or the clipping changes (or the frame ends), so that an opaque
-// quad over the whole target can drop everything it hides, the clear included.
+// quad over the whole target can drop everything it hides.
 #pragma once
 
 #include <cstddef>
@@ -143,8 +143,6 @@ private:
     bool m_pendingTexelExact = false;
     std::vector<Batch> m_held;
     std::vector<Quad> m_heldQuads;
-    bool m_clearHeld = false;
-    Color4F m_clearColor;
 
     Program m_boundProgram = Program::None;
     GLuint m_boundTexture = 0;

@@ -1,6 +1,7 @@
 #include "Classes/Reward/ItemManager.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "Classes/Scene/GameController.h"
 #include "engine/base/Log.h"
@@ -62,15 +63,18 @@ void ItemManager::setItemUnlock(const std::string& name)
 void ItemManager::doFirstInstallDataInit()
 {
     if (!store()->getBoolForKey(kFirstInstallInitKey, false)) {
+        std::vector<std::string> keys;
         int lCategoryIndex = 0;
         for (const RewardCategory& category : kRewardCategories) {
             for (int n = 1; n <= category.count; ++n) {
                 std::string lItemKey = itemName(category, n);
                 engine::log("lItemKey = %s, lCategoryIndex = %d", lItemKey.c_str(), lCategoryIndex);
-                store()->setBoolForKey(lItemKey, false);
+                keys.push_back(std::move(lItemKey));
             }
             ++lCategoryIndex;
         }
+        // One commit for all of them: a first launch waits for the disk once, not 115 times.
+        store()->setBoolForKeys(keys, false);
     }
     store()->setBoolForKey(kFirstInstallInitKey, true);
     store()->flush();

@@ -381,3 +381,46 @@ TEST_F(UserDefaultTest, FailingWriteIsLoggedReturnsFalseAndLeavesTheStoreConsist
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UserDefaultTest, ManyKeysAreStoredInOneCommitOrNoneOfThem)
+{
+    std::vector<std::string> keys;
+    for (int i = 1; i <= 40; ++i) {
+        keys.push_back("Dress/maozi/" + std::to_string(i) + ".png");
+    }
+    ASSERT_TRUE(store->setBoolForKey(keys[3], false));
+    ASSERT_TRUE(store->setBoolForKeys(keys, true));
+    reopen();
+    for (const std::string& key : keys) {
+        EXPECT_TRUE(store->getBoolForKey(key)) << key;
+    }
+
+    // A disk that takes no more bytes: the whole batch fails and every old value stays.
+    std::vector<std::string> more = keys;
+    for (int i = 0; i < 400; ++i) {
+        more.push_back("extra/" + std::to_string(i) + std::string(200, 'k'));
+    }
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previous = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 1;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const size_t mark = LogRing::mark();
+    const bool stored = store->setBoolForKeys(more, false);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(stored);
+    EXPECT_TRUE(LogRing::containsSince(mark, "none was stored"));
+    reopen();
+    for (const std::string& key : keys) {
+        EXPECT_TRUE(store->getBoolForKey(key)) << key;
+    }
+    EXPECT_TRUE(store->getBoolForKey(more.back(), true)) << "no extra key was stored (the default shows)";
+    EXPECT_TRUE(asideFiles().empty());
+}
+
+} // namespace

@@ -44,8 +44,39 @@ AudioEngine* AudioEngine::getInstance()
     return instance;
 }
 
+void AudioEngine::holdDevice()
+{
+    if (m_device == DeviceState::Closed) {
+        m_held = true;
+    }
+}
+
+void AudioEngine::releaseDevice()
+{
+    if (!m_held) {
+        return;
+    }
+    m_held = false;
+    const HeldMusic music = m_heldMusic;
+    const std::string path = m_musicPath;
+    m_heldMusic = HeldMusic();
+    m_musicPath.clear();
+    if (path.empty()) {
+        return;
+    }
+    if (!music.play) {
+        preloadBackgroundMusic(path);
+        return;
+    }
+    playBackgroundMusic(path, music.loop);
+    if (music.paused) {
+        pauseBackgroundMusic();
+    }
+}
+
 bool AudioEngine::ensureDevice()
 {
+    releaseDevice();
     if (m_device != DeviceState::Closed) {
         return m_device == DeviceState::Open;
     }
@@ -100,6 +131,8 @@ void AudioEngine::end()
     m_broken.clear();
     m_channelEffect.clear();
     m_musicPath.clear();
+    m_held = false;
+    m_heldMusic = HeldMusic();
     m_device = DeviceState::Closed;
 }
 
@@ -146,6 +179,13 @@ std::shared_ptr<SoundClip> AudioEngine::loadEffect(const std::string& path)
 
 void AudioEngine::preloadBackgroundMusic(const std::string& path)
 {
+    if (m_held) {
+        if (path != m_musicPath) {
+            m_heldMusic = HeldMusic();
+            m_musicPath = path;
+        }
+        return;
+    }
     if (!ensureDevice() || (m_music && path == m_musicPath)) {
         return;
     }
@@ -157,6 +197,11 @@ void AudioEngine::preloadBackgroundMusic(const std::string& path)
 
 void AudioEngine::playBackgroundMusic(const std::string& path, bool loop)
 {
+    if (m_held) {
+        m_musicPath = path;
+        m_heldMusic = HeldMusic{true, loop, false};
+        return;
+    }
     preloadBackgroundMusic(path);
     if (!m_music || path != m_musicPath) {
         return;
@@ -183,6 +228,7 @@ double AudioEngine::getBackgroundMusicPosition() const
 
 void AudioEngine::stopBackgroundMusic(bool releaseData)
 {
+    m_heldMusic.play = false;
     if (m_device == DeviceState::Open) {
         Mix_HaltChannel(kMusicChannel);
     }
@@ -195,6 +241,10 @@ void AudioEngine::stopBackgroundMusic(bool releaseData)
 
 void AudioEngine::pauseBackgroundMusic()
 {
+    if (m_held) {
+        m_heldMusic.paused = m_heldMusic.play;
+        return;
+    }
     if (m_device == DeviceState::Open && Mix_Playing(kMusicChannel)) {
         Mix_Pause(kMusicChannel);
         m_musicPaused = true;
@@ -203,6 +253,10 @@ void AudioEngine::pauseBackgroundMusic()
 
 void AudioEngine::resumeBackgroundMusic()
 {
+    if (m_held) {
+        m_heldMusic.paused = false;
+        return;
+    }
     if (m_device == DeviceState::Open && m_musicPaused) {
         Mix_Resume(kMusicChannel);
         m_musicPaused = false;

@@ -18,6 +18,10 @@
 #include <vector>
 #include <sys/wait.h>
 
+extern "C" {
+#include <libavutil/avutil.h>
+}
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -32,9 +36,9 @@ protected:
     }
 
     // Runs mellivo in the scratch folder with the given options; returns its exit code.
-    int run(const std::string& options)
+    int run(const std::string& options, const std::string& environment = "")
     {
-        std::string command = "cd '" + m_dir.string() + "' && '" MELLIVO_BINARY_DIR "/mellivo' --data-dir '" +
+        std::string command = "cd '" + m_dir.string() + "' && " + environment + "'" MELLIVO_BINARY_DIR "/mellivo' --data-dir '" +
                               (m_dir / "data").string() + "' --storage-dir '" + (m_dir / "storage").string() + "' " +
                               options + " >'" + (m_dir / "output.txt").string() + "' 2>&1";
         int status = std::system(command.c_str());
@@ -247,6 +251,22 @@ TEST_F(HeadlessRun, BenchTellsWhenTheFirstFrameIsDoneAndThePeakMemory)
     ASSERT_EQ(std::sscanf(m_output.c_str() + memory, "bench: peak memory %ld kB", &peak), 1);
     EXPECT_GT(peak, 1000);
     EXPECT_EQ(run("--bench --frames 2"), 2) << "a window has no bench mode";
+}
+
+// The sound libraries are opened at the first sound; when they cannot be, the game says so once
+// and plays on in silence.
+TEST_F(HeadlessRun, WithoutItsSoundLibrariesTheGameSaysWhyAndPlaysOnSilently)
+{
+    const fs::path broken = m_dir / "broken-libraries";
+    fs::create_directories(broken);
+    const std::string utility = "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR);
+    std::ofstream(broken / utility) << "not a library";
+    std::string script = writeScript("wait 4.6\nexpect-scene HomeScene\n");
+    EXPECT_EQ(run("--headless --script '" + script + "'", "LD_LIBRARY_PATH='" + broken.string() + "' "), 0) << m_output;
+    EXPECT_NE(m_output.find("SoundDecoder: cannot load " + utility), std::string::npos) << m_output;
+    EXPECT_NE(m_output.find("AudioEngine: cannot decode Sounds/1_BGM.mp3"), std::string::npos) << m_output;
+    EXPECT_EQ(m_output.find("SoundDecoder: cannot load", m_output.find("SoundDecoder: cannot load") + 1), std::string::npos)
+        << "said once";
 }
 
 // Each frame is handed to the driver as it ends, so frames nobody shows do not pile up in it.

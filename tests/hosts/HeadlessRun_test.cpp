@@ -253,20 +253,36 @@ TEST_F(HeadlessRun, BenchTellsWhenTheFirstFrameIsDoneAndThePeakMemory)
     EXPECT_EQ(run("--bench --frames 2"), 2) << "a window has no bench mode";
 }
 
-// The sound libraries are opened at the first sound; when they cannot be, the game says so once
+// The sound libraries are opened at the first sound; when one cannot be, the game says so once
 // and plays on in silence.
 TEST_F(HeadlessRun, WithoutItsSoundLibrariesTheGameSaysWhyAndPlaysOnSilently)
 {
-    const fs::path broken = m_dir / "broken-libraries";
-    fs::create_directories(broken);
+    struct Case {
+        std::string library;
+        std::string said;  // logged once
+        const char* alsoSaid;
+    };
     const std::string utility = "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR);
-    std::ofstream(broken / utility) << "not a library";
-    std::string script = writeScript("wait 4.6\nexpect-scene HomeScene\n");
-    EXPECT_EQ(run("--headless --script '" + script + "'", "LD_LIBRARY_PATH='" + broken.string() + "' "), 0) << m_output;
-    EXPECT_NE(m_output.find("SoundDecoder: cannot load " + utility), std::string::npos) << m_output;
-    EXPECT_NE(m_output.find("AudioEngine: cannot decode Sounds/1_BGM.mp3"), std::string::npos) << m_output;
-    EXPECT_EQ(m_output.find("SoundDecoder: cannot load", m_output.find("SoundDecoder: cannot load") + 1), std::string::npos)
-        << "said once";
+    const Case cases[] = {
+        {utility, "SoundDecoder: cannot load " + utility, "AudioEngine: cannot decode Sounds/1_BGM.mp3"},
+        {"libSDL2_mixer-2.0.so.0", "AudioEngine: cannot load libSDL2_mixer-2.0.so.0", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        const fs::path broken = m_dir / "broken-libraries";
+        fs::remove_all(broken);
+        fs::create_directories(broken);
+        std::ofstream(broken / c.library) << "not a library";
+        std::string script = writeScript("wait 4.6\nexpect-scene HomeScene\n");
+        EXPECT_EQ(run("--headless --script '" + script + "'", "LD_LIBRARY_PATH='" + broken.string() + "' "), 0)
+            << m_output;
+        const size_t said = m_output.find(c.said);
+        EXPECT_NE(said, std::string::npos) << m_output;
+        EXPECT_EQ(m_output.find(c.said, said + 1), std::string::npos) << "said once";
+        if (c.alsoSaid != nullptr) {
+            EXPECT_NE(m_output.find(c.alsoSaid), std::string::npos) << m_output;
+        }
+    }
 }
 
 // Each frame is handed to the driver as it ends, so frames nobody shows do not pile up in it.

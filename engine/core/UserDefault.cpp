@@ -423,14 +423,14 @@ bool UserDefault::writeValue(const std::string& key, const Value& value)
     return false;
 }
 
-int UserDefault::writeBoolsOnce(const std::vector<std::string>& keys, bool value, std::string& failedAt)
+int UserDefault::writeBoolsOnce(const BoolValues& values, std::string& failedAt)
 {
     int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         failedAt = "BEGIN";
         return rc;
     }
-    for (const std::string& key : keys) {
+    for (const auto& [key, value] : values) {
         sqlite3_bind_text(m_upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(m_upsert, 2, value ? 1 : 0);
         rc = sqlite3_step(m_upsert);
@@ -448,22 +448,22 @@ int UserDefault::writeBoolsOnce(const std::vector<std::string>& keys, bool value
     return rc;
 }
 
-bool UserDefault::setBoolForKeys(const std::vector<std::string>& keys, bool value)
+bool UserDefault::setBoolsForKeys(const BoolValues& values)
 {
-    if (keys.empty()) {
+    if (values.empty()) {
         return ensureOpen(true);
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!ensureOpen(true)) {
-            log("UserDefault: storing %zu keys failed: the store is not open", keys.size());
+            log("UserDefault: storing %zu keys failed: the store is not open", values.size());
             return false;
         }
         std::string failedAt;
-        const int rc = writeBoolsOnce(keys, value, failedAt);
+        const int rc = writeBoolsOnce(values, failedAt);
         if (rc == SQLITE_OK) {
             return true;
         }
-        log("UserDefault: storing %zu keys failed at \"%s\": %s; none was stored", keys.size(), failedAt.c_str(),
+        log("UserDefault: storing %zu keys failed at \"%s\": %s; none was stored", values.size(), failedAt.c_str(),
             sqlite3_errmsg(m_db));
         if (sqlite3_get_autocommit(m_db) == 0) {
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);

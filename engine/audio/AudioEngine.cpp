@@ -1,12 +1,12 @@
 #include "engine/audio/AudioEngine.h"
 
+#include "engine/audio/MixerLibrary.h"
 #include "engine/audio/SoundClip.h"
 #include "engine/audio/SoundDecoder.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 
 #include <SDL2/SDL.h>
-#include "engine/audio/MixerLibrary.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 #include "Classes/Reward/ItemManager.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "Classes/Scene/GameController.h"
 #include "engine/base/Log.h"
@@ -61,18 +62,25 @@ void ItemManager::setItemUnlock(const std::string& name)
 
 void ItemManager::doFirstInstallDataInit()
 {
-    if (!store()->getBoolForKey(kFirstInstallInitKey, false)) {
-        int lCategoryIndex = 0;
-        for (const RewardCategory& category : kRewardCategories) {
-            for (int n = 1; n <= category.count; ++n) {
-                std::string lItemKey = itemName(category, n);
-                engine::log("lItemKey = %s, lCategoryIndex = %d", lItemKey.c_str(), lCategoryIndex);
-                store()->setBoolForKey(lItemKey, false);
-            }
-            ++lCategoryIndex;
-        }
+    if (store()->getBoolForKey(kFirstInstallInitKey, false)) {
+        store()->setBoolForKey(kFirstInstallInitKey, true);
+        store()->flush();
+        return;
     }
-    store()->setBoolForKey(kFirstInstallInitKey, true);
+    // Every item locked and the init key, in one commit: a first launch waits for the disk once,
+    // and a launch cut short leaves the store as it was, to be set up on the next one.
+    engine::UserDefault::BoolValues values;
+    int lCategoryIndex = 0;
+    for (const RewardCategory& category : kRewardCategories) {
+        for (int n = 1; n <= category.count; ++n) {
+            std::string lItemKey = itemName(category, n);
+            engine::log("lItemKey = %s, lCategoryIndex = %d", lItemKey.c_str(), lCategoryIndex);
+            values.emplace_back(std::move(lItemKey), false);
+        }
+        ++lCategoryIndex;
+    }
+    values.emplace_back(kFirstInstallInitKey, true);
+    store()->setBoolsForKeys(values);
     store()->flush();
 }
 

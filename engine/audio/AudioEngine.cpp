@@ -1,12 +1,12 @@
 #include "engine/audio/AudioEngine.h"
 
+#include "engine/audio/MixerLibrary.h"
 #include "engine/audio/SoundClip.h"
 #include "engine/audio/SoundDecoder.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
 
@@ -19,6 +19,12 @@ constexpr int kChannelCount = 33;
 constexpr int kDeviceRate = 44100;
 constexpr int kDeviceChannels = 2;
 constexpr int kDeviceBufferFrames = 1024;
+
+// Only called once ensureDevice has the mixer loaded.
+const MixerLibrary& mixer()
+{
+    return *MixerLibrary::get();
+}
 
 int mixerVolume(float volume)
 {
@@ -44,17 +50,51 @@ AudioEngine* AudioEngine::getInstance()
     return instance;
 }
 
+void AudioEngine::holdDevice()
+{
+    if (m_device == DeviceState::Closed) {
+        m_held = true;
+    }
+}
+
+void AudioEngine::releaseDevice()
+{
+    if (!m_held) {
+        return;
+    }
+    m_held = false;
+    const HeldMusic music = m_heldMusic;
+    const std::string path = m_musicPath;
+    m_heldMusic = HeldMusic();
+    m_musicPath.clear();
+    if (path.empty()) {
+        return;
+    }
+    if (!music.play) {
+        preloadBackgroundMusic(path);
+        return;
+    }
+    playBackgroundMusic(path, music.loop);
+    if (music.paused) {
+        pauseBackgroundMusic();
+    }
+}
+
 bool AudioEngine::ensureDevice()
 {
+    releaseDevice();
     if (m_device != DeviceState::Closed) {
         return m_device == DeviceState::Open;
     }
     m_device = DeviceState::Unavailable;
+    if (MixerLibrary::get() == nullptr) {
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
         log("AudioEngine: no audio device (%s), sound is off", SDL_GetError());
         return false;
     }
-    if (Mix_OpenAudio(kDeviceRate, AUDIO_S16SYS, kDeviceChannels, kDeviceBufferFrames) < 0) {
+    if (mixer().Mix_OpenAudio(kDeviceRate, AUDIO_S16SYS, kDeviceChannels, kDeviceBufferFrames) < 0) {
         log("AudioEngine: no audio device (%s), sound is off", Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -62,19 +102,19 @@ bool AudioEngine::ensureDevice()
     int rate = 0;
     Uint16 format = 0;
     int channels = 0;
-    if (Mix_QuerySpec(&rate, &format, &channels) == 0 || format != AUDIO_S16SYS || channels <= 0) {
+    if (mixer().Mix_QuerySpec(&rate, &format, &channels) == 0 || format != AUDIO_S16SYS || channels <= 0) {
         log("AudioEngine: the audio device offers no 16-bit output, sound is off");
-        Mix_CloseAudio();
+        mixer().Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     m_sampleRate = rate;
     m_channels = channels;
-    Mix_AllocateChannels(kChannelCount);
-    Mix_ReserveChannels(1);
+    mixer().Mix_AllocateChannels(kChannelCount);
+    mixer().Mix_ReserveChannels(1);
     m_channelEffect.assign(kChannelCount, kNoEffect);
     m_device = DeviceState::Open;
-    Mix_Volume(kMusicChannel, mixerVolume(m_musicVolume));
+    mixer().Mix_Volume(kMusicChannel, mixerVolume(m_musicVolume));
     for (int channel = kMusicChannel + 1; channel < kChannelCount; ++channel) {
         applyEffectsVolume(channel);
     }
@@ -89,10 +129,10 @@ bool AudioEngine::isAudioAvailable()
 void AudioEngine::end()
 {
     if (m_device == DeviceState::Open) {
-        Mix_HaltChannel(-1);
+        mixer().Mix_HaltChannel(-1);
         m_music.reset();
         m_effects.clear();
-        Mix_CloseAudio();
+        mixer().Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     m_music.reset();
@@ -100,6 +140,8 @@ void AudioEngine::end()
     m_broken.clear();
     m_channelEffect.clear();
     m_musicPath.clear();
+    m_held = false;
+    m_heldMusic = HeldMusic();
     m_device = DeviceState::Closed;
 }
 
@@ -146,10 +188,17 @@ std::shared_ptr<SoundClip> AudioEngine::loadEffect(const std::string& path)
 
 void AudioEngine::preloadBackgroundMusic(const std::string& path)
 {
+    if (m_held) {
+        if (path != m_musicPath) {
+            m_heldMusic = HeldMusic();
+            m_musicPath = path;
+        }
+        return;
+    }
     if (!ensureDevice() || (m_music && path == m_musicPath)) {
         return;
     }
-    Mix_HaltChannel(kMusicChannel);
+    mixer().Mix_HaltChannel(kMusicChannel);
     m_musicPaused = false;
     m_music = decodeFile(path);
     m_musicPath = m_music ? path : std::string();
@@ -157,15 +206,20 @@ void AudioEngine::preloadBackgroundMusic(const std::string& path)
 
 void AudioEngine::playBackgroundMusic(const std::string& path, bool loop)
 {
+    if (m_held) {
+        m_musicPath = path;
+        m_heldMusic = HeldMusic{true, loop, false};
+        return;
+    }
     preloadBackgroundMusic(path);
     if (!m_music || path != m_musicPath) {
         return;
     }
-    Mix_HaltChannel(kMusicChannel);
+    mixer().Mix_HaltChannel(kMusicChannel);
     m_musicBytes = 0;
     // A channel drops its effects when it stops, so the counter is hooked on at every start.
-    Mix_RegisterEffect(kMusicChannel, countMusicBytes, nullptr, &m_musicBytes);
-    if (Mix_PlayChannel(kMusicChannel, m_music->chunk(), loop ? -1 : 0) < 0) {
+    mixer().Mix_RegisterEffect(kMusicChannel, countMusicBytes, nullptr, &m_musicBytes);
+    if (mixer().Mix_PlayChannel(kMusicChannel, m_music->chunk(), loop ? -1 : 0) < 0) {
         log("AudioEngine: cannot start music %s: %s", path.c_str(), Mix_GetError());
         return;
     }
@@ -183,8 +237,9 @@ double AudioEngine::getBackgroundMusicPosition() const
 
 void AudioEngine::stopBackgroundMusic(bool releaseData)
 {
+    m_heldMusic.play = false;
     if (m_device == DeviceState::Open) {
-        Mix_HaltChannel(kMusicChannel);
+        mixer().Mix_HaltChannel(kMusicChannel);
     }
     m_musicPaused = false;
     if (releaseData) {
@@ -195,23 +250,31 @@ void AudioEngine::stopBackgroundMusic(bool releaseData)
 
 void AudioEngine::pauseBackgroundMusic()
 {
-    if (m_device == DeviceState::Open && Mix_Playing(kMusicChannel)) {
-        Mix_Pause(kMusicChannel);
+    if (m_held) {
+        m_heldMusic.paused = m_heldMusic.play;
+        return;
+    }
+    if (m_device == DeviceState::Open && mixer().Mix_Playing(kMusicChannel)) {
+        mixer().Mix_Pause(kMusicChannel);
         m_musicPaused = true;
     }
 }
 
 void AudioEngine::resumeBackgroundMusic()
 {
+    if (m_held) {
+        m_heldMusic.paused = false;
+        return;
+    }
     if (m_device == DeviceState::Open && m_musicPaused) {
-        Mix_Resume(kMusicChannel);
+        mixer().Mix_Resume(kMusicChannel);
         m_musicPaused = false;
     }
 }
 
 bool AudioEngine::isBackgroundMusicPlaying() const
 {
-    return m_device == DeviceState::Open && Mix_Playing(kMusicChannel) != 0 && Mix_Paused(kMusicChannel) == 0;
+    return m_device == DeviceState::Open && mixer().Mix_Playing(kMusicChannel) != 0 && mixer().Mix_Paused(kMusicChannel) == 0;
 }
 
 unsigned int AudioEngine::playEffect(const std::string& path, bool loop)
@@ -223,7 +286,7 @@ unsigned int AudioEngine::playEffect(const std::string& path, bool loop)
     if (!clip) {
         return kNoEffect;
     }
-    int channel = Mix_PlayChannel(-1, clip->chunk(), loop ? -1 : 0);
+    int channel = mixer().Mix_PlayChannel(-1, clip->chunk(), loop ? -1 : 0);
     if (channel < 0) {
         log("AudioEngine: no free channel for %s", path.c_str());
         return kNoEffect;
@@ -244,7 +307,7 @@ int AudioEngine::channelOf(unsigned int effectId) const
     }
     for (int channel = kMusicChannel + 1; channel < static_cast<int>(m_channelEffect.size()); ++channel) {
         if (m_channelEffect[static_cast<size_t>(channel)] == effectId) {
-            return Mix_Playing(channel) != 0 ? channel : -1;
+            return mixer().Mix_Playing(channel) != 0 ? channel : -1;
         }
     }
     return -1;
@@ -254,7 +317,7 @@ void AudioEngine::stopEffect(unsigned int effectId)
 {
     int channel = channelOf(effectId);
     if (channel >= 0) {
-        Mix_HaltChannel(channel);
+        mixer().Mix_HaltChannel(channel);
     }
 }
 
@@ -262,7 +325,7 @@ void AudioEngine::pauseEffect(unsigned int effectId)
 {
     int channel = channelOf(effectId);
     if (channel >= 0) {
-        Mix_Pause(channel);
+        mixer().Mix_Pause(channel);
     }
 }
 
@@ -270,14 +333,14 @@ void AudioEngine::resumeEffect(unsigned int effectId)
 {
     int channel = channelOf(effectId);
     if (channel >= 0) {
-        Mix_Resume(channel);
+        mixer().Mix_Resume(channel);
     }
 }
 
 bool AudioEngine::isEffectPlaying(unsigned int effectId) const
 {
     int channel = channelOf(effectId);
-    return channel >= 0 && Mix_Paused(channel) == 0;
+    return channel >= 0 && mixer().Mix_Paused(channel) == 0;
 }
 
 void AudioEngine::pauseAllEffects()
@@ -286,8 +349,8 @@ void AudioEngine::pauseAllEffects()
         return;
     }
     for (int channel = kMusicChannel + 1; channel < kChannelCount; ++channel) {
-        if (Mix_Playing(channel) != 0) {
-            Mix_Pause(channel);
+        if (mixer().Mix_Playing(channel) != 0) {
+            mixer().Mix_Pause(channel);
         }
     }
 }
@@ -298,7 +361,7 @@ void AudioEngine::resumeAllEffects()
         return;
     }
     for (int channel = kMusicChannel + 1; channel < kChannelCount; ++channel) {
-        Mix_Resume(channel);
+        mixer().Mix_Resume(channel);
     }
 }
 
@@ -308,7 +371,7 @@ void AudioEngine::stopAllEffects()
         return;
     }
     for (int channel = kMusicChannel + 1; channel < kChannelCount; ++channel) {
-        Mix_HaltChannel(channel);
+        mixer().Mix_HaltChannel(channel);
     }
 }
 
@@ -334,7 +397,7 @@ void AudioEngine::setBackgroundMusicVolume(float volume)
 {
     m_musicVolume = clampVolume(volume);
     if (m_device == DeviceState::Open) {
-        Mix_Volume(kMusicChannel, mixerVolume(m_musicVolume));
+        mixer().Mix_Volume(kMusicChannel, mixerVolume(m_musicVolume));
     }
 }
 
@@ -351,7 +414,7 @@ void AudioEngine::setEffectsVolume(float volume)
 
 void AudioEngine::applyEffectsVolume(int channel) const
 {
-    Mix_Volume(channel, mixerVolume(m_effectsVolume));
+    mixer().Mix_Volume(channel, mixerVolume(m_effectsVolume));
 }
 
 } // namespace engine

@@ -60,6 +60,14 @@ public:
 
     // False when no audio device could be opened: every call then stays silent.
     bool isAudioAvailable();
+
+    // Opening the device and decoding the music take longer than drawing the first picture, so
+    // a host may hold them back until that picture is out: while held, music asked for (and its
+    // pause, resume or stop) is remembered and nothing sounds; release opens the device and
+    // starts it. Anything else that needs the device (an effect) releases the hold at once.
+    void holdDevice();
+    void releaseDevice();
+    bool isDeviceHeld() const { return m_held; }
     // Stops everything, drops every decoded file and closes the device; the next call opens
     // it again (the application's exit, and tests that switch audio drivers).
     void end();
@@ -75,6 +83,15 @@ private:
     // The mixer channel that plays this id now, or -1.
     int channelOf(unsigned int effectId) const;
     void applyEffectsVolume(int channel) const;
+
+    // Music asked for while the device is held.
+    struct HeldMusic {
+        bool play = false;  // false: only preloaded, or stopped
+        bool loop = false;
+        bool paused = false;
+    };
+    bool m_held = false;
+    HeldMusic m_heldMusic;
 
     enum class DeviceState { Closed, Open, Unavailable };
     DeviceState m_device = DeviceState::Closed;

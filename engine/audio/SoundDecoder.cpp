@@ -7,17 +7,18 @@
 #include <memory>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-}
+#include "engine/audio/FfmpegLibrary.h"
 
 namespace engine {
 namespace {
 
 constexpr int kIoBufferSize = 16 * 1024;
+
+// Only called once decode has the libraries loaded.
+const FfmpegLibrary& ff()
+{
+    return *FfmpegLibrary::get();
+}
 
 // The file is read from memory through our own I/O callbacks, so no name is ever handed to
 // FFmpeg's protocol layer and a sound can only ever be the bytes we read.
@@ -62,7 +63,7 @@ int64_t seekTo(void* opaque, int64_t offset, int whence)
 std::string errorText(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof(text));
+    ff().av_strerror(code, text, sizeof(text));
     return text;
 }
 
@@ -70,25 +71,25 @@ struct IoDeleter {
     void operator()(AVIOContext* io) const
     {
         if (io != nullptr) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
+            ff().av_freep(&io->buffer);
+            ff().avio_context_free(&io);
         }
     }
 };
 struct FormatDeleter {
-    void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
+    void operator()(AVFormatContext* format) const { ff().avformat_close_input(&format); }
 };
 struct CodecDeleter {
-    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+    void operator()(AVCodecContext* codec) const { ff().avcodec_free_context(&codec); }
 };
 struct ResamplerDeleter {
-    void operator()(SwrContext* swr) const { swr_free(&swr); }
+    void operator()(SwrContext* swr) const { ff().swr_free(&swr); }
 };
 struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+    void operator()(AVFrame* frame) const { ff().av_frame_free(&frame); }
 };
 struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+    void operator()(AVPacket* packet) const { ff().av_packet_free(&packet); }
 };
 
 // One decoding run: the FFmpeg objects and the growing output.
@@ -112,32 +113,32 @@ private:
     {
         m_reader.data = bytes.data();
         m_reader.size = static_cast<int64_t>(bytes.size());
-        auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+        auto* buffer = static_cast<uint8_t*>(ff().av_malloc(kIoBufferSize));
         if (buffer == nullptr) {
             error = "out of memory";
             return false;
         }
-        m_io.reset(avio_alloc_context(buffer, kIoBufferSize, 0, &m_reader, readPacket, nullptr, seekTo));
+        m_io.reset(ff().avio_alloc_context(buffer, kIoBufferSize, 0, &m_reader, readPacket, nullptr, seekTo));
         if (!m_io) {
-            av_free(buffer);
+            ff().av_free(buffer);
             error = "out of memory";
             return false;
         }
-        AVFormatContext* format = avformat_alloc_context();
+        AVFormatContext* format = ff().avformat_alloc_context();
         if (format == nullptr) {
             error = "out of memory";
             return false;
         }
         format->pb = m_io.get();
         format->flags |= AVFMT_FLAG_CUSTOM_IO;
-        int result = avformat_open_input(&format, nullptr, nullptr, nullptr);
+        int result = ff().avformat_open_input(&format, nullptr, nullptr, nullptr);
         if (result < 0) {
             // avformat_open_input frees the context on failure.
             error = "not a sound file (" + errorText(result) + ")";
             return false;
         }
         m_formatContext.reset(format);
-        result = avformat_find_stream_info(format, nullptr);
+        result = ff().avformat_find_stream_info(format, nullptr);
         if (result < 0) {
             error = "no stream information (" + errorText(result) + ")";
             return false;
@@ -147,7 +148,7 @@ private:
 
     bool findStream(std::string& error)
     {
-        m_stream = av_find_best_stream(m_formatContext.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        m_stream = ff().av_find_best_stream(m_formatContext.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         if (m_stream < 0) {
             error = "no audio stream";
             return false;
@@ -158,17 +159,17 @@ private:
     bool openCodec(std::string& error)
     {
         const AVCodecParameters* parameters = m_formatContext->streams[m_stream]->codecpar;
-        const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+        const AVCodec* codec = ff().avcodec_find_decoder(parameters->codec_id);
         if (codec == nullptr) {
             error = "no decoder for this audio";
             return false;
         }
-        m_codec.reset(avcodec_alloc_context3(codec));
-        if (!m_codec || avcodec_parameters_to_context(m_codec.get(), parameters) < 0) {
+        m_codec.reset(ff().avcodec_alloc_context3(codec));
+        if (!m_codec || ff().avcodec_parameters_to_context(m_codec.get(), parameters) < 0) {
             error = "decoder set-up failed";
             return false;
         }
-        int result = avcodec_open2(m_codec.get(), codec, nullptr);
+        int result = ff().avcodec_open2(m_codec.get(), codec, nullptr);
         if (result < 0) {
             error = "decoder cannot open (" + errorText(result) + ")";
             return false;
@@ -184,23 +185,23 @@ private:
     {
         if (m_codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || m_codec->ch_layout.nb_channels <= 0) {
             int channels = m_codec->ch_layout.nb_channels > 0 ? m_codec->ch_layout.nb_channels : 1;
-            av_channel_layout_uninit(&m_codec->ch_layout);
-            av_channel_layout_default(&m_codec->ch_layout, channels);
+            ff().av_channel_layout_uninit(&m_codec->ch_layout);
+            ff().av_channel_layout_default(&m_codec->ch_layout, channels);
         }
         AVChannelLayout outLayout;
-        av_channel_layout_default(&outLayout, m_format.channels);
+        ff().av_channel_layout_default(&outLayout, m_format.channels);
         SwrContext* swr = nullptr;
-        int result = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, m_format.sampleRate,
+        int result = ff().swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, m_format.sampleRate,
                                          &m_codec->ch_layout, m_codec->sample_fmt, m_codec->sample_rate, 0,
                                          nullptr);
-        av_channel_layout_uninit(&outLayout);
+        ff().av_channel_layout_uninit(&outLayout);
         m_resampler.reset(swr);
         if (result >= 0 && m_codec->ch_layout.nb_channels == 1) {
             // A mono sound plays at its own loudness on every side, not 3 dB down.
             std::vector<double> toEverySide(static_cast<size_t>(m_format.channels), 1.0);
-            swr_set_matrix(swr, toEverySide.data(), 1);
+            ff().swr_set_matrix(swr, toEverySide.data(), 1);
         }
-        if (result < 0 || swr_init(swr) < 0) {
+        if (result < 0 || ff().swr_init(swr) < 0) {
             error = "cannot convert this audio";
             return false;
         }
@@ -209,22 +210,22 @@ private:
 
     bool decodeAll(std::string& error)
     {
-        std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-        std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
+        std::unique_ptr<AVPacket, PacketDeleter> packet(ff().av_packet_alloc());
+        std::unique_ptr<AVFrame, FrameDeleter> frame(ff().av_frame_alloc());
         if (!packet || !frame) {
             error = "out of memory";
             return false;
         }
-        while (!m_full && av_read_frame(m_formatContext.get(), packet.get()) >= 0) {
+        while (!m_full && ff().av_read_frame(m_formatContext.get(), packet.get()) >= 0) {
             if (packet->stream_index == m_stream) {
                 // A damaged packet is skipped; the rest of the file still plays.
-                if (avcodec_send_packet(m_codec.get(), packet.get()) >= 0) {
+                if (ff().avcodec_send_packet(m_codec.get(), packet.get()) >= 0) {
                     receiveFrames(frame.get());
                 }
             }
-            av_packet_unref(packet.get());
+            ff().av_packet_unref(packet.get());
         }
-        avcodec_send_packet(m_codec.get(), nullptr);
+        ff().avcodec_send_packet(m_codec.get(), nullptr);
         receiveFrames(frame.get());
         convert(nullptr, 0);
         if (m_out.empty()) {
@@ -239,9 +240,9 @@ private:
 
     void receiveFrames(AVFrame* frame)
     {
-        while (avcodec_receive_frame(m_codec.get(), frame) >= 0) {
+        while (ff().avcodec_receive_frame(m_codec.get(), frame) >= 0) {
             convert(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-            av_frame_unref(frame);
+            ff().av_frame_unref(frame);
         }
     }
 
@@ -250,7 +251,7 @@ private:
         if (m_full) {
             return;
         }
-        int room = swr_get_out_samples(m_resampler.get(), inputFrames);
+        int room = ff().swr_get_out_samples(m_resampler.get(), inputFrames);
         if (room <= 0) {
             return;
         }
@@ -258,7 +259,7 @@ private:
         size_t start = m_out.size();
         m_out.resize(start + static_cast<size_t>(room) * channels);
         auto* target = reinterpret_cast<uint8_t*>(m_out.data() + start);
-        int produced = swr_convert(m_resampler.get(), &target, room, input, inputFrames);
+        int produced = ff().swr_convert(m_resampler.get(), &target, room, input, inputFrames);
         m_out.resize(start + static_cast<size_t>(std::max(produced, 0)) * channels);
         if (m_out.size() / channels >= m_maxFrames) {
             m_out.resize(m_maxFrames * channels);
@@ -293,7 +294,11 @@ bool SoundDecoder::decode(const std::vector<uint8_t>& bytes, const PcmFormat& fo
         error = "bad output format";
         return false;
     }
-    av_log_set_level(AV_LOG_QUIET);
+    if (FfmpegLibrary::get() == nullptr) {
+        error = "the FFmpeg libraries cannot be loaded";
+        return false;
+    }
+    ff().av_log_set_level(AV_LOG_QUIET);
     Decoding decoding(format, out);
     if (!decoding.run(bytes, error)) {
         out.clear();

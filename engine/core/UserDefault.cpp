@@ -423,6 +423,58 @@ bool UserDefault::writeValue(const std::string& key, const Value& value)
     return false;
 }
 
+int UserDefault::writeBoolsOnce(const BoolValues& values, std::string& failedAt)
+{
+    int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        failedAt = "BEGIN";
+        return rc;
+    }
+    for (const auto& [key, value] : values) {
+        sqlite3_bind_text(m_upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(m_upsert, 2, value ? 1 : 0);
+        rc = sqlite3_step(m_upsert);
+        sqlite3_reset(m_upsert);
+        sqlite3_clear_bindings(m_upsert);
+        if (rc != SQLITE_DONE) {
+            failedAt = key;
+            return rc;
+        }
+    }
+    rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        failedAt = "COMMIT";
+    }
+    return rc;
+}
+
+bool UserDefault::setBoolsForKeys(const BoolValues& values)
+{
+    if (values.empty()) {
+        return ensureOpen(true);
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!ensureOpen(true)) {
+            log("UserDefault: storing %zu keys failed: the store is not open", values.size());
+            return false;
+        }
+        std::string failedAt;
+        const int rc = writeBoolsOnce(values, failedAt);
+        if (rc == SQLITE_OK) {
+            return true;
+        }
+        log("UserDefault: storing %zu keys failed at \"%s\": %s; none was stored", values.size(), failedAt.c_str(),
+            sqlite3_errmsg(m_db));
+        if (sqlite3_get_autocommit(m_db) == 0) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        if (!recoverIfDamaged(rc)) {
+            return false;
+        }
+    }
+    return false;
+}
+
 bool UserDefault::flush()
 {
     if (!ensureOpen(true)) {

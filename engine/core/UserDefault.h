@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -32,6 +34,10 @@ public:
     bool setFloatForKey(const std::string& key, float value);
     bool setDoubleForKey(const std::string& key, double value);
     bool setStringForKey(const std::string& key, const std::string& value);
+    // Sets every key to its value in one transaction, synced once: all of them are stored or
+    // (false, logged) none. Far cheaper than one set a key when many are written together.
+    using BoolValues = std::vector<std::pair<std::string, bool>>;
+    bool setBoolsForKeys(const BoolValues& values);
 
     // Sets are durable already; flush also folds the write-ahead log into the database file.
     // True when the store is open and everything set so far is on disk.
@@ -64,6 +70,8 @@ private:
 
     bool readValue(const std::string& key, Value& out);
     bool writeValue(const std::string& key, const Value& value);
+    // One pass of setBoolsForKeys: the sqlite result of the step that failed, or SQLITE_OK.
+    int writeBoolsOnce(const BoolValues& values, std::string& failedAt);
     bool recoverIfDamaged(int resultCode);
     void logFailure(const char* what, const std::string& key);
 

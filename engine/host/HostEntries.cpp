@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/core/Application.h"
@@ -25,6 +26,7 @@ struct HostState {
     HostEntries::SurfaceCreatedHandler surfaceHandler;
     Application* application = nullptr;  // made once, kept for the life of the process
     bool viewAttached = false;
+    bool firstFrameDrawn = false;
     std::map<int, RefPtr<Touch>> touches;  // fingers that are down, by id
 };
 
@@ -113,6 +115,9 @@ void launch(int width, int height)
         log("HostEntries: no application factory was registered; nothing to launch");
         return;
     }
+    // Sound starts once the first picture is out: the device and the music's decoding would
+    // otherwise make the player wait for it.
+    AudioEngine::getInstance()->holdDevice();
     s.application = s.factory();
     if (s.application == nullptr) {
         log("HostEntries: the application factory made no application");
@@ -169,6 +174,11 @@ void HostEntries::defaultSurfaceCreated(int width, int height)
 
 void HostEntries::frame(float dt)
 {
+    HostState& s = state();
+    if (s.firstFrameDrawn) {
+        AudioEngine::getInstance()->releaseDevice();
+    }
+    s.firstFrameDrawn = true;
     Director::getInstance()->drawFrame(dt > 0.0f ? dt : 0.0f);
     // The frame is complete: hand it to the GPU now. A host that never swaps (headless, tests)
     // would otherwise let the driver gather unshown frames without bound.

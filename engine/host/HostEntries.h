@@ -25,7 +25,8 @@ public:
     // recreated): every GL object reloaded, "event_come_to_foreground" posted, drawing defaults back.
     static void defaultSurfaceCreated(int width, int height);
 
-    // One frame of the main loop, dt seconds after the previous one.
+    // One frame of the main loop, dt seconds after the previous one. The sound held back at
+    // launch starts as the second frame begins: the first picture has been shown by then.
     static void frame(float dt);
 
     // Each touch of the arrays goes through the touch dispatcher on its own.

@@ -1,8 +1,5 @@
 #include "engine/render/Image.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -12,6 +9,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <png.h>
 
 #include "engine/base/Log.h"
 
@@ -156,17 +154,25 @@ bool Image::saveToJpeg(const std::string& path, int quality) const
 
 bool Image::saveToPng(const std::string& path) const
 {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(m_rgba.data()), m_width, m_height,
-                                                              32, m_width * 4, SDL_PIXELFORMAT_ABGR8888);
-    if (surface == nullptr) {
-        log("Image: cannot save %s: %s", path.c_str(), SDL_GetError());
+    return writePng(path, m_width, m_height, m_rgba.data());
+}
+
+bool Image::writePng(const std::string& path, int width, int height, const uint8_t* rgba)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    const std::string partial = path + ".part";
+    if (png_image_write_to_file(&image, partial.c_str(), 0, rgba, 0, nullptr) == 0) {
+        log("Image: cannot save %s: %s", path.c_str(), image.message);
+        png_image_free(&image);
+        std::remove(partial.c_str());
         return false;
     }
-    const std::string partial = path + ".part";
-    bool ok = IMG_SavePNG(surface, partial.c_str()) == 0;
-    SDL_FreeSurface(surface);
-    if (!ok || std::rename(partial.c_str(), path.c_str()) != 0) {
-        log("Image: cannot save %s: %s", path.c_str(), ok ? std::strerror(errno) : IMG_GetError());
+    if (std::rename(partial.c_str(), path.c_str()) != 0) {
+        log("Image: cannot save %s: %s", path.c_str(), std::strerror(errno));
         std::remove(partial.c_str());
         return false;
     }

@@ -28,6 +28,8 @@ public:
     bool saveToFile(const std::string& path) const;
     bool saveToJpeg(const std::string& path, int quality = 90) const;
     bool saveToPng(const std::string& path) const;
+    // Straight RGBA rows, top row first, written as a PNG file the same whole-or-nothing way.
+    static bool writePng(const std::string& path, int width, int height, const uint8_t* rgba);
 
 private:
     int m_width = 0;

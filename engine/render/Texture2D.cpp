@@ -286,19 +286,30 @@ bool Texture2D::decode(const std::vector<uint8_t>& bytes, const std::string& nam
         log("Texture2D: cannot decode %s: %s", name.c_str(), error.c_str());
         return false;
     }
-    setPixels(rows.data(), width, height);
+    adoptPixels(std::move(rows), width, height);
     return true;
 }
 
 void Texture2D::setPixels(const uint8_t* rgba, int width, int height)
 {
+    adoptPixels(std::vector<uint8_t>(rgba, rgba + static_cast<size_t>(width) * height * 4), width, height);
+}
+
+void Texture2D::adoptPixels(std::vector<uint8_t> rgba, int width, int height)
+{
     m_width = width;
     m_height = height;
-    m_pixels.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
+    m_pixels = std::move(rgba);
+    uint8_t* pixel = m_pixels.data();
     for (size_t i = 0; i < m_pixels.size(); i += 4) {
-        unsigned a = m_pixels[i + 3];
+        const unsigned a = pixel[i + 3];
+        if (a == 255) {
+            continue;  // most pixels of most pictures: nothing to scale
+        }
         for (size_t c = 0; c < 3; ++c) {
-            m_pixels[i + c] = static_cast<uint8_t>((m_pixels[i + c] * a + 127) / 255);
+            // (x * a + 127) / 255 exactly, without the division.
+            const unsigned t = pixel[i + c] * a + 128;
+            pixel[i + c] = static_cast<uint8_t>((t + (t >> 8)) >> 8);
         }
     }
     measureCoverage();

@@ -83,6 +83,8 @@ private:
     bool loadFile();
     bool decode(const std::vector<uint8_t>& bytes, const std::string& name);
     void setPixels(const uint8_t* rgba, int width, int height);
+    // Takes the straight RGBA rows over (no copy) and premultiplies them in place.
+    void adoptPixels(std::vector<uint8_t> rgba, int width, int height);
     void measureCoverage();
     void measureCells();
     Coverage judgeCell(int column, int row) const;

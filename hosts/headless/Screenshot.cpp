@@ -1,14 +1,13 @@
 #include "hosts/headless/Screenshot.h"
 
 #include <GLES2/gl2.h>
-#include <SDL.h>
-#include <SDL_image.h>
 
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "engine/base/Log.h"
+#include "engine/render/Image.h"
 
 namespace hosts {
 
@@ -50,19 +49,7 @@ bool Screenshot::writePng(const std::string& path, int width, int height, const 
     if (!parent.empty()) {
         std::filesystem::create_directories(parent, ec);
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
-                                                              width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (surface == nullptr) {
-        engine::log("Screenshot: cannot wrap the pixels: %s", SDL_GetError());
-        return false;
-    }
-    int result = IMG_SavePNG(surface, path.c_str());
-    SDL_FreeSurface(surface);
-    if (result != 0) {
-        engine::log("Screenshot: cannot write %s: %s", path.c_str(), IMG_GetError());
-        return false;
-    }
-    return true;
+    return engine::Image::writePng(path, width, height, rgba.data());
 }
 
 bool Screenshot::save(const std::string& path, int width, int height)

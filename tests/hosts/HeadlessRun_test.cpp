@@ -18,6 +18,10 @@
 #include <vector>
 #include <sys/wait.h>
 
+extern "C" {
+#include <libavutil/avutil.h>
+}
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -32,9 +36,9 @@ protected:
     }
 
     // Runs mellivo in the scratch folder with the given options; returns its exit code.
-    int run(const std::string& options)
+    int run(const std::string& options, const std::string& environment = "")
     {
-        std::string command = "cd '" + m_dir.string() + "' && '" MELLIVO_BINARY_DIR "/mellivo' --data-dir '" +
+        std::string command = "cd '" + m_dir.string() + "' && " + environment + "'" MELLIVO_BINARY_DIR "/mellivo' --data-dir '" +
                               (m_dir / "data").string() + "' --storage-dir '" + (m_dir / "storage").string() + "' " +
                               options + " >'" + (m_dir / "output.txt").string() + "' 2>&1";
         int status = std::system(command.c_str());
@@ -247,6 +251,38 @@ TEST_F(HeadlessRun, BenchTellsWhenTheFirstFrameIsDoneAndThePeakMemory)
     ASSERT_EQ(std::sscanf(m_output.c_str() + memory, "bench: peak memory %ld kB", &peak), 1);
     EXPECT_GT(peak, 1000);
     EXPECT_EQ(run("--bench --frames 2"), 2) << "a window has no bench mode";
+}
+
+// The sound libraries are opened at the first sound; when one cannot be, the game says so once
+// and plays on in silence.
+TEST_F(HeadlessRun, WithoutItsSoundLibrariesTheGameSaysWhyAndPlaysOnSilently)
+{
+    struct Case {
+        std::string library;
+        std::string said;  // logged once
+        const char* alsoSaid;
+    };
+    const std::string utility = "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR);
+    const Case cases[] = {
+        {utility, "SoundDecoder: cannot load " + utility, "AudioEngine: cannot decode Sounds/1_BGM.mp3"},
+        {"libSDL2_mixer-2.0.so.0", "AudioEngine: cannot load libSDL2_mixer-2.0.so.0", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        const fs::path broken = m_dir / "broken-libraries";
+        fs::remove_all(broken);
+        fs::create_directories(broken);
+        std::ofstream(broken / c.library) << "not a library";
+        std::string script = writeScript("wait 4.6\nexpect-scene HomeScene\n");
+        EXPECT_EQ(run("--headless --script '" + script + "'", "LD_LIBRARY_PATH='" + broken.string() + "' "), 0)
+            << m_output;
+        const size_t said = m_output.find(c.said);
+        EXPECT_NE(said, std::string::npos) << m_output;
+        EXPECT_EQ(m_output.find(c.said, said + 1), std::string::npos) << "said once";
+        if (c.alsoSaid != nullptr) {
+            EXPECT_NE(m_output.find(c.alsoSaid), std::string::npos) << m_output;
+        }
+    }
 }
 
 // Each frame is handed to the driver as it ends, so frames nobody shows do not pile up in it.

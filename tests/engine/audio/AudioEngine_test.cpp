@@ -77,6 +77,58 @@ TEST_F(AudioEngineTest, MusicPlaysPausesResumesAndStops)
     EXPECT_EQ(audio()->getBackgroundMusicPath(), "");
 }
 
+// What happens to the music while the device is held decides how it sounds on release.
+TEST_F(AudioEngineTest, MusicAskedForWhileTheDeviceIsHeldStartsOnRelease)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> whileHeld;
+        bool playing;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"played", [] { audio()->playBackgroundMusic("Sounds/long.wav", true); }, true, "Sounds/long.wav"},
+        {"played, paused", [] {
+             audio()->playBackgroundMusic("Sounds/long.wav", true);
+             audio()->pauseBackgroundMusic();
+         }, false, "Sounds/long.wav"},
+        {"paused, resumed", [] {
+             audio()->playBackgroundMusic("Sounds/long.wav", true);
+             audio()->pauseBackgroundMusic();
+             audio()->resumeBackgroundMusic();
+         }, true, "Sounds/long.wav"},
+        {"replaced", [] {
+             audio()->playBackgroundMusic("Sounds/long.wav", true);
+             audio()->playBackgroundMusic("Sounds/other.wav", true);
+         }, true, "Sounds/other.wav"},
+        {"stopped and released", [] {
+             audio()->playBackgroundMusic("Sounds/long.wav", true);
+             audio()->stopBackgroundMusic(true);
+         }, false, ""},
+        {"broken", [] { audio()->playBackgroundMusic("Sounds/broken.mp3", true); }, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        audio()->end();
+        audio()->holdDevice();
+        c.whileHeld();
+        EXPECT_FALSE(audio()->isBackgroundMusicPlaying()) << "nothing sounds while held";
+        audio()->releaseDevice();
+        EXPECT_FALSE(audio()->isDeviceHeld());
+        EXPECT_EQ(audio()->isBackgroundMusicPlaying(), c.playing);
+        EXPECT_EQ(audio()->getBackgroundMusicPath(), c.path);
+    }
+
+    // An effect cannot wait: it opens the device and the held music starts with it.
+    audio()->end();
+    audio()->holdDevice();
+    audio()->playBackgroundMusic("Sounds/long.wav", true);
+    unsigned int blip = audio()->playEffect("Sounds/blip.wav", false);
+    EXPECT_NE(blip, AudioEngine::kNoEffect);
+    EXPECT_FALSE(audio()->isDeviceHeld());
+    EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
+}
+
 TEST_F(AudioEngineTest, MusicPositionAdvancesHoldsWhilePausedAndRestartsAtZero)
 {
     audio()->playBackgroundMusic("Sounds/long.wav", true);

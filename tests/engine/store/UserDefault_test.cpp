@@ -381,3 +381,49 @@ TEST_F(UserDefaultTest, FailingWriteIsLoggedReturnsFalseAndLeavesTheStoreConsist
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UserDefaultTest, ManyKeysAreStoredInOneCommitOrNoneOfThem)
+{
+    UserDefault::BoolValues values;
+    for (int i = 1; i <= 40; ++i) {
+        values.emplace_back("Dress/maozi/" + std::to_string(i) + ".png", i % 2 == 0);
+    }
+    ASSERT_TRUE(store->setBoolForKey(values[3].first, false));
+    ASSERT_TRUE(store->setBoolsForKeys(values));
+    reopen();
+    for (const auto& [key, value] : values) {
+        EXPECT_EQ(store->getBoolForKey(key, !value), value) << key;
+    }
+
+    // A disk that takes no more bytes: the whole batch fails and every old value stays.
+    UserDefault::BoolValues more;
+    for (const auto& [key, value] : values) {
+        more.emplace_back(key, !value);
+    }
+    for (int i = 0; i < 400; ++i) {
+        more.emplace_back("extra/" + std::to_string(i) + std::string(200, 'k'), false);
+    }
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previous = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 1;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const size_t mark = LogRing::mark();
+    const bool stored = store->setBoolsForKeys(more);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(stored);
+    EXPECT_TRUE(LogRing::containsSince(mark, "none was stored"));
+    reopen();
+    for (const auto& [key, value] : values) {
+        EXPECT_EQ(store->getBoolForKey(key, !value), value) << key;
+    }
+    EXPECT_TRUE(store->getBoolForKey(more.back().first, true)) << "no extra key was stored (the default shows)";
+    EXPECT_TRUE(asideFiles().empty());
+}
+
+} // namespace

@@ -132,8 +132,14 @@ TEST_F(LaunchTest, TheSurfaceEntryLaunchesOnceAndARecreatedSurfaceOnlyComesBack)
     engine::Scene* splash = Director::getInstance()->getRunningScene();
     EXPECT_EQ(mainLayerOf(splash), "LoadingScene");
     EXPECT_FALSE(Director::getInstance()->isInTransition());
+    // The music is asked for at launch and sounds once the first picture is out.
     EXPECT_EQ(AudioEngine::getInstance()->getBackgroundMusicPath(), kMusic);
+    EXPECT_FALSE(AudioEngine::getInstance()->isBackgroundMusicPlaying());
+    engine::HostEntries::frame(kFrame);
+    EXPECT_FALSE(AudioEngine::getInstance()->isBackgroundMusicPlaying());
+    engine::HostEntries::frame(kFrame);
     EXPECT_TRUE(AudioEngine::getInstance()->isBackgroundMusicPlaying());
+    EXPECT_EQ(AudioEngine::getInstance()->getBackgroundMusicPath(), kMusic);
 
     // The drawing context came back: no second application, no second launch.
     engine::HostEntries::surfaceCreated(1280, 800);

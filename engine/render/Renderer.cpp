@@ -266,7 +266,7 @@ void Renderer::beginFrame(const Rect& viewportPixels, const Rect& space, const C
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
-    m_targets.push_back(Target{m_baseFramebuffer, viewportPixels, space});
+    m_targets.push_back(Target{m_baseFramebuffer, viewportPixels, space, Rect(), false});
     applyTarget(m_targets.back());
     // The clear reaches past the viewport to the whole framebuffer: it always goes out.
     glClearColor(clear.r, clear.g, clear.b, clear.a);

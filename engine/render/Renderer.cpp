@@ -36,6 +36,27 @@ void main() {
 }
 )";
 
+// Quads in plain white at full opacity: the picture as it is, without a colour to multiply by.
+constexpr const char* kPlainVertex = R"(#version 100
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+uniform vec4 u_projection;
+varying vec2 v_texCoord;
+void main() {
+    gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
+    v_texCoord = a_texCoord;
+}
+)";
+
+constexpr const char* kPlainFragment = R"(#version 100
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
 constexpr const char* kColorVertex = R"(#version 100
 attribute vec2 a_position;
 attribute vec4 a_color;
@@ -147,6 +168,7 @@ Renderer::~Renderer()
         return;
     }
     glDeleteProgram(m_textured);
+    glDeleteProgram(m_plain);
     glDeleteProgram(m_color);
     glDeleteBuffers(1, &m_vertexBuffer);
     glDeleteBuffers(1, &m_indexBuffer);
@@ -175,7 +197,7 @@ void Renderer::textureChanging(GLuint name)
 bool Renderer::reset()
 {
     // The old names belong to a context that is gone: forget them without deleting.
-    m_textured = m_color = m_vertexBuffer = m_indexBuffer = 0;
+    m_textured = m_plain = m_color = m_vertexBuffer = m_indexBuffer = 0;
     m_pending.clear();
     m_pendingKeep.reset();
     m_held.clear();
@@ -198,11 +220,13 @@ bool Renderer::buildGL()
 {
     ++s_contextGeneration;
     m_textured = linkProgram(kTexturedVertex, kTexturedFragment, true);
+    m_plain = linkProgram(kPlainVertex, kPlainFragment, true);
     m_color = linkProgram(kColorVertex, kColorFragment, false);
-    if (m_textured == 0 || m_color == 0) {
+    if (m_textured == 0 || m_plain == 0 || m_color == 0) {
         return false;
     }
     m_texturedProjection = glGetUniformLocation(m_textured, "u_projection");
+    m_plainProjection = glGetUniformLocation(m_plain, "u_projection");
     m_colorProjection = glGetUniformLocation(m_color, "u_projection");
 
     std::vector<GLushort> indices(kMaxQuadsPerBatch * 6);
@@ -282,6 +306,16 @@ void Renderer::endFrame()
 
 namespace {
 
+bool isPlainWhite(const Quad& quad)
+{
+    for (const QuadVertex& corner : quad.corners) {
+        if ((corner.r & corner.g & corner.b & corner.a) != 255) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool coversFully(const Quad& quad)
 {
     for (const QuadVertex& corner : quad.corners) {
@@ -315,7 +349,8 @@ void Renderer::drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& b
     if (name == 0) {
         return;
     }
-    addQuad(quad, Program::Textured, texture, effectiveBlend(quad, opaquePart, blend));
+    addQuad(quad, isPlainWhite(quad) ? Program::Plain : Program::Textured, texture,
+            effectiveBlend(quad, opaquePart, blend));
 }
 
 void Renderer::drawColorQuad(const Quad& quad, const BlendFunc& blend)
@@ -402,22 +437,27 @@ bool Renderer::hidesEverything(const Quad& quad, const BlendFunc& blend) const
 
 void Renderer::bindProgram(Program program)
 {
-    const bool textured = program == Program::Textured;
+    struct Bound {
+        GLuint name;
+        GLint projection;
+        unsigned int* seen;
+    };
+    const Bound bound = program == Program::Textured ? Bound{m_textured, m_texturedProjection, &m_texturedProjectionSeen}
+                        : program == Program::Plain  ? Bound{m_plain, m_plainProjection, &m_plainProjectionSeen}
+                                                     : Bound{m_color, m_colorProjection, &m_colorProjectionSeen};
     if (program != m_boundProgram) {
-        glUseProgram(textured ? m_textured : m_color);
+        glUseProgram(bound.name);
         m_boundProgram = program;
     }
     // Each program keeps its own projection; set it again only after the target changed.
-    unsigned int& seen = textured ? m_texturedProjectionSeen : m_colorProjectionSeen;
-    if (seen == m_projectionGeneration) {
+    if (*bound.seen == m_projectionGeneration) {
         return;
     }
     const Rect& s = m_targets.back().space;
     float sx = 2.0f / s.size.width;
     float sy = 2.0f / s.size.height;
-    glUniform4f(textured ? m_texturedProjection : m_colorProjection, sx, sy, -1.0f - s.origin.x * sx,
-                -1.0f - s.origin.y * sy);
-    seen = m_projectionGeneration;
+    glUniform4f(bound.projection, sx, sy, -1.0f - s.origin.x * sx, -1.0f - s.origin.y * sy);
+    *bound.seen = m_projectionGeneration;
 }
 
 void Renderer::bindBlend(const BlendFunc& blend)
@@ -496,7 +536,7 @@ void Renderer::submitBatch(const Batch& batch)
 {
     bindProgram(batch.program);
     bindBlend(batch.blend);
-    const bool textured = batch.program == Program::Textured;
+    const bool textured = batch.program != Program::Color;
     if (textured) {
         bindTexture(batch.texture);
     }

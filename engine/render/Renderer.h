@@ -94,7 +94,7 @@ public:
     static void textureChanging(GLuint name);
 
 private:
-    enum class Program { None, Textured, Color };
+    enum class Program { None, Textured, Plain, Color };
     struct Batch {
         Program program = Program::None;
         GLuint texture = 0;
@@ -128,8 +128,10 @@ private:
     bool isTexelExact(const Quad& quad, const Texture2D* texture) const;
 
     GLuint m_textured = 0;
+    GLuint m_plain = 0;
     GLuint m_color = 0;
     GLint m_texturedProjection = -1;
+    GLint m_plainProjection = -1;
     GLint m_colorProjection = -1;
     GLuint m_vertexBuffer = 0;
     GLuint m_indexBuffer = 0;
@@ -150,6 +152,7 @@ private:
     bool m_blendKnown = false;
     unsigned int m_projectionGeneration = 1;
     unsigned int m_texturedProjectionSeen = 0;
+    unsigned int m_plainProjectionSeen = 0;
     unsigned int m_colorProjectionSeen = 0;
 
     std::vector<Target> m_targets;

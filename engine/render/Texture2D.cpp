@@ -324,11 +324,18 @@ void Texture2D::measureCoverage()
     int minY = m_height;
     int maxX = -1;
     int maxY = -1;
+    m_opaqueRuns.assign(static_cast<size_t>(m_height), OpaqueRun{});
     for (int y = 0; y < m_height; ++y) {
         const uint8_t* row = &m_pixels[static_cast<size_t>(y) * m_width * 4];
+        int runStart = 0;
         for (int x = 0; x < m_width; ++x) {
             const uint8_t alpha = row[x * 4 + 3];
             opaque = opaque && alpha == 255;
+            if (alpha != 255) {
+                runStart = x + 1;
+            } else if (x + 1 - runStart > m_opaqueRuns[y].end - m_opaqueRuns[y].begin) {
+                m_opaqueRuns[y] = OpaqueRun{runStart, x + 1};
+            }
             if (alpha == 0) {
                 continue;
             }
@@ -343,6 +350,34 @@ void Texture2D::measureCoverage()
                              : Rect(static_cast<float>(minX), static_cast<float>(minY), static_cast<float>(maxX - minX + 1),
                                     static_cast<float>(maxY - minY + 1));
     measureCells();
+}
+
+bool Texture2D::isOpaqueWithin(const Rect& pixels) const
+{
+    if (pixels.size.width <= 0.0f || pixels.size.height <= 0.0f) {
+        return false;
+    }
+    if (m_opaque) {
+        return true;
+    }
+    if (m_opaqueRuns.empty()) {
+        return false;
+    }
+    // One pixel around it too, which filtering at its edges reads.
+    const int x0 = std::max(0, static_cast<int>(std::floor(pixels.getMinX())) - 1);
+    const int y0 = std::max(0, static_cast<int>(std::floor(pixels.getMinY())) - 1);
+    const int x1 = std::min(m_width, static_cast<int>(std::ceil(pixels.getMaxX())) + 1);
+    const int y1 = std::min(m_height, static_cast<int>(std::ceil(pixels.getMaxY())) + 1);
+    if (x1 <= x0 || y1 <= y0) {
+        return false;
+    }
+    for (int y = y0; y < y1; ++y) {
+        const OpaqueRun& run = m_opaqueRuns[static_cast<size_t>(y)];
+        if (run.begin > x0 || run.end < x1) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void Texture2D::measureCells()

@@ -47,6 +47,9 @@ public:
 
     // Every pixel fully opaque: drawn with the normal blend it simply replaces what is below.
     bool isOpaque() const { return m_opaque; }
+    // Every pixel of the rectangle (pixels, top row first) and of the pixel around it opaque.
+    // Always false for render targets.
+    bool isOpaqueWithin(const Rect& pixels) const;
     // The smallest rectangle (pixels, top row first) outside which every pixel is fully
     // transparent; empty when the whole picture is. A render target's is its whole size.
     const Rect& getContentRect() const { return m_contentRect; }
@@ -96,6 +99,11 @@ private:
     int m_width = 0;
     int m_height = 0;
     GLuint m_name = 0;
+    struct OpaqueRun {
+        int begin = 0;
+        int end = 0;  // past the last pixel
+    };
+    std::vector<OpaqueRun> m_opaqueRuns;  // each row's longest run of opaque pixels
     Rect m_contentRect;
     std::vector<Coverage> m_coverage;
     int m_coverageColumns = 0;

@@ -126,6 +126,9 @@ void NineSliceSprite::draw(Renderer* renderer, const AffineTransform& nodeToWorl
     // colour of a neighbouring part into it.
     const float halfU = m_rect.size.width - c.left - c.right > 1.0f ? 0.5f / texW : 0.0f;
     const float halfV = m_rect.size.height - c.top - c.bottom > 1.0f ? 0.5f / texH : 0.0f;
+    // Each piece's own pixels (rows top first), to know which ones are opaque all through.
+    const float px[4] = {m_rect.getMinX(), m_rect.getMinX() + c.left, m_rect.getMaxX() - c.right, m_rect.getMaxX()};
+    const float py[4] = {m_rect.getMaxY(), m_rect.getMaxY() - c.bottom, m_rect.getMinY() + c.top, m_rect.getMinY()};
     auto vertex = [&](float x, float y, float u, float v) {
         Vec2 p = nodeToWorld.apply(Vec2(x, y));
         return QuadVertex{p.x, p.y, u, v, r, g, b, m_drawOpacity};
@@ -146,7 +149,8 @@ void NineSliceSprite::draw(Renderer* renderer, const AffineTransform& nodeToWorl
             quad.corners[1] = vertex(xs[col + 1], ys[row], u1, v0);
             quad.corners[2] = vertex(xs[col], ys[row + 1], u0, v1);
             quad.corners[3] = vertex(xs[col + 1], ys[row + 1], u1, v1);
-            renderer->drawQuad(quad, m_texture.get(), m_blend);
+            const Rect piece(px[col], py[row + 1], px[col + 1] - px[col], py[row] - py[row + 1]);
+            renderer->drawQuad(quad, m_texture.get(), m_blend, m_texture->isOpaqueWithin(piece));
         }
     }
 }

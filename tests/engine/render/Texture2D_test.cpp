@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/core/Director.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Scene.h"
@@ -45,6 +46,45 @@ TEST_F(Texture2DTest, APictureUploadedMidFrameLeavesThePendingBatchItsOwnTexture
     frame();
     EXPECT_TRUE(colorNear(pixelAt(80, 60), kRed, 0));
     EXPECT_TRUE(colorNear(pixelAt(120, 60), kBlue, 0));
+}
+
+TEST(Texture2DCoverage, WhatIsOpaqueTransparentOrMixed)
+{
+    // 40 x 30: a transparent ring two pixels wide, a half-transparent pixel at (30, 15), opaque
+    // everywhere else.
+    constexpr int kW = 40;
+    constexpr int kH = 30;
+    std::vector<uint8_t> px(kW * kH * 4, 200);
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const bool ring = x < 2 || y < 2 || x >= kW - 2 || y >= kH - 2;
+            px[(y * kW + x) * 4 + 3] = ring ? 0 : (x == 30 && y == 15 ? 128 : 255);
+        }
+    }
+    RefPtr<Texture2D> picture = Texture2D::createWithPixels(px.data(), kW, kH);
+    EXPECT_FALSE(picture->isOpaque());
+    EXPECT_EQ(picture->getContentRect(), Rect(2, 2, 36, 26));
+    struct Case {
+        Rect rect;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {Rect(3, 3, 10, 10), true},    // one opaque pixel still around it
+        {Rect(2, 3, 10, 10), false},   // its left neighbours are the ring
+        {Rect(3, 3, 35, 10), false},   // reaches the ring on the right
+        {Rect(3, 3, 34, 11), true},    // ends just above the row of the faint pixel
+        {Rect(3, 3, 34, 12), false},   // the faint pixel is next to it
+        {Rect(29, 14, 1, 1), false},
+        {Rect(3, 14, 20, 3), true},    // in that row, but away from it
+        {Rect(10, 10, 0, 0), false},   // nothing at all
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(picture->isOpaqueWithin(c.rect), c.opaque)
+            << c.rect.origin.x << "," << c.rect.origin.y << " " << c.rect.size.width << "x" << c.rect.size.height;
+    }
+    std::vector<uint8_t> solid(8 * 8 * 4, 255);
+    EXPECT_TRUE(Texture2D::createWithPixels(solid.data(), 8, 8)->isOpaqueWithin(Rect(0, 0, 8, 8)));
+    EXPECT_FALSE(Texture2D::createRenderTarget(8, 8)->isOpaqueWithin(Rect(2, 2, 2, 2)));
 }
 
 } // namespace

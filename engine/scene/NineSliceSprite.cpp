@@ -1,6 +1,7 @@
 #include "engine/scene/NineSliceSprite.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
@@ -133,24 +134,37 @@ void NineSliceSprite::draw(Renderer* renderer, const AffineTransform& nodeToWorl
         Vec2 p = nodeToWorld.apply(Vec2(x, y));
         return QuadVertex{p.x, p.y, u, v, r, g, b, m_drawOpacity};
     };
+    // Only a large opaque piece is worth a batch of its own: it goes out unblended, before the
+    // others (the pieces never overlap), so that a panel costs two batches at most.
+    const float scale = std::fabs(nodeToWorld.a * nodeToWorld.d - nodeToWorld.b * nodeToWorld.c);
+    constexpr float kWorthUnblending = 128.0f * 128.0f;
+    bool opaque[3][3] = {};
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
-            if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) {
-                continue;
-            }
-            const float inU = col == 1 ? halfU : 0.0f;
-            const float inV = row == 1 ? halfV : 0.0f;
-            const float u0 = us[col] + inU;
-            const float u1 = us[col + 1] - inU;
-            const float v0 = vs[row] - inV;  // v falls as y rises
-            const float v1 = vs[row + 1] + inV;
-            Quad quad;
-            quad.corners[0] = vertex(xs[col], ys[row], u0, v0);
-            quad.corners[1] = vertex(xs[col + 1], ys[row], u1, v0);
-            quad.corners[2] = vertex(xs[col], ys[row + 1], u0, v1);
-            quad.corners[3] = vertex(xs[col + 1], ys[row + 1], u1, v1);
+            const float area = (xs[col + 1] - xs[col]) * (ys[row + 1] - ys[row]) * scale;
             const Rect piece(px[col], py[row + 1], px[col + 1] - px[col], py[row] - py[row + 1]);
-            renderer->drawQuad(quad, m_texture.get(), m_blend, m_texture->isOpaqueWithin(piece));
+            opaque[row][col] = area >= kWorthUnblending && m_texture->isOpaqueWithin(piece);
+        }
+    }
+    for (bool opaquePass : {true, false}) {
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 3; ++col) {
+                if (opaque[row][col] != opaquePass || xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) {
+                    continue;
+                }
+                const float inU = col == 1 ? halfU : 0.0f;
+                const float inV = row == 1 ? halfV : 0.0f;
+                const float u0 = us[col] + inU;
+                const float u1 = us[col + 1] - inU;
+                const float v0 = vs[row] - inV;  // v falls as y rises
+                const float v1 = vs[row + 1] + inV;
+                Quad quad;
+                quad.corners[0] = vertex(xs[col], ys[row], u0, v0);
+                quad.corners[1] = vertex(xs[col + 1], ys[row], u1, v0);
+                quad.corners[2] = vertex(xs[col], ys[row + 1], u0, v1);
+                quad.corners[3] = vertex(xs[col + 1], ys[row + 1], u1, v1);
+                renderer->drawQuad(quad, m_texture.get(), m_blend, opaquePass);
+            }
         }
     }
 }

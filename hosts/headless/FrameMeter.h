@@ -1,6 +1,6 @@
 // Figures of the frames a script measures: frames per second, the main thread's CPU time, the
-// whole frame's time to the last pixel, the CPU time of all threads (the rasteriser's included,
-// which a loaded machine does not distort) as medians and 99th percentiles, and draw calls.
+// whole frame's time to the last pixel and the CPU time of all threads (the rasteriser's
+// included) as medians and 99th percentiles, and draw calls.
 #pragma once
 
 #include <string>

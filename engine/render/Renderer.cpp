@@ -306,6 +306,14 @@ void Renderer::endFrame()
 
 namespace {
 
+// Corners in the renderer's order (lower left, lower right, upper left, upper right) on an
+// axis-aligned rectangle.
+bool isUpright(const Quad& quad)
+{
+    const QuadVertex* c = quad.corners;
+    return c[0].y == c[1].y && c[2].y == c[3].y && c[0].x == c[2].x && c[1].x == c[3].x;
+}
+
 bool isPlainWhite(const Quad& quad)
 {
     for (const QuadVertex& corner : quad.corners) {
@@ -395,9 +403,8 @@ bool Renderer::isTexelExact(const Quad& quad, const Texture2D* texture) const
         return false;
     }
     const QuadVertex* c = quad.corners;
-    const bool upright = c[0].y == c[1].y && c[2].y == c[3].y && c[0].x == c[2].x && c[1].x == c[3].x &&
-                         c[0].v == c[1].v && c[2].v == c[3].v && c[0].u == c[2].u && c[1].u == c[3].u;
-    if (!upright) {
+    const bool uprightPicture = c[0].v == c[1].v && c[2].v == c[3].v && c[0].u == c[2].u && c[1].u == c[3].u;
+    if (!isUpright(quad) || !uprightPicture) {
         return false;
     }
     const Target& target = m_targets.back();
@@ -422,11 +429,10 @@ bool Renderer::hidesEverything(const Quad& quad, const BlendFunc& blend) const
         return false;
     }
     // An upright quad whose corners reach past the target's edges on every side.
-    const QuadVertex* c = quad.corners;
-    const bool upright = c[0].y == c[1].y && c[2].y == c[3].y && c[0].x == c[2].x && c[1].x == c[3].x;
-    if (!upright) {
+    if (!isUpright(quad)) {
         return false;
     }
+    const QuadVertex* c = quad.corners;
     const Rect& space = m_targets.back().space;
     const float minX = std::min(c[0].x, c[1].x);
     const float maxX = std::max(c[0].x, c[1].x);

@@ -382,12 +382,14 @@ bool Texture2D::isOpaqueWithin(const Rect& pixels) const
 
 void Texture2D::measureCells()
 {
-    // Only pictures of many cells gain: small ones are drawn whole and keep batching.
+    // Only pictures of many cells gain: small ones are drawn whole and keep batching, and an
+    // opaque one is drawn whole and unblended anyway.
     constexpr int kMinimumPixels = 256 * 256;
     m_coverage.clear();
     m_coverageColumns = 0;
     m_coverageRows = 0;
-    if (m_width * m_height < kMinimumPixels || m_width < 2 * kCoverageCell || m_height < 2 * kCoverageCell) {
+    if (m_opaque || m_width * m_height < kMinimumPixels || m_width < 2 * kCoverageCell ||
+        m_height < 2 * kCoverageCell) {
         return;
     }
     const int columns = (m_width + kCoverageCell - 1) / kCoverageCell;

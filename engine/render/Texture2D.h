@@ -55,8 +55,8 @@ public:
     const Rect& getContentRect() const { return m_contentRect; }
 
     // Large pictures are judged in square cells of this many pixels: each cell is empty, opaque or
-    // mixed, counting the pixel around it that filtering reaches. None for small pictures and
-    // render targets.
+    // mixed, counting the pixel around it that filtering reaches. None for small or opaque
+    // pictures and render targets.
     static constexpr int kCoverageCell = 32;
     enum class Coverage : uint8_t { Empty, Opaque, Mixed };
     bool hasCoverage() const { return m_coverageColumns > 0; }

@@ -163,10 +163,10 @@ void Sprite::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
         drawPart(renderer, nodeToWorld, m_rect, m_texture->isOpaque(), tint);
         return;
     }
-    // Cells meet edge to edge without cracks only when the node is not turned; an opaque picture
-    // stays one quad, which may hide everything below it.
+    // Cells meet edge to edge without cracks only when the node is not turned. Opaque pictures
+    // have no cells: they stay one quad, which may hide everything below it.
     const bool upright = nodeToWorld.b == 0.0f && nodeToWorld.c == 0.0f;
-    if (upright && m_texture->hasCoverage() && !m_texture->isOpaque()) {
+    if (upright && m_texture->hasCoverage()) {
         drawCells(renderer, nodeToWorld, tint);
         return;
     }

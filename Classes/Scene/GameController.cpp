@@ -8,6 +8,7 @@
 #include "Classes/Scene/GameSelectLayer.h"
 #include "Classes/Scene/HomeScene.h"
 #include "Classes/Scene/LoadingScene.h"
+#include "Classes/Scene/ScreenFit.h"
 #include "Classes/Work/WorkLayer.h"
 #include "engine/base/Color.h"
 #include "engine/base/Log.h"
@@ -16,52 +17,55 @@
 
 void GameController::enterLoadingScene()
 {
-    _switchTo(LoadingScene::scene(), "enterLoadingScene");
+    _switchTo(&LoadingScene::scene, "enterLoadingScene");
 }
 
 void GameController::enterHomeScene()
 {
-    _switchTo(HomeScene::scene(), "enterHomeScene");
+    _switchTo(&HomeScene::scene, "enterHomeScene");
 }
 
 void GameController::enterGameSelectScene()
 {
-    _switchTo(GameSelectLayer::scene(), "enterGameSelectScene");
+    _switchTo(&GameSelectLayer::scene, "enterGameSelectScene");
 }
 
 void GameController::enterRescueScene()
 {
-    _switchTo(RescueLayer::scene(), "enterRescueScene");
+    _switchTo(&RescueLayer::scene, "enterRescueScene");
 }
 
 void GameController::enterCareScene()
 {
-    _switchTo(CareLayer::scene(), "enterCareScene");
+    _switchTo(&CareLayer::scene, "enterCareScene");
 }
 
 void GameController::enterDressScene()
 {
-    _switchTo(DressLayer::scene(), "enterDressScene");
+    _switchTo(&DressLayer::scene, "enterDressScene");
 }
 
 void GameController::enterWorkScene()
 {
-    _switchTo(WorkLayer::scene(), "enterWorkScene");
+    _switchTo(&WorkLayer::scene, "enterWorkScene");
 }
 
 void GameController::enterLandGameScene()
 {
-    _switchTo(LandGameLayer::scene(), "enterLandGameScene");
+    _switchTo(&LandGameLayer::scene, "enterLandGameScene");
 }
 
 void GameController::enterRiverGameScene()
 {
-    _switchTo(RiverGameLayer::scene(), "enterRiverGameScene");
+    _switchTo(&RiverGameLayer::scene, "enterRiverGameScene");
 }
 
-void GameController::_switchTo(engine::Scene* scene, const char* operation)
+void GameController::_switchTo(engine::Scene* (*build)(), const char* operation)
 {
     engine::log("GameController::%s", operation);
+    // A screen is laid out once, when it is built: for the window's shape of that moment.
+    ScreenFit::beforeNextScreen();
+    engine::Scene* scene = build();
     if (scene == nullptr) {
         engine::log("GameController::%s==>the scene could not be built; staying where we are", operation);
         return;

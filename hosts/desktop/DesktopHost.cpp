@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/host/HostEntries.h"
 #include "hosts/desktop/TouchIdMap.h"
+#include "hosts/desktop/WindowIcon.h"
+#include "hosts/desktop/WindowShape.h"
+#include "hosts/headless/HeadlessHost.h"
 
 namespace hosts {
 namespace {
@@ -48,6 +52,13 @@ private:
     void goBackground();
     void goForeground();
     void mouseToPixels(int wx, int wy, float& px, float& py) const;
+    // Window shape: the size to open with, fullscreen on and off, the drawable followed.
+    WindowSize openingSize() const;
+    void fitOnDisplay();
+    void setFullscreen(bool on);
+    void enforceFullscreen();
+    void followDrawableSize();
+    void askToLeave();
 
     const HostOptions& m_options;
     SDL_Window* m_window = nullptr;
@@ -62,6 +73,9 @@ private:
     bool m_background = false;
     bool m_quit = false;
     bool m_resetClock = true;
+    bool m_fullscreen = false;
+    int m_drawableWidth = 0;
+    int m_drawableHeight = 0;
 };
 
 Window::~Window()
@@ -93,17 +107,26 @@ bool Window::open()
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     // 2-D drawing goes in painter's order and never needs a depth buffer.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    // Nothing draws with a stencil either.
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // A close request goes to the game first (it may guard the way out), never straight to quit.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
 
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (m_options.fullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
-    m_window = SDL_CreateWindow("Mellivo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_options.width,
-                                m_options.height, flags);
+    WindowSize size = openingSize();
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+    m_window = SDL_CreateWindow("Mellivo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+                                flags);
     if (m_window == nullptr) {
-        engine::log("DesktopHost: cannot open a %dx%d window: %s", m_options.width, m_options.height, SDL_GetError());
+        engine::log("DesktopHost: cannot open a %dx%d window: %s", size.width, size.height, SDL_GetError());
         return false;
+    }
+    SDL_SetWindowMinimumSize(m_window, WindowShape::kMinWidth, WindowShape::kMinHeight);
+    WindowIcon::apply(m_window, engine::FileUtils::getInstance()->getAssetRoot());
+    if (!m_options.sizeGiven) {
+        fitOnDisplay();
+    }
+    if (m_options.fullscreen) {
+        setFullscreen(true);
     }
     m_context = SDL_GL_CreateContext(m_window);
     if (m_context == nullptr) {
@@ -120,10 +143,10 @@ bool Window::open()
 
 int Window::loop()
 {
-    int width = 0;
-    int height = 0;
-    SDL_GL_GetDrawableSize(m_window, &width, &height);
-    engine::HostEntries::surfaceCreated(width, height);
+    SDL_GL_GetDrawableSize(m_window, &m_drawableWidth, &m_drawableHeight);
+    engine::log("DesktopHost: drawing %d x %d pixels%s", m_drawableWidth, m_drawableHeight,
+                m_fullscreen ? ", fullscreen" : "");
+    engine::HostEntries::surfaceCreated(m_drawableWidth, m_drawableHeight);
 
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
@@ -144,6 +167,7 @@ int Window::loop()
         if (m_quit || m_background) {
             continue;
         }
+        followDrawableSize();
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = m_resetClock ? 1.0 / 60.0 : static_cast<double>(now - last) / ticksPerSecond;
         m_resetClock = false;
@@ -164,6 +188,7 @@ void Window::handle(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT:
+        // Only a signal or the session ending: window closes come as window events.
         m_quit = true;
         break;
     case SDL_WINDOWEVENT:
@@ -197,7 +222,10 @@ void Window::handleWindowEvent(const SDL_WindowEvent& event)
 {
     switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
-        m_quit = true;
+        askToLeave();
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        followDrawableSize();
         break;
     // Without a window manager a window is only ever unmapped, never minimised.
     case SDL_WINDOWEVENT_MINIMIZED:
@@ -223,7 +251,106 @@ void Window::handleKey(const SDL_KeyboardEvent& event)
     SDL_Scancode code = event.keysym.scancode;
     if (code == SDL_SCANCODE_ESCAPE || code == SDL_SCANCODE_AC_BACK) {
         engine::HostEntries::backKey();
+        return;
     }
+    if (code == SDL_SCANCODE_F11) {
+        if (!m_fullscreen) {
+            setFullscreen(true);
+            return;
+        }
+        // Out of fullscreen is a way out of the game too: the game may guard it.
+        engine::HostEntries::leaveRequested([this] { setFullscreen(false); });
+        return;
+    }
+    // Without a window manager Alt+F4 reaches the program as a key; it asks what a close asks.
+    if (code == SDL_SCANCODE_F4 && (event.keysym.mod & KMOD_ALT) != 0) {
+        askToLeave();
+    }
+}
+
+void Window::askToLeave()
+{
+    engine::HostEntries::leaveRequested([this] { m_quit = true; });
+}
+
+WindowSize Window::openingSize() const
+{
+    if (m_options.sizeGiven) {
+        return {m_options.width, m_options.height};
+    }
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        engine::log("DesktopHost: the display's size is unknown (%s); opening at 1024 x 768", SDL_GetError());
+        return {1024, 768};
+    }
+    return WindowShape::defaultSize(usable.w, usable.h);
+}
+
+// A window manager's frame is only known once the window exists: shrink so frame and all fit.
+void Window::fitOnDisplay()
+{
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_Rect usable{0, 0, 0, 0};
+    int display = std::max(SDL_GetWindowDisplayIndex(m_window), 0);
+    if (SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) != 0 ||
+        SDL_GetDisplayUsableBounds(display, &usable) != 0) {
+        return;
+    }
+    WindowSize size = WindowShape::defaultSize(usable.w, usable.h, left + right, top + bottom);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(m_window, &width, &height);
+    if (size.width < width) {
+        SDL_SetWindowSize(m_window, size.width, size.height);
+        SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    }
+}
+
+void Window::setFullscreen(bool on)
+{
+    if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        engine::log("DesktopHost: cannot %s fullscreen: %s", on ? "go" : "leave", SDL_GetError());
+        return;
+    }
+    m_fullscreen = on;
+    if (on) {
+        enforceFullscreen();
+    }
+    engine::log("DesktopHost: fullscreen %s", on ? "on" : "off");
+}
+
+// Without a window manager nobody acts on the fullscreen request: the window is moved over the
+// whole display by hand.
+void Window::enforceFullscreen()
+{
+    SDL_Rect bounds{0, 0, 0, 0};
+    int display = std::max(SDL_GetWindowDisplayIndex(m_window), 0);
+    if (SDL_GetDisplayBounds(display, &bounds) != 0) {
+        return;
+    }
+    SDL_PumpEvents();
+    int width = 0, height = 0;
+    SDL_GetWindowSize(m_window, &width, &height);
+    if (width == bounds.w && height == bounds.h) {
+        return;
+    }
+    SDL_SetWindowPosition(m_window, bounds.x, bounds.y);
+    SDL_SetWindowSize(m_window, bounds.w, bounds.h);
+}
+
+// The drawable is what the game lays out for; it is read back every frame, as a window manager
+// may settle the size after any event that announced it.
+void Window::followDrawableSize()
+{
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(m_window, &width, &height);
+    if (width <= 0 || height <= 0 || (width == m_drawableWidth && height == m_drawableHeight)) {
+        return;
+    }
+    m_drawableWidth = width;
+    m_drawableHeight = height;
+    cancelAllTouches();
+    engine::log("DesktopHost: drawing %d x %d pixels%s", width, height, m_fullscreen ? ", fullscreen" : "");
+    engine::HostEntries::surfaceResized(width, height);
 }
 
 void Window::mouseToPixels(int wx, int wy, float& px, float& py) const
@@ -336,7 +463,7 @@ int DesktopHost::run(const HostOptions& options)
 {
     Window window(options);
     if (!window.open()) {
-        return 1;
+        return HeadlessHost::kExitNoSurface;
     }
     return window.loop();
 }

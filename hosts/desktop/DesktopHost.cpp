@@ -1,5 +1,6 @@
 #include "hosts/desktop/DesktopHost.h"
 
+#include <EGL/egl.h>
 #include <SDL.h>
 
 #include <algorithm>
@@ -19,6 +20,8 @@ namespace {
 
 // The mouse is one more finger, with a device id no touch device uses.
 constexpr int64_t kMouseFinger = INT64_MIN;
+// How long a window manager may take to frame the window or make it fullscreen.
+constexpr Uint32 kSettleMilliseconds = 400;
 // After a stall (a debugger, a slow disk) the game moves on by at most this much.
 constexpr double kLongestStep = 0.25;
 
@@ -56,8 +59,9 @@ private:
     WindowSize openingSize() const;
     void fitOnDisplay();
     void setFullscreen(bool on);
-    void enforceFullscreen();
+    void holdFullscreen();
     void followDrawableSize();
+    void drawableSize(int& width, int& height) const;
     void askToLeave();
 
     const HostOptions& m_options;
@@ -74,6 +78,11 @@ private:
     bool m_quit = false;
     bool m_resetClock = true;
     bool m_fullscreen = false;
+    bool m_coveredByHand = false;  // fullscreen without a window manager: borderless, display-sized
+    Uint32 m_fullscreenAt = 0;
+    WindowSize m_windowed;         // the size to go back to from fullscreen
+    bool m_fitPending = false;
+    Uint32 m_openedAt = 0;
     int m_drawableWidth = 0;
     int m_drawableHeight = 0;
 };
@@ -122,9 +131,8 @@ bool Window::open()
     }
     SDL_SetWindowMinimumSize(m_window, WindowShape::kMinWidth, WindowShape::kMinHeight);
     WindowIcon::apply(m_window, engine::FileUtils::getInstance()->getAssetRoot());
-    if (!m_options.sizeGiven) {
-        fitOnDisplay();
-    }
+    m_openedAt = SDL_GetTicks();
+    m_fitPending = !m_options.sizeGiven;
     if (m_options.fullscreen) {
         setFullscreen(true);
     }
@@ -143,7 +151,7 @@ bool Window::open()
 
 int Window::loop()
 {
-    SDL_GL_GetDrawableSize(m_window, &m_drawableWidth, &m_drawableHeight);
+    drawableSize(m_drawableWidth, m_drawableHeight);
     engine::log("DesktopHost: drawing %d x %d pixels%s", m_drawableWidth, m_drawableHeight,
                 m_fullscreen ? ", fullscreen" : "");
     engine::HostEntries::surfaceCreated(m_drawableWidth, m_drawableHeight);
@@ -286,63 +294,110 @@ WindowSize Window::openingSize() const
     return WindowShape::defaultSize(usable.w, usable.h);
 }
 
-// A window manager's frame is only known once the window exists: shrink so frame and all fit.
+// A window manager's frame is only known once the window is mapped and framed: until then, and
+// for a moment after, the window shrinks so that it fits with its frame.
 void Window::fitOnDisplay()
 {
+    if (!m_fitPending) {
+        return;
+    }
+    if (SDL_GetTicks() - m_openedAt > kSettleMilliseconds || m_fullscreen) {
+        m_fitPending = false;
+        return;
+    }
     int top = 0, left = 0, bottom = 0, right = 0;
     SDL_Rect usable{0, 0, 0, 0};
     int display = std::max(SDL_GetWindowDisplayIndex(m_window), 0);
     if (SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) != 0 ||
-        SDL_GetDisplayUsableBounds(display, &usable) != 0) {
+        SDL_GetDisplayUsableBounds(display, &usable) != 0 || top + left + bottom + right == 0) {
         return;
     }
+    m_fitPending = false;
     WindowSize size = WindowShape::defaultSize(usable.w, usable.h, left + right, top + bottom);
     int width = 0, height = 0;
     SDL_GetWindowSize(m_window, &width, &height);
     if (size.width < width) {
         SDL_SetWindowSize(m_window, size.width, size.height);
-        SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        SDL_SetWindowPosition(m_window, usable.x + left + (usable.w - left - right - size.width) / 2,
+                              usable.y + top + (usable.h - top - bottom - size.height) / 2);
     }
 }
 
 void Window::setFullscreen(bool on)
 {
+    if (on == m_fullscreen) {
+        return;
+    }
+    if (on) {
+        SDL_GetWindowSize(m_window, &m_windowed.width, &m_windowed.height);
+    }
+    if (!on && m_coveredByHand) {
+        m_coveredByHand = false;
+        m_fullscreen = false;
+        SDL_SetWindowBordered(m_window, SDL_TRUE);
+        SDL_SetWindowSize(m_window, m_windowed.width, m_windowed.height);
+        SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        engine::log("DesktopHost: fullscreen off");
+        return;
+    }
     if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         engine::log("DesktopHost: cannot %s fullscreen: %s", on ? "go" : "leave", SDL_GetError());
         return;
     }
     m_fullscreen = on;
-    if (on) {
-        enforceFullscreen();
-    }
+    m_fullscreenAt = SDL_GetTicks();
     engine::log("DesktopHost: fullscreen %s", on ? "on" : "off");
 }
 
-// Without a window manager nobody acts on the fullscreen request: the window is moved over the
-// whole display by hand.
-void Window::enforceFullscreen()
+// Without a window manager nobody acts on the fullscreen request: then the window covers the
+// display by hand, borderless, as a fullscreen window would.
+void Window::holdFullscreen()
 {
+    if (!m_fullscreen || m_coveredByHand) {
+        return;
+    }
     SDL_Rect bounds{0, 0, 0, 0};
     int display = std::max(SDL_GetWindowDisplayIndex(m_window), 0);
     if (SDL_GetDisplayBounds(display, &bounds) != 0) {
         return;
     }
-    SDL_PumpEvents();
     int width = 0, height = 0;
-    SDL_GetWindowSize(m_window, &width, &height);
-    if (width == bounds.w && height == bounds.h) {
+    drawableSize(width, height);
+    if ((width == bounds.w && height == bounds.h) || SDL_GetTicks() - m_fullscreenAt < kSettleMilliseconds) {
         return;
     }
+    engine::log("DesktopHost: no window manager made the window fullscreen; it covers the display itself");
+    SDL_SetWindowFullscreen(m_window, 0);
+    SDL_SetWindowBordered(m_window, SDL_FALSE);
     SDL_SetWindowPosition(m_window, bounds.x, bounds.y);
     SDL_SetWindowSize(m_window, bounds.w, bounds.h);
+    m_coveredByHand = true;
+}
+
+// The GL surface's own size: SDL reports the display's size for a fullscreen window even when no
+// window manager made the window that large.
+void Window::drawableSize(int& width, int& height) const
+{
+    EGLDisplay display = eglGetCurrentDisplay();
+    EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    EGLint w = 0, h = 0;
+    if (display != EGL_NO_DISPLAY && surface != EGL_NO_SURFACE && eglQuerySurface(display, surface, EGL_WIDTH, &w) &&
+        eglQuerySurface(display, surface, EGL_HEIGHT, &h) && w > 0 && h > 0) {
+        width = w;
+        height = h;
+        return;
+    }
+    SDL_GL_GetDrawableSize(m_window, &width, &height);
 }
 
 // The drawable is what the game lays out for; it is read back every frame, as a window manager
 // may settle the size after any event that announced it.
 void Window::followDrawableSize()
 {
+    fitOnDisplay();
+    holdFullscreen();
     int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(m_window, &width, &height);
+    drawableSize(width, height);
     if (width <= 0 || height <= 0 || (width == m_drawableWidth && height == m_drawableHeight)) {
         return;
     }

@@ -67,6 +67,7 @@ void setUpFiles(const hosts::HostOptions& options)
         engine::log("mellivo: the asset folder %s does not exist; pictures will show as placeholders",
                     assets.c_str());
     }
+    engine::log("mellivo: the asset pack is %s", assets.c_str());
     files->setAssetRoot(assets);
     if (!options.dataDir.empty()) {
         files->setWritablePath(absoluteFolder(options.dataDir));

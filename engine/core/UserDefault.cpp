@@ -31,6 +31,9 @@ constexpr const char* kUpsert =
     "INSERT INTO user_default (key, value) VALUES (?1, ?2) "
     "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
 
+// How long a store held by another process is waited for before a read or write gives up.
+constexpr int kBusyWaitMillis = 4000;
+
 // The companions SQLite keeps beside the database in write-ahead-log mode.
 constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm"};
 
@@ -231,7 +234,8 @@ UserDefault::OpenResult UserDefault::tryOpen(std::string& reason)
         return existed && isUnreadableFile(path) ? OpenResult::Damaged : OpenResult::Failed;
     }
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, 2000);
+    // Another process (a backup, a second copy of the game) may hold the file for a moment.
+    sqlite3_busy_timeout(m_db, kBusyWaitMillis);
 
     // Write-ahead log with a sync on every commit: a commit is atomic and survives power loss.
     const std::string journal = pragmaText(m_db, "PRAGMA journal_mode=WAL", rc);
@@ -341,11 +345,11 @@ bool UserDefault::recoverIfDamaged(int resultCode)
     return open();
 }
 
-bool UserDefault::readValue(const std::string& key, Value& out)
+UserDefault::Lookup UserDefault::readValue(const std::string& key, Value& out)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!ensureOpen(false)) {
-            return false;
+            return Lookup::Unreadable;
         }
         sqlite3_bind_text(m_select, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         const int rc = sqlite3_step(m_select);
@@ -375,14 +379,14 @@ bool UserDefault::readValue(const std::string& key, Value& out)
         sqlite3_reset(m_select);
         sqlite3_clear_bindings(m_select);
         if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
-            return found;
+            return found ? Lookup::Found : Lookup::Absent;
         }
         logFailure("reading", key);
         if (!recoverIfDamaged(rc)) {
-            return false;
+            return Lookup::Unreadable;
         }
     }
-    return false;
+    return Lookup::Unreadable;
 }
 
 bool UserDefault::writeValue(const std::string& key, const Value& value)
@@ -493,16 +497,27 @@ bool UserDefault::flush()
 bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue)
 {
     Value value;
-    if (!readValue(key, value) || value.kind == Kind::Text) {
+    if (readValue(key, value) != Lookup::Found || value.kind == Kind::Text) {
         return defaultValue;
     }
     return value.kind == Kind::Integer ? value.integer != 0 : value.real != 0.0;
 }
 
+UserDefault::Lookup UserDefault::lookupBool(const std::string& key, bool& value)
+{
+    Value stored;
+    const Lookup found = readValue(key, stored);
+    if (found != Lookup::Found || stored.kind == Kind::Text) {
+        return found == Lookup::Found ? Lookup::Absent : found;
+    }
+    value = stored.kind == Kind::Integer ? stored.integer != 0 : stored.real != 0.0;
+    return Lookup::Found;
+}
+
 int UserDefault::getIntegerForKey(const std::string& key, int defaultValue)
 {
     Value value;
-    if (!readValue(key, value) || value.kind == Kind::Text) {
+    if (readValue(key, value) != Lookup::Found || value.kind == Kind::Text) {
         return defaultValue;
     }
     constexpr double lowest = std::numeric_limits<int>::min();
@@ -522,7 +537,7 @@ float UserDefault::getFloatForKey(const std::string& key, float defaultValue)
 double UserDefault::getDoubleForKey(const std::string& key, double defaultValue)
 {
     Value value;
-    if (!readValue(key, value) || value.kind == Kind::Text) {
+    if (readValue(key, value) != Lookup::Found || value.kind == Kind::Text) {
         return defaultValue;
     }
     return value.kind == Kind::Integer ? static_cast<double>(value.integer) : value.real;
@@ -531,7 +546,7 @@ double UserDefault::getDoubleForKey(const std::string& key, double defaultValue)
 std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue)
 {
     Value value;
-    if (!readValue(key, value)) {
+    if (readValue(key, value) != Lookup::Found) {
         return defaultValue;
     }
     switch (value.kind) {

@@ -27,6 +27,13 @@ public:
     double getDoubleForKey(const std::string& key, double defaultValue = 0.0);
     std::string getStringForKey(const std::string& key, const std::string& defaultValue = "");
 
+    // What a read found. Unreadable (busy past the wait, or a store that cannot be used) is not
+    // Absent: whoever acts on a key's absence must not take the one for the other.
+    enum class Lookup { Found, Absent, Unreadable };
+    // Found: value holds the key's value (numbers other than 0 are true). Absent or Unreadable:
+    // value is left alone. A key holding text reads as Absent, as for getBoolForKey.
+    Lookup lookupBool(const std::string& key, bool& value);
+
     // Each set is its own transaction, synced to disk before it returns: true means the value
     // survives a crash or a power loss. False (logged) means nothing was changed.
     bool setBoolForKey(const std::string& key, bool value);
@@ -68,7 +75,7 @@ private:
     bool rebuildIndexes(const std::string& problem);
     void close();
 
-    bool readValue(const std::string& key, Value& out);
+    Lookup readValue(const std::string& key, Value& out);
     bool writeValue(const std::string& key, const Value& value);
     // One pass of setBoolsForKeys: the sqlite result of the step that failed, or SQLITE_OK.
     int writeBoolsOnce(const BoolValues& values, std::string& failedAt);

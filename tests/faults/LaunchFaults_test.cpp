@@ -10,11 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -53,21 +56,25 @@ std::string sql(const fs::path& store, const std::string& text)
     return error;
 }
 
-// How many reward items the store holds as unlocked, or -1 when it cannot be read.
-int unlockedCount(const fs::path& store)
+// The first column of a query's first row, or -1 when there is none or the store cannot be read.
+int queryNumber(const fs::path& store, const char* text)
 {
     sqlite3* db = nullptr;
-    int count = -1;
+    int number = -1;
     sqlite3_stmt* query = nullptr;
     if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "SELECT count(*) FROM user_default WHERE key LIKE '%.png' AND value = 1", -1, &query,
-                           nullptr) == SQLITE_OK &&
-        sqlite3_step(query) == SQLITE_ROW) {
-        count = sqlite3_column_int(query, 0);
+        sqlite3_prepare_v2(db, text, -1, &query, nullptr) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW) {
+        number = sqlite3_column_int(query, 0);
     }
     sqlite3_finalize(query);
     sqlite3_close(db);
-    return count;
+    return number;
+}
+
+// How many reward items the store holds as unlocked, or -1 when it cannot be read.
+int unlockedCount(const fs::path& store)
+{
+    return queryNumber(store, "SELECT count(*) FROM user_default WHERE key LIKE '%.png' AND value = 1");
 }
 
 class LaunchFaults : public ::testing::Test {
@@ -82,21 +89,49 @@ protected:
         m_store = m_dir / "data" / kStoreName;
     }
 
-    // Starts mellivo headless in the scratch folder; output goes to output.txt. The shell line
-    // before it (a ulimit, say) runs in the same shell.
-    pid_t start(const std::string& options, const std::string& before = "")
+    // Starts mellivo headless in the scratch folder, its output read into m_output. A file-size
+    // limit (bytes, 0 for none) comes with the signal's default action, as a shell gives it.
+    pid_t start(const std::vector<std::string>& options, rlim_t fileLimit = 0)
     {
-        std::string command = before + "exec '" MELLIVO_BINARY_DIR "/mellivo' --headless --size 160x120 --data-dir '" +
-                              (m_dir / "data").string() + "' --storage-dir '" + (m_dir / "storage").string() + "' " +
-                              options + " >'" + (m_dir / "output.txt").string() + "' 2>&1";
+        std::vector<std::string> args = {MELLIVO_BINARY_DIR "/mellivo", "--headless", "--data-dir",
+                                         (m_dir / "data").string(), "--storage-dir", (m_dir / "storage").string()};
+        args.insert(args.end(), options.begin(), options.end());
+        int out[2];
+        if (pipe(out) != 0) {
+            return -1;
+        }
         pid_t child = fork();
         if (child == 0) {
+            dup2(out[1], 1);
+            dup2(out[1], 2);
+            close(out[0]);
+            close(out[1]);
+            signal(SIGXFSZ, SIG_DFL);
+            if (fileLimit > 0) {
+                rlimit limit{fileLimit, fileLimit};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
             if (chdir(m_dir.c_str()) != 0) {
                 _exit(126);
             }
-            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            std::vector<char*> argv;
+            for (std::string& arg : args) {
+                argv.push_back(arg.data());
+            }
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
             _exit(127);
         }
+        close(out[1]);
+        m_output.clear();
+        m_reader = std::thread([this, fd = out[0]] {
+            char buffer[4096];
+            for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR);) {
+                std::lock_guard<std::mutex> lock(m_outputLock);
+                m_output.append(buffer, static_cast<size_t>(std::max<ssize_t>(n, 0)));
+            }
+            close(fd);
+        });
         return child;
     }
 
@@ -105,16 +140,28 @@ protected:
     {
         int status = 0;
         waitpid(child, &status, 0);
-        m_output = readFile(m_dir / "output.txt");
+        if (m_reader.joinable()) {
+            m_reader.join();
+        }
         return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
     }
 
-    int run(const std::string& options, const std::string& before = "") { return finish(start(options, before)); }
+    int run(const std::vector<std::string>& options, rlim_t fileLimit = 0)
+    {
+        return finish(start(options, fileLimit));
+    }
+
+    std::string scriptFile(const std::string& text)
+    {
+        fs::path path = m_dir / "script.txt";
+        std::ofstream(path) << text;
+        return path.string();
+    }
 
     // A player who has played before: the store set up by a first launch, three rewards won.
     void makePlayedStore()
     {
-        ASSERT_EQ(run("--frames 2"), 0) << m_output;
+        ASSERT_EQ(run({"--size", "160x120", "--frames", "2"}), 0) << m_output;
         for (const char* name : kUnlocked) {
             ASSERT_EQ(sql(m_store, std::string("UPDATE user_default SET value = 1 WHERE key = '") + name + "'"), "");
         }
@@ -123,7 +170,9 @@ protected:
 
     fs::path m_dir;
     fs::path m_store;
+    std::mutex m_outputLock;
     std::string m_output;
+    std::thread m_reader;
 };
 
 // Another process holds the store exclusively, as a backup tool or a second copy of the game
@@ -164,25 +213,55 @@ TEST_F(LaunchFaults, AStoreHeldByAnotherProcessAtLaunchKeepsEveryReward)
 {
     struct Case {
         int heldMillis;
-        const char* options;
         bool readAtLaunch;
     };
-    constexpr Case kCases[] = {
-        {2500, "--frames 60", true},
-        {6500, "--frames 60", false},
-    };
+    constexpr Case kCases[] = {{2500, true}, {6500, false}};
     for (const Case& c : kCases) {
-        SCOPED_TRACE(std::to_string(c.heldMillis) + " ms, " + c.options);
+        SCOPED_TRACE(std::to_string(c.heldMillis) + " ms");
         fs::remove_all(m_dir / "data");
         makePlayedStore();
         pid_t holder = holdStore(m_store, c.heldMillis);
         ASSERT_GT(holder, 0);
-        EXPECT_EQ(run(c.options), 0) << m_output;
+        EXPECT_EQ(run({"--size", "160x120", "--frames", "60"}), 0) << m_output;
         int status = 0;
         waitpid(holder, &status, 0);
         EXPECT_EQ(unlockedCount(m_store), 3) << m_output;
         EXPECT_EQ(m_output.find("the store cannot be read") == std::string::npos, c.readAtLaunch) << m_output;
     }
+}
+
+// Everything the program wrote that is not a whole photo or the store's files: left-overs.
+std::vector<std::string> leftOvers(const fs::path& dir)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".part") != std::string::npos || name.rfind(".album-", 0) == 0) {
+            found.push_back(entry.path().string());
+        }
+    }
+    return found;
+}
+
+// A file-size limit refuses writes; it must not kill the game. A photo bigger than the limit
+// fails with its message and leaves nothing behind; the store keeps every reward, and a first
+// launch whose set-up is refused is set up by the next launch with room.
+TEST_F(LaunchFaults, AFileSizeLimitRefusesWritesWithoutEndingTheGame)
+{
+    makePlayedStore();
+    const std::string photoRoad = scriptFile(
+        "wait 4.5\ntap 512 384\nwait 3\nexpect-scene GameSelectLayer\ntap 172 706\nwait 1\n"
+        "expect-log \"was not saved\"\n");
+    EXPECT_EQ(run({"--dt", "0.1", "--script", photoRoad}, 64 * 1024), 0) << m_output;
+    EXPECT_EQ(leftOvers(m_dir), std::vector<std::string>{});
+    EXPECT_EQ(unlockedCount(m_store), 3) << m_output;
+
+    fs::remove_all(m_dir / "data");
+    EXPECT_EQ(run({"--size", "160x120", "--frames", "30"}, 8 * 1024), 0) << m_output;
+    EXPECT_EQ(run({"--size", "160x120", "--frames", "2"}), 0) << m_output;
+    EXPECT_EQ(queryNumber(m_store, "SELECT value FROM user_default WHERE key = 'kItemManagerFirstInstallInitKey'"), 1);
+    EXPECT_EQ(unlockedCount(m_store), 0);
 }
 
 } // namespace

@@ -173,6 +173,12 @@ bool UserDefault::isAvailable()
     return ensureOpen(false);
 }
 
+void UserDefault::closeStore()
+{
+    close();
+    m_triedOpen = false;
+}
+
 void UserDefault::close()
 {
     sqlite3_finalize(m_select);

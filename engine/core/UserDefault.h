@@ -50,6 +50,10 @@ public:
     // True when the store is open and everything set so far is on disk.
     bool flush();
 
+    // At the program's end: closes the database, which folds the write-ahead log in and removes
+    // the -wal and -shm files. The next use opens it again.
+    void closeStore();
+
     // For tests and the host setup: closes the store and points it at another database file,
     // opened on first use; its directory must exist. An empty path means the default file in
     // FileUtils' writable directory (created there when missing).

@@ -107,6 +107,7 @@ protected:
             close(out[0]);
             close(out[1]);
             signal(SIGXFSZ, SIG_DFL);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
             if (fileLimit > 0) {
                 rlimit limit{fileLimit, fileLimit};
                 setrlimit(RLIMIT_FSIZE, &limit);
@@ -140,6 +141,26 @@ protected:
     {
         int status = 0;
         waitpid(child, &status, 0);
+        if (m_reader.joinable()) {
+            m_reader.join();
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    }
+
+    // As finish, but a program still running after the time is killed: -1.
+    int finishWithin(pid_t child, Clock::duration time)
+    {
+        const auto deadline = Clock::now() + time;
+        int status = 0;
+        pid_t ended = 0;
+        while ((ended = waitpid(child, &status, WNOHANG)) == 0 && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (ended == 0) {
+            kill(child, SIGKILL);
+            finish(child);
+            return -1;
+        }
         if (m_reader.joinable()) {
             m_reader.join();
         }
@@ -262,6 +283,75 @@ TEST_F(LaunchFaults, AFileSizeLimitRefusesWritesWithoutEndingTheGame)
     EXPECT_EQ(run({"--size", "160x120", "--frames", "2"}), 0) << m_output;
     EXPECT_EQ(queryNumber(m_store, "SELECT value FROM user_default WHERE key = 'kItemManagerFirstInstallInitKey'"), 1);
     EXPECT_EQ(unlockedCount(m_store), 0);
+}
+
+// True once the process runs SDL's sound thread, which used to take the stop signals.
+bool soundStarted(pid_t pid)
+{
+    std::error_code ec;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        if (readFile(task.path() / "comm").rfind("SDLAudio", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A stop signal ends a headless run with sound playing at once, with the shell's status for it,
+// the store closed with every reward in it.
+TEST_F(LaunchFaults, AStopSignalEndsAHeadlessRunWithTheStoreIntact)
+{
+    makePlayedStore();
+    const std::string longRun = scriptFile("wait 100000\n");
+    for (int stop : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(stop));
+        pid_t game = start({"--size", "160x120", "--script", longRun});
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (!soundStarted(game) && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(soundStarted(game));
+        kill(game, stop);
+        EXPECT_EQ(finishWithin(game, std::chrono::seconds(2)), 128 + stop) << m_output;
+        EXPECT_EQ(unlockedCount(m_store), 3) << m_output;
+    }
+}
+
+bool haveProgram(const char* name)
+{
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The window host under a virtual X server: SIGTERM once the window is up and sound runs.
+TEST_F(LaunchFaults, SigtermEndsTheWindowHostWithTheStoreIntact)
+{
+    if (!haveProgram("xvfb-run") || !haveProgram("xdotool")) {
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    }
+    makePlayedStore();
+    const fs::path drive = m_dir / "drive.sh";
+    std::ofstream(drive) << "SDL_AUDIODRIVER=dummy '" MELLIVO_BINARY_DIR "/mellivo' --data-dir '"
+                         << (m_dir / "data").string() << "' --storage-dir '" << (m_dir / "storage").string()
+                         << "' >'" << (m_dir / "output.txt").string() << "' 2>&1 &\n"
+                         << "game=$!\n"
+                            "xdotool search --sync --name '^Mellivo$' >/dev/null\n"
+                            "sleep 1.5\n"
+                            "sent=$(date +%s%N)\n"
+                            "kill -TERM \"$game\"\n"
+                            "wait \"$game\"\n"
+                            "echo \"$? $(( ($(date +%s%N) - sent) / 1000000 ))\" >'"
+                         << (m_dir / "status.txt").string() << "'\n";
+    const std::string command =
+        "timeout -k 5 40 xvfb-run -a -s '-screen 0 1280x1024x24' sh '" + drive.string() + "' >/dev/null 2>&1";
+    std::system(command.c_str());
+    std::istringstream status(readFile(m_dir / "status.txt"));
+    int code = -1;
+    long millis = -1;
+    status >> code >> millis;
+    EXPECT_EQ(code, 128 + SIGTERM) << readFile(m_dir / "output.txt");
+    EXPECT_GE(millis, 0);
+    EXPECT_LT(millis, 2000);
+    EXPECT_EQ(unlockedCount(m_store), 3);
 }
 
 } // namespace

@@ -26,6 +26,16 @@ namespace {
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS user_default (key TEXT PRIMARY KEY NOT NULL, value)";
+// The schema that statement leaves, as SQLite keeps it: the table and its key's index.
+struct SchemaRow {
+    const char* type;
+    const char* name;
+    const char* sql;  // null: none, as for the index a primary key makes
+};
+constexpr SchemaRow kOurSchema[] = {
+    {"table", "user_default", "CREATE TABLE user_default (key TEXT PRIMARY KEY NOT NULL, value)"},
+    {"index", "sqlite_autoindex_user_default_1", nullptr},
+};
 constexpr const char* kSelect = "SELECT value FROM user_default WHERE key = ?1";
 constexpr const char* kUpsert =
     "INSERT INTO user_default (key, value) VALUES (?1, ?2) "
@@ -106,6 +116,44 @@ void syncDirectory(const fs::path& directory)
     }
     ::fsync(fd);
     ::close(fd);
+}
+
+bool isOurSchemaRow(const char* type, const char* name, const char* sql)
+{
+    for (const SchemaRow& row : kOurSchema) {
+        if (std::strcmp(type, row.type) == 0 && std::strcmp(name, row.name) == 0
+            && (sql == nullptr) == (row.sql == nullptr) && (sql == nullptr || std::strcmp(sql, row.sql) == 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A constraint, a trigger, a view or another table makes a file this store did not make, whose
+// writes may be refused for ever: "" when the schema is ours (or empty), else what is foreign.
+// The result code of the query goes to resultCode.
+std::string foreignSchema(sqlite3* db, int& resultCode)
+{
+    sqlite3_stmt* statement = nullptr;
+    resultCode = sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &statement, nullptr);
+    std::string foreign;
+    while (resultCode == SQLITE_OK && foreign.empty()) {
+        const int step = sqlite3_step(statement);
+        if (step != SQLITE_ROW) {
+            resultCode = step == SQLITE_DONE ? SQLITE_OK : step;
+            break;
+        }
+        const auto column = [statement](int i) { return reinterpret_cast<const char*>(sqlite3_column_text(statement, i)); };
+        const char* type = column(0) != nullptr ? column(0) : "";
+        const char* name = column(1) != nullptr ? column(1) : "";
+        if (!isOurSchemaRow(type, name, column(2))) {
+            foreign = std::string(type) + " " + name + (column(2) != nullptr ? std::string(": ") + column(2) : "");
+            // A hand-made schema can be long; the log needs only its start.
+            foreign = foreign.substr(0, 200);
+        }
+    }
+    sqlite3_finalize(statement);
+    return foreign;
 }
 
 bool execute(sqlite3* db, const char* sql, std::string& reason)
@@ -242,6 +290,20 @@ UserDefault::OpenResult UserDefault::tryOpen(std::string& reason)
     sqlite3_extended_result_codes(m_db, 1);
     // Another process (a backup, a second copy of the game) may hold the file for a moment.
     sqlite3_busy_timeout(m_db, kBusyWaitMillis);
+
+    // Before anything is written to it, so a file moved aside for it stays as it was. A schema
+    // that cannot be read here is judged by the steps below.
+    const std::string foreign = foreignSchema(m_db, rc);
+    if (rc == SQLITE_OK && !foreign.empty()) {
+        reason = "a schema the store did not make: " + foreign;
+        close();
+        return OpenResult::Damaged;
+    }
+    if ((rc & 0xff) == SQLITE_BUSY) {
+        reason = std::string("schema: ") + sqlite3_errmsg(m_db);
+        close();
+        return OpenResult::Failed;
+    }
 
     // Write-ahead log with a sync on every commit: a commit is atomic and survives power loss.
     const std::string journal = pragmaText(m_db, "PRAGMA journal_mode=WAL", rc);

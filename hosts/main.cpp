@@ -7,6 +7,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "hosts/HostOptions.h"
+#include "hosts/StopSignals.h"
 #include "hosts/desktop/DesktopHost.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "hosts/services/DesktopServices.h"
@@ -60,6 +61,7 @@ void setUpFiles(const hosts::HostOptions& options)
 
 int main(int argc, char** argv)
 {
+    hosts::StopSignals::install();
     hosts::HostOptions options;
     std::string error;
     switch (hosts::HostOptions::parse(argc, argv, options, error)) {

@@ -56,10 +56,9 @@ std::string STFileUtility::getStoragePath()
 
 bool STFileUtility::createDirectory(const std::string& path)
 {
-    mode_t previous = ::umask(0);
-    int result = ::mkdir(path.c_str(), 0777);
+    // Never world-writable, and the process's mask is left alone: other threads create files too.
+    int result = ::mkdir(path.c_str(), 0755);
     int error = errno;
-    ::umask(previous);
     if (result == 0) {
         return true;
     }

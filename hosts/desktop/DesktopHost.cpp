@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/host/HostEntries.h"
+#include "hosts/StopSignals.h"
 #include "hosts/desktop/TouchIdMap.h"
 
 namespace hosts {
@@ -138,7 +139,7 @@ int Window::loop()
         while (SDL_PollEvent(&event) != 0) {
             handle(event);
         }
-        if (engine::Director::getInstance()->isEnded()) {
+        if (engine::Director::getInstance()->isEnded() || StopSignals::pending() != 0) {
             m_quit = true;
         }
         if (m_quit || m_background) {
@@ -157,7 +158,8 @@ int Window::loop()
             }
         }
     }
-    return 0;
+    const int signal = StopSignals::pending();
+    return signal != 0 ? StopSignals::exitCode(signal) : 0;
 }
 
 void Window::handle(const SDL_Event& event)
@@ -338,7 +340,9 @@ int DesktopHost::run(const HostOptions& options)
     if (!window.open()) {
         return 1;
     }
-    return window.loop();
+    const int code = window.loop();
+    engine::HostEntries::shutDown();
+    return code;
 }
 
 } // namespace hosts

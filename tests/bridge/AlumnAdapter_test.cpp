@@ -62,7 +62,7 @@ TEST_F(AlumnAdapterTest, SavesAJpegNamedByTheMillisecondTimeIntoTheAlbumFolder)
     EXPECT_TRUE(LogRing::containsSince(mark, "HostServices::refreshGallery: no gallery without a host, " + path));
     struct stat info{};
     ASSERT_EQ(::stat(album.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0777u);
+    EXPECT_EQ(info.st_mode & 0022, 0u) << "only its owner writes into the album";
 
     bridgetest::Decoded photo = bridgetest::decodeJpeg(path);
     ASSERT_EQ(photo.width, 64);

@@ -381,7 +381,6 @@ void BeeHomeLayer::_jumpToFunScene(const std::string& key)
 {
     GameController* controller = GameController::getInstance();
     controller->requestKey = key;
-    controller->nextSceneIsDress = false;
     if (randomBetween(0, 1) == 1) {
         controller->enterLandGameScene();
     } else {

@@ -9,6 +9,7 @@
 #include "hosts/HostOptions.h"
 #include "hosts/desktop/DesktopHost.h"
 #include "hosts/headless/HeadlessHost.h"
+#include "hosts/services/DesktopServices.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
         break;
     }
     setUpFiles(options);
+    hosts::DesktopServices::install();
     GameApplication::installAsHostApplication();
     return options.headless ? hosts::HeadlessHost::run(options) : hosts::DesktopHost::run(options);
 }

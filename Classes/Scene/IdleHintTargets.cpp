@@ -126,11 +126,12 @@ bool tappable(const Node* node)
     return false;
 }
 
-// The buttons and menu items inside a scroll strip's window that a child may tap now; the
-// greyed ones (not won yet) lead elsewhere and are left out.
+// The buttons and menu items inside a scroll strip's window that a child may tap now. The greyed
+// ones (not won yet) lead away to a hopping game: offered only when nothing has been won.
 std::vector<Node*> choicesIn(GameLayerBase* screen, engine::ScrollView* strip)
 {
     std::vector<Node*> choices;
+    std::vector<Node*> greyed;
     if (!shown(strip) || strip->getContainer() == nullptr) {
         return choices;
     }
@@ -146,8 +147,8 @@ std::vector<Node*> choicesIn(GameLayerBase* screen, engine::ScrollView* strip)
         }
         if (tappable(node)) {
             const Vec2 at = centreOf(node);
-            if (node->getDisplayedOpacity() == 255 && window.containsPoint(at) && onScreen(at) && !underTheBar(screen, at)) {
-                choices.push_back(node);
+            if (window.containsPoint(at) && onScreen(at) && !underTheBar(screen, at)) {
+                (node->getDisplayedOpacity() == 255 ? choices : greyed).push_back(node);
             }
             continue;
         }
@@ -156,7 +157,7 @@ std::vector<Node*> choicesIn(GameLayerBase* screen, engine::ScrollView* strip)
             stack.push_back(*it);
         }
     }
-    return choices;
+    return choices.empty() ? greyed : choices;
 }
 
 template <typename T>

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "Classes/Scene/GameApplication.h"
+#include "Classes/util/IdleHintSwitch.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "hosts/HostOptions.h"
@@ -77,5 +78,6 @@ int main(int argc, char** argv)
     setUpFiles(options);
     hosts::DesktopServices::install();
     GameApplication::installAsHostApplication();
+    IdleHintSwitch::setOffForThisRun(!options.hints);
     return options.headless ? hosts::HeadlessHost::run(options) : hosts::DesktopHost::run(options);
 }

@@ -16,57 +16,67 @@
 
 void GameController::enterLoadingScene()
 {
-    _switchTo(LoadingScene::scene(), "enterLoadingScene");
+    _switchTo(&LoadingScene::scene, "enterLoadingScene");
 }
 
 void GameController::enterHomeScene()
 {
-    _switchTo(HomeScene::scene(), "enterHomeScene");
+    _switchTo(&HomeScene::scene, "enterHomeScene");
 }
 
 void GameController::enterGameSelectScene()
 {
-    _switchTo(GameSelectLayer::scene(), "enterGameSelectScene");
+    _switchTo(&GameSelectLayer::scene, "enterGameSelectScene");
 }
 
 void GameController::enterRescueScene()
 {
-    _switchTo(RescueLayer::scene(), "enterRescueScene");
+    _switchTo(&RescueLayer::scene, "enterRescueScene");
 }
 
 void GameController::enterCareScene()
 {
-    _switchTo(CareLayer::scene(), "enterCareScene");
+    _switchTo(&CareLayer::scene, "enterCareScene");
 }
 
 void GameController::enterDressScene()
 {
-    _switchTo(DressLayer::scene(), "enterDressScene");
+    _switchTo(&DressLayer::scene, "enterDressScene");
 }
 
 void GameController::enterWorkScene()
 {
-    _switchTo(WorkLayer::scene(), "enterWorkScene");
+    _switchTo(&WorkLayer::scene, "enterWorkScene");
 }
 
 void GameController::enterLandGameScene()
 {
-    _switchTo(LandGameLayer::scene(), "enterLandGameScene");
+    _switchTo(&LandGameLayer::scene, "enterLandGameScene");
 }
 
 void GameController::enterRiverGameScene()
 {
-    _switchTo(RiverGameLayer::scene(), "enterRiverGameScene");
+    _switchTo(&RiverGameLayer::scene, "enterRiverGameScene");
 }
 
-void GameController::_switchTo(engine::Scene* scene, const char* operation)
+void GameController::_switchTo(engine::Scene* (*build)(), const char* operation)
 {
+    engine::Director* director = engine::Director::getInstance();
+    // A second tap or an answer during the fade must not cut it off and build a second screen.
+    if (director->isInTransition()) {
+        if (!m_ignoredLogged) {
+            engine::log("GameController::%s ignored: a scene switch is in progress", operation);
+            m_ignoredLogged = true;
+        }
+        return;
+    }
+    m_ignoredLogged = false;
     engine::log("GameController::%s", operation);
+    engine::Scene* scene = build();
     if (scene == nullptr) {
         engine::log("GameController::%s==>the scene could not be built; staying where we are", operation);
         return;
     }
-    engine::Director* director = engine::Director::getInstance();
     if (director->getRunningScene() == nullptr) {
         director->runWithScene(scene);
         return;

@@ -55,7 +55,7 @@ static_assert(rowsInEnumOrder(), "one row per screen, in the order of GameContro
 void GameController::enter(Screen screen)
 {
     const ScreenRow& row = kScreens[static_cast<size_t>(screen)];
-    _switchTo(row.build(), row.entry);
+    _switchTo(row.build, row.entry);
 }
 
 void GameController::enterPlaceOfReward(const std::string& rewardName)
@@ -63,14 +63,24 @@ void GameController::enterPlaceOfReward(const std::string& rewardName)
     enter(ItemManager::placeOf(rewardName) == RewardPlace::Workshop ? Screen::Work : Screen::Dress);
 }
 
-void GameController::_switchTo(engine::Scene* scene, const char* operation)
+void GameController::_switchTo(engine::Scene* (*build)(), const char* operation)
 {
+    engine::Director* director = engine::Director::getInstance();
+    // A second tap or an answer during the fade must not cut it off and build a second screen.
+    if (director->isInTransition()) {
+        if (!m_ignoredLogged) {
+            engine::log("GameController::%s ignored: a scene switch is in progress", operation);
+            m_ignoredLogged = true;
+        }
+        return;
+    }
+    m_ignoredLogged = false;
     engine::log("GameController::%s", operation);
+    engine::Scene* scene = build();
     if (scene == nullptr) {
         engine::log("GameController::%s==>the scene could not be built; staying where we are", operation);
         return;
     }
-    engine::Director* director = engine::Director::getInstance();
     if (director->getRunningScene() == nullptr) {
         director->runWithScene(scene);
         return;

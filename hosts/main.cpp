@@ -10,6 +10,7 @@
 #include "hosts/StopSignals.h"
 #include "hosts/desktop/DesktopHost.h"
 #include "hosts/headless/HeadlessHost.h"
+#include "jni/utils/AlumnAdapter.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
         break;
     }
     setUpFiles(options);
+    AlumnAdapter::removeLeftOvers();
     GameApplication::installAsHostApplication();
     return options.headless ? hosts::HeadlessHost::run(options) : hosts::DesktopHost::run(options);
 }

@@ -15,5 +15,10 @@ public:
     // written; the caller tells the player. The path tried goes to photoPath when given.
     static bool saveToAlumn(engine::Image* image, std::string* photoPath = nullptr);
 
+    // At launch: removes what an interrupted save left, the album's ".<photo>.part" and the game
+    // folder's ".album-<photo>" scratch copies (and their ".part"), once over a minute old so a
+    // save under way elsewhere is never cut. No other name is touched.
+    static void removeLeftOvers();
+
     static constexpr const char* kAlbumFolder = "/Mellivo";
 };

@@ -12,6 +12,7 @@
 #include "hosts/desktop/DesktopHost.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "hosts/services/DesktopServices.h"
+#include "Classes/util/AlumnAdapter.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
     }
     setUpFiles(options);
     hosts::DesktopServices::install();
+    AlumnAdapter::removeLeftOvers();
     GameApplication::installAsHostApplication();
     IdleHintSwitch::setOffForThisRun(!options.hints);
     return options.headless ? hosts::HeadlessHost::run(options) : hosts::DesktopHost::run(options);

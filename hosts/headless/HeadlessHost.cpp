@@ -219,7 +219,7 @@ int Runner::execute(const ScriptCommand& command)
         return HeadlessHost::kExitOk;
     case ScriptOp::Shot:
         if (!m_surface.shot(command.text)) {
-            return fail(command, HeadlessHost::kExitExpectFailed, "could not write " + command.text);
+            return fail(command, HeadlessHost::kExitExpectFailed, "could not write " + Script::shown(command.text));
         }
         return HeadlessHost::kExitOk;
     case ScriptOp::ExpectScene:
@@ -283,7 +283,8 @@ int Runner::expectScene(const ScriptCommand& command)
         return HeadlessHost::kExitOk;
     }
     return fail(command, HeadlessHost::kExitExpectFailed,
-                "expected " + command.text + ", the running scene's main layer is " + (seen.empty() ? "(none)" : seen));
+                "expected " + Script::shown(command.text) + ", the running scene's main layer is " +
+                    (seen.empty() ? "(none)" : seen));
 }
 
 int Runner::expectLog(const ScriptCommand& command, bool wanted)
@@ -300,16 +301,16 @@ int Runner::expectLog(const ScriptCommand& command, bool wanted)
         return HeadlessHost::kExitOk;
     }
     if (!wanted) {
-        return fail(command, HeadlessHost::kExitExpectFailed, "\"" + command.text + "\" was logged: \"" + *found + "\"");
+        return fail(command, HeadlessHost::kExitExpectFailed, "\"" + Script::shown(command.text) + "\" was logged: \"" + Script::shown(*found) + "\"");
     }
-    std::string message = "\"" + command.text + "\" is in none of the " + std::to_string(m_log.size()) +
+    std::string message = "\"" + Script::shown(command.text) + "\" is in none of the " + std::to_string(m_log.size()) +
                           " lines logged since the script started";
     size_t first = m_log.size() > kShownLogLines ? m_log.size() - kShownLogLines : 0;
     if (first < m_log.size()) {
         message += "; the last ones:";
     }
     for (size_t i = first; i < m_log.size(); ++i) {
-        message += "\n    " + m_log[i];
+        message += "\n    " + Script::shown(m_log[i]);
     }
     return fail(command, HeadlessHost::kExitExpectFailed, message);
 }

@@ -9,6 +9,9 @@
 #include "engine/render/Image.h"
 #include "Classes/util/AlumnAdapter.h"
 
+#include <chrono>
+#include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <regex>
 #include <sys/stat.h>
@@ -153,6 +156,55 @@ TEST_F(AlumnAdapterTest, AnyFailureReportsFalseLeavesNothingBehindAndStillRefres
     EXPECT_EQ(namesIn(m_scratch.storage()), Names{}) << "without an image not even the folder is made";
     EXPECT_EQ(fs::exists("/Mellivo"), rootAlbumExisted) << "nothing is made at the file-system root";
     EXPECT_EQ(namesIn(m_scratch.writable()), Names{});
+}
+
+// What a save cut short leaves goes at the next launch; every other name stays, and so does a
+// temporary file young enough to belong to a save under way.
+TEST_F(AlumnAdapterTest, LeftOversOfCutShortSavesAreRemovedAndNothingElse)
+{
+    const fs::path album = m_scratch.storage() / "Mellivo";
+    const fs::path data = m_scratch.writable();
+    fs::create_directories(album);
+    fs::create_directories(data);
+    fs::create_directories(m_scratch.root() / "elsewhere");
+    struct File {
+        fs::path path;
+        bool old;
+        bool removed;
+    };
+    const File files[] = {
+        {album / ".1768589397771.jpg.part", true, true},
+        {album / ".-937128181.jpg.part", true, true},
+        {data / ".album-1768589397771.jpg", true, true},
+        {data / ".album--937128181.jpg.part", true, true},
+        {album / ".1768589397772.jpg.part", false, false},
+        {data / ".album-1768589397772.jpg", false, false},
+        {album / "1768589397771.jpg", true, false},
+        {album / ".holiday.jpg.part", true, false},
+        {album / ".1768589397771.png.part", true, false},
+        {data / "UserDefault.sqlite", true, false},
+        {data / "album-5.jpg", true, false},
+        {data / ".album-5.jpg.bak", true, false},
+        {m_scratch.root() / "elsewhere" / ".album-5.jpg", true, false},
+    };
+    for (const File& file : files) {
+        std::ofstream(file.path) << "bytes";
+        if (file.old) {
+            fs::last_write_time(file.path, fs::last_write_time(file.path) - std::chrono::minutes(10));
+        }
+    }
+    // A planted link goes as a link; what it points to stays.
+    std::ofstream(m_scratch.root() / "elsewhere" / "victim") << "keep";
+    fs::create_symlink(m_scratch.root() / "elsewhere" / "victim", album / ".42.jpg.part");
+    struct timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 600, 0}};
+    ::utimensat(AT_FDCWD, (album / ".42.jpg.part").c_str(), times, AT_SYMLINK_NOFOLLOW);
+
+    AlumnAdapter::removeLeftOvers();
+    for (const File& file : files) {
+        EXPECT_EQ(fs::exists(file.path), !file.removed) << file.path;
+    }
+    EXPECT_FALSE(fs::is_symlink(album / ".42.jpg.part"));
+    EXPECT_TRUE(fs::exists(m_scratch.root() / "elsewhere" / "victim"));
 }
 
 } // namespace

@@ -317,6 +317,27 @@ TEST_F(LaunchFaults, AStopSignalEndsAHeadlessRunWithTheStoreIntact)
     }
 }
 
+// A launch clears what saves cut short by a kill left; a clean exit leaves the store as one file.
+TEST_F(LaunchFaults, ALaunchClearsLeftOversAndAnExitLeavesTheStoreAsOneFile)
+{
+    makePlayedStore();
+    fs::create_directories(m_dir / "storage" / "Mellivo");
+    const fs::path leftOvers[] = {m_dir / "storage" / "Mellivo" / ".1766690000123.jpg.part",
+                                  m_dir / "data" / ".album-1766690000123.jpg",
+                                  m_dir / "data" / ".album-1766690000124.jpg.part"};
+    for (const fs::path& file : leftOvers) {
+        std::ofstream(file) << "half a photo";
+        fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
+    }
+    ASSERT_EQ(run({"--size", "160x120", "--frames", "30"}), 0) << m_output;
+    for (const fs::path& file : leftOvers) {
+        EXPECT_FALSE(fs::exists(file)) << file;
+    }
+    EXPECT_FALSE(fs::exists(m_store.string() + "-wal"));
+    EXPECT_FALSE(fs::exists(m_store.string() + "-shm"));
+    EXPECT_EQ(unlockedCount(m_store), 3);
+}
+
 bool haveProgram(const char* name)
 {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;

@@ -5,7 +5,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/host/HostEntries.h"
-#include "jni/utils/AlumnAdapter.h"
+#include "Classes/util/AlumnAdapter.h"
 
 #include <jni.h>
 

@@ -25,6 +25,7 @@ TEST(HostOptions, DefaultsAreTheDesktopWindow)
     EXPECT_EQ(options.frames, -1);
     EXPECT_FALSE(options.sizeGiven) << "the window takes the display's largest 4:3 size";
     EXPECT_EQ(options.kiosk, HostOptions::Kiosk::Unsaid);
+    EXPECT_TRUE(options.hints);
 }
 
 TEST(HostOptions, ReadsEveryOption)
@@ -32,7 +33,7 @@ TEST(HostOptions, ReadsEveryOption)
     HostOptions options;
     std::string error;
     ASSERT_EQ(parseArgs({"--headless", "--size", "1920x1080", "--dt=0.02", "--frames", "30", "--script", "s.txt",
-                         "--assets", "/a", "--data-dir=/d", "--storage-dir", "/s"},
+                         "--assets", "/a", "--data-dir=/d", "--storage-dir", "/s", "--hints=off"},
                         options, error),
               HostOptions::Result::Run)
         << error;
@@ -46,6 +47,7 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_EQ(options.dataDir, "/d");
     EXPECT_EQ(options.storageDir, "/s");
     EXPECT_TRUE(options.sizeGiven);
+    EXPECT_FALSE(options.hints);
 }
 
 TEST(HostOptions, KioskForOneRunOrKeptAndTheVersion)
@@ -100,6 +102,8 @@ TEST(HostOptions, RejectsWhatItDoesNotKnow)
         {{"--headless", "--frames", "1", "--fullscreen"}, "cannot go with --headless"},
         {{"--headless=1", "--frames", "1"}, "unknown option"},
         {{"--assets="}, "bad value for --assets"},
+        {{"--hints=no"}, "bad value for --hints"},
+        {{"--hints"}, "--hints needs a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inError);

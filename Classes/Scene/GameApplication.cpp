@@ -5,6 +5,7 @@
 #include "Classes/Reward/ItemManager.h"
 #include "Classes/Scene/GameController.h"
 #include "Classes/Scene/GameManager.h"
+#include "Classes/Scene/GameProbes.h"
 #include "Classes/Scene/KeypadDispatchCenter.h"
 #include "Classes/util/MusicDefine.h"
 #include "Classes/util/STVisibleRect.h"
@@ -33,6 +34,7 @@ bool GameApplication::applicationDidFinishLaunching()
 
     GameManager::getInstance();
     ItemManager::getInstance();
+    GameProbes::publish();
     engine::KeypadDispatcher::getInstance()->setDelegate(KeypadDispatchCenter::getInstance());
 
     engine::Size designSize(kDesignWidth, kDesignHeight);

@@ -5,6 +5,7 @@
 #include "Classes/Reward/ItemManager.h"
 #include "Classes/Scene/GameController.h"
 #include "Classes/Scene/GameManager.h"
+#include "Classes/Scene/GameProbes.h"
 #include "Classes/Scene/KeypadDispatchCenter.h"
 #include "Classes/Scene/KioskMode.h"
 #include "Classes/Scene/ScreenFit.h"
@@ -32,6 +33,7 @@ bool GameApplication::applicationDidFinishLaunching()
 
     GameManager::getInstance();
     ItemManager::getInstance();
+    GameProbes::publish();
     engine::KeypadDispatcher::getInstance()->setDelegate(KeypadDispatchCenter::getInstance());
 
     ScreenFit::setUp();

@@ -59,6 +59,11 @@ void GameController::enter(Screen screen)
     _switchTo(row.build, row.entry);
 }
 
+const char* GameController::getLastEnteredName() const
+{
+    return m_pLastEntered != nullptr ? kScreens[static_cast<size_t>(*m_pLastEntered)].entry : "";
+}
+
 void GameController::enterPlaceOfReward(const std::string& rewardName)
 {
     enter(ItemManager::placeOf(rewardName) == RewardPlace::Workshop ? Screen::Work : Screen::Dress);
@@ -84,6 +89,12 @@ void GameController::_switchTo(engine::Scene* (*build)(), const char* operation)
         engine::log("GameController::%s==>the scene could not be built; staying where we are", operation);
         return;
     }
+    for (const ScreenRow& row : kScreens) {
+        if (row.entry == operation) {
+            m_pLastEntered = &row.screen;
+        }
+    }
+    ++m_iSwitchCount;
     if (director->getRunningScene() == nullptr) {
         director->runWithScene(scene);
         return;

@@ -166,9 +166,8 @@ TEST_F(CareTest, TheBoardsNextLeadsWhereItsRewardCanBeUsed)
         care->onCareGameDone(kCareRoleIssueBugs);
         ASSERT_NE(boardOn(care.get()), nullptr);
         EXPECT_EQ(boardOn(care.get())->getRewardName(), c.lastLocked);
-        const size_t mark = LogRing::mark();
         care->didClickItem(GameOverBoard::kNextTag);
-        EXPECT_TRUE(LogRing::containsSince(mark, c.entry));
+        EXPECT_EQ("GameController::" + std::string(GameController::getInstance()->getLastEnteredName()), c.entry);
         advance(GameController::kTransitionSeconds + 0.1f);
         care->removeChild(boardOn(care.get()), true);
     }

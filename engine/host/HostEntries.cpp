@@ -172,6 +172,15 @@ void HostEntries::defaultSurfaceCreated(int width, int height)
     reload();
 }
 
+void HostEntries::surfaceResized(int width, int height)
+{
+    if (width <= 0 || height <= 0 || !state().viewAttached) {
+        log("HostEntries: resize to %d x %d pixels ignored", width, height);
+        return;
+    }
+    Director::getInstance()->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+}
+
 void HostEntries::frame(float dt)
 {
     HostState& s = state();

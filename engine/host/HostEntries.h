@@ -25,6 +25,10 @@ public:
     // recreated): every GL object reloaded, "event_come_to_foreground" posted, drawing defaults back.
     static void defaultSurfaceCreated(int width, int height);
 
+    // The surface keeps its GL objects but is now width x height pixels (a browser window
+    // resized or turned): the screen adaptation scales the same layout to it.
+    static void surfaceResized(int width, int height);
+
     // One frame of the main loop, dt seconds after the previous one. The sound held back at
     // launch starts as the second frame begins: the first picture has been shown by then.
     static void frame(float dt);

@@ -41,8 +41,21 @@ std::string STSystemFunction::getSdCardPath()
     return desktopPictures();
 }
 
+namespace {
+STSystemFunction::GalleryHandler galleryHandler = nullptr;
+} // namespace
+
+void STSystemFunction::setGalleryHandler(GalleryHandler handler)
+{
+    galleryHandler = handler;
+}
+
 void STSystemFunction::refreshDCIM(const std::string& path)
 {
+    if (galleryHandler != nullptr) {
+        galleryHandler(path);
+        return;
+    }
     if (onAndroid()) {
         SystemFunctionManager::getInstance()->refreshDCIM(path);
         return;

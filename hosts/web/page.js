@@ -8,7 +8,7 @@
   // What the page has seen, for anyone who wants to look (read only).
   const state = window.mellivoState = {
     started: false, frames: 0, firstFrameMs: 0, storeSyncs: 0, storeSyncFailures: 0,
-    photos: [], waitingForStore: false, contextLost: false, hidden: false,
+    photos: [], waitingForStore: false, waitingForLandscape: false, contextLost: false, hidden: false,
   };
   let running = false;
 
@@ -21,9 +21,26 @@
       canvas.width = width;
       canvas.height = height;
     }
-    const portraitPhone = window.innerHeight > window.innerWidth && matchMedia('(pointer: coarse)').matches;
-    turnCover.hidden = !portraitPhone;
+    turnCover.hidden = !portraitPhone();
     if (running) Module._web_resized();
+    if (!portraitPhone() && landscapeWaiter) {
+      landscapeWaiter();
+      landscapeWaiter = null;
+    }
+  }
+  function portraitPhone() {
+    return window.innerHeight > window.innerWidth && matchMedia('(pointer: coarse)').matches;
+  }
+  // The game lays its screens out for the shape it starts in: on a phone held upright it starts
+  // once the phone is turned.
+  let landscapeWaiter = null;
+  function landscape() {
+    fit();
+    if (!portraitPhone()) return Promise.resolve();
+    state.waitingForLandscape = true;
+    return new Promise(function (resolve) {
+      landscapeWaiter = function () { state.waitingForLandscape = false; resolve(); };
+    });
   }
   window.addEventListener('resize', fit);
   window.addEventListener('orientationchange', fit);
@@ -82,7 +99,7 @@
   canvas.addEventListener('pointercancel', pointerEnd(3));
   canvas.addEventListener('lostpointercapture', pointerEnd(3));
   // No scrolling, zooming, pull-to-refresh, long-press menu or selection over the game.
-  const stop = function (event) { event.preventDefault(); };
+  const stop = function (event) { if (event.cancelable) event.preventDefault(); };
   for (const type of ['touchstart', 'touchmove', 'touchend', 'gesturestart', 'dblclick', 'contextmenu', 'selectstart', 'dragstart']) {
     document.addEventListener(type, stop, { passive: false });
   }
@@ -250,7 +267,7 @@
     });
     await Module.mellivoBrowser.prepare();
     history.pushState({ mellivo: true }, '');
-    fit();
+    await landscape();
     running = true;
     state.started = true;
     Module.callMain([]);

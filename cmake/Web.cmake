@@ -36,18 +36,9 @@ add_library(engine STATIC ${ENGINE_SOURCES})
 target_include_directories(engine PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(engine PUBLIC web_sqlite web_lodepng)
 
-# The host bridges, built with the JDK's jni.h for their types only: no JVM runs in a page.
-file(GLOB jdk_jni /usr/lib/jvm/*/include/jni.h)
-list(GET jdk_jni 0 jdk_jni)
-get_filename_component(jdk_include ${jdk_jni} DIRECTORY)
-file(GLOB_RECURSE BRIDGE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/jni/utils/*.cpp)
-add_library(host_bridges STATIC ${BRIDGE_SOURCES})
-target_include_directories(host_bridges PUBLIC ${CMAKE_SOURCE_DIR} ${jdk_include} ${jdk_include}/linux)
-target_link_libraries(host_bridges PUBLIC engine)
-
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Classes/*.cpp)
 add_library(game STATIC ${GAME_SOURCES})
 target_include_directories(game PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(game PUBLIC engine host_bridges)
+target_link_libraries(game PUBLIC engine)
 
 add_subdirectory(${CMAKE_SOURCE_DIR}/hosts/web ${CMAKE_BINARY_DIR}/hosts/web)

@@ -4,11 +4,15 @@
 #include <system_error>
 
 #include "Classes/Scene/GameApplication.h"
+#include "Classes/util/IdleHintSwitch.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "hosts/HostOptions.h"
+#include "hosts/StopSignals.h"
 #include "hosts/desktop/DesktopHost.h"
 #include "hosts/headless/HeadlessHost.h"
+#include "hosts/services/DesktopServices.h"
+#include "Classes/util/AlumnAdapter.h"
 
 namespace {
 
@@ -59,6 +63,7 @@ void setUpFiles(const hosts::HostOptions& options)
 
 int main(int argc, char** argv)
 {
+    hosts::StopSignals::install();
     hosts::HostOptions options;
     std::string error;
     switch (hosts::HostOptions::parse(argc, argv, options, error)) {
@@ -72,6 +77,9 @@ int main(int argc, char** argv)
         break;
     }
     setUpFiles(options);
+    hosts::DesktopServices::install();
+    AlumnAdapter::removeLeftOvers();
     GameApplication::installAsHostApplication();
+    IdleHintSwitch::setOffForThisRun(!options.hints);
     return options.headless ? hosts::HeadlessHost::run(options) : hosts::DesktopHost::run(options);
 }

@@ -27,6 +27,13 @@ public:
     double getDoubleForKey(const std::string& key, double defaultValue = 0.0);
     std::string getStringForKey(const std::string& key, const std::string& defaultValue = "");
 
+    // What a read found. Unreadable (busy past the wait, or a store that cannot be used) is not
+    // Absent: whoever acts on a key's absence must not take the one for the other.
+    enum class Lookup { Found, Absent, Unreadable };
+    // Found: value holds the key's value (numbers other than 0 are true). Absent or Unreadable:
+    // value is left alone. A key holding text reads as Absent, as for getBoolForKey.
+    Lookup lookupBool(const std::string& key, bool& value);
+
     // Each set is its own transaction, synced to disk before it returns: true means the value
     // survives a crash or a power loss. False (logged) means nothing was changed.
     bool setBoolForKey(const std::string& key, bool value);
@@ -42,6 +49,10 @@ public:
     // Sets are durable already; flush also folds the write-ahead log into the database file.
     // True when the store is open and everything set so far is on disk.
     bool flush();
+
+    // At the program's end: closes the database, which folds the write-ahead log in and removes
+    // the -wal and -shm files. The next use opens it again.
+    void closeStore();
 
     // For tests and the host setup: closes the store and points it at another database file,
     // opened on first use; its directory must exist. An empty path means the default file in
@@ -73,7 +84,7 @@ private:
     bool rebuildIndexes(const std::string& problem);
     void close();
 
-    bool readValue(const std::string& key, Value& out);
+    Lookup readValue(const std::string& key, Value& out);
     bool writeValue(const std::string& key, const Value& value);
     // One pass of setBoolsForKeys: the sqlite result of the step that failed, or SQLITE_OK.
     int writeBoolsOnce(const BoolValues& values, std::string& failedAt);

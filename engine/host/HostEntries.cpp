@@ -12,6 +12,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/core/PlatformEvents.h"
+#include "engine/core/UserDefault.h"
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/input/Touch.h"
 #include "engine/input/TouchDispatcher.h"
@@ -192,6 +193,12 @@ void HostEntries::frame(float dt)
     // The frame is complete: hand it to the GPU now. A host that never swaps (headless, tests)
     // would otherwise let the driver gather unshown frames without bound.
     glFlush();
+}
+
+void HostEntries::shutDown()
+{
+    AudioEngine::getInstance()->end();
+    UserDefault::getInstance()->closeStore();
 }
 
 void HostEntries::touchesBegan(int count, const int* ids, const float* xs, const float* ys)

@@ -43,6 +43,10 @@ public:
     static void enterBackground();
     static void enterForeground();
 
+    // The host ends the program (the game quit, the run is over, a stop signal): sound stopped
+    // and closed, the store closed with everything on disk. Safe to call more than once.
+    static void shutDown();
+
     // The application made by the factory, or null before the first surface.
     static Application* application();
 };

@@ -3,11 +3,16 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/host/HostEntries.h"
+#include "hosts/StopSignals.h"
+#include "hosts/desktop/FramePacer.h"
 #include "hosts/desktop/TouchIdMap.h"
 
 namespace hosts {
@@ -53,12 +58,12 @@ private:
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_context = nullptr;
     TouchIdMap m_ids;
+    std::unique_ptr<FramePacer> m_pacer;
     struct Down {
         int64_t finger;
         float x, y;
     };
     std::vector<Down> m_down;
-    bool m_vsync = false;
     bool m_background = false;
     bool m_quit = false;
     bool m_resetClock = true;
@@ -111,10 +116,13 @@ bool Window::open()
         return false;
     }
     SDL_GL_MakeCurrent(m_window, m_context);
-    m_vsync = SDL_GL_SetSwapInterval(1) == 0;
-    if (!m_vsync) {
+    if (SDL_GL_SetSwapInterval(1) != 0) {
         engine::log("DesktopHost: no vsync (%s); frames are paced by a timer", SDL_GetError());
     }
+    // Whether the swap then really waits is for the pacer to find out.
+    SDL_DisplayMode mode{};
+    const bool known = SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(m_window)), &mode) == 0;
+    m_pacer = std::make_unique<FramePacer>(known ? mode.refresh_rate : 0);
     return true;
 }
 
@@ -126,6 +134,9 @@ int Window::loop()
     engine::HostEntries::surfaceCreated(width, height);
 
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    const auto seconds = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
     Uint64 last = SDL_GetPerformanceCounter();
     while (!m_quit) {
         SDL_Event event;
@@ -138,26 +149,28 @@ int Window::loop()
         while (SDL_PollEvent(&event) != 0) {
             handle(event);
         }
-        if (engine::Director::getInstance()->isEnded()) {
+        if (engine::Director::getInstance()->isEnded() || StopSignals::pending() != 0) {
             m_quit = true;
         }
         if (m_quit || m_background) {
             continue;
         }
         Uint64 now = SDL_GetPerformanceCounter();
-        double dt = m_resetClock ? 1.0 / 60.0 : static_cast<double>(now - last) / ticksPerSecond;
+        double dt = m_resetClock ? m_pacer->interval() : static_cast<double>(now - last) / ticksPerSecond;
+        if (m_resetClock) {
+            m_pacer->restart();
+        }
         m_resetClock = false;
         last = now;
+        m_pacer->frameBegins(seconds());
         engine::HostEntries::frame(static_cast<float>(std::min(dt, kLongestStep)));
         SDL_GL_SwapWindow(m_window);
-        if (!m_vsync) {
-            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
-            if (spent < 1.0 / 60.0) {
-                SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
-            }
+        if (const double pause = m_pacer->sleepAfterSwap(seconds()); pause > 0.0) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(pause));
         }
     }
-    return 0;
+    const int signal = StopSignals::pending();
+    return signal != 0 ? StopSignals::exitCode(signal) : 0;
 }
 
 void Window::handle(const SDL_Event& event)
@@ -338,7 +351,9 @@ int DesktopHost::run(const HostOptions& options)
     if (!window.open()) {
         return 1;
     }
-    return window.loop();
+    const int code = window.loop();
+    engine::HostEntries::shutDown();
+    return code;
 }
 
 } // namespace hosts

@@ -30,7 +30,8 @@ Module.mellivoBrowser = (function () {
     const blob = new Blob([FS.readFile(path)], { type: 'image/jpeg' });
     const bitmap = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
     const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const context = canvas.getContext('2d');
+    // A canvas kept in memory: its pixels are read back at once, not drawn.
+    const context = canvas.getContext('2d', { willReadFrequently: true });
     context.drawImage(bitmap, 0, 0);
     // JPEGs carry no transparency, so the canvas gives back their exact colours.
     pictures.set(assetKey(path), { width: bitmap.width, height: bitmap.height,

@@ -21,6 +21,7 @@ struct Loop {
     bool resetClock = true;
     bool background = false;
     bool contextLost = false;
+    double lastFrameMs = 0.0;
     int width = 0;
     int height = 0;
 };
@@ -50,6 +51,7 @@ void frame()
     l.last = now;
     static bool first = true;
     engine::HostEntries::frame(static_cast<float>(dt));
+    l.lastFrameMs = emscripten_get_now() - now * 1000.0;
     if (first) {
         first = false;
         jsFirstFrame();
@@ -67,6 +69,12 @@ constexpr TouchEntry kTouchEntries[] = {
 } // namespace
 
 extern "C" {
+
+// The main thread's time in the last frame, for the benchmark.
+EMSCRIPTEN_KEEPALIVE double web_last_frame_ms()
+{
+    return loop().lastFrameMs;
+}
 
 // phase: 0 began, 1 moved, 2 ended, 3 cancelled; positions in canvas pixels, y down.
 EMSCRIPTEN_KEEPALIVE void web_touches(int phase, int count, const int* ids, const float* xs, const float* ys)

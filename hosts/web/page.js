@@ -255,22 +255,28 @@
 
   async function start() {
     const FS = Module.FS;
+    state.steps = { runtime: performance.now() };
     FS.mkdir('/data');
     FS.mount(FS.filesystems.IDBFS, {}, '/data');
     FS.mkdir('/photos');
     await holdStore();
+    state.steps.store = performance.now();
     await new Promise(function (resolve) {
       FS.syncfs(true, function (error) {
         if (error) console.log('store: reading from IndexedDB failed: ' + error);
         resolve();
       });
     });
+    state.steps.synced = performance.now();
     await Module.mellivoBrowser.prepare();
+    state.steps.prepared = performance.now();
     history.pushState({ mellivo: true }, '');
     await landscape();
     running = true;
     state.started = true;
+    state.steps.main = performance.now();
     Module.callMain([]);
+    state.steps.launched = performance.now();
     requestAnimationFrame(countFrames);
     if (document.visibilityState === 'hidden') goAway();
   }

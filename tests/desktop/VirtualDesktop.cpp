@@ -362,4 +362,15 @@ bool VirtualDesktop::waitForSize(int width, int height, double seconds)
     return false;
 }
 
+bool VirtualDesktop::waitToCoverDisplay(double seconds)
+{
+    for (auto end = Clock::now() + std::chrono::duration<double>(seconds); Clock::now() < end; pause(0.05)) {
+        Geometry g = windowGeometry();
+        if (g.x == 0 && g.y == 0 && g.width == m_width && g.height == m_height) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace desktoptest

@@ -55,6 +55,8 @@ public:
     Rgb meanColour(int x, int y, int half = 4);
     // Waits until the window has this size (a window manager may take a moment).
     bool waitForSize(int width, int height, double seconds);
+    // Waits until the window covers the whole display.
+    bool waitToCoverDisplay(double seconds);
 
     int width() const { return m_width; }
     int height() const { return m_height; }

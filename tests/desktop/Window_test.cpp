@@ -194,7 +194,7 @@ TEST(DesktopWindow, FullscreenCoversEveryDisplayShapeWithAndWithoutAWindowManage
             VirtualDesktop desktop(d.width, d.height, windowManager);
             ASSERT_TRUE(desktop.ready());
             ASSERT_TRUE(desktop.startGame({"--fullscreen"}, scratch("fullscreen-" + name).string()));
-            EXPECT_TRUE(desktop.waitForSize(d.width, d.height, 5));
+            EXPECT_TRUE(desktop.waitToCoverDisplay(5));
             Geometry g = desktop.windowGeometry();
             EXPECT_EQ(g.x, 0);
             EXPECT_EQ(g.y, 0);

@@ -49,6 +49,9 @@ public:
     int xdotool(const std::string& arguments);
     void click(int x, int y);
     void key(const std::string& name);
+    // Asks the window manager to add states to the window (as its title bar's buttons do), e.g.
+    // "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ".
+    void requestState(const std::string& first, const std::string& second = "");
     // What a window manager sends when the close button is pressed.
     void requestClose();
     // The mean colour of a square of the window's pixels centred on (x, y).

@@ -190,6 +190,32 @@ TEST(DesktopWindow, TheDefaultWindowIsTheLargest4To3ThatFitsTheDisplay)
     }
 }
 
+TEST(DesktopWindow, TheWindowManagersMaximiseAndFullscreenAreFollowed)
+{
+    SKIP_WITHOUT_DISPLAY(true);
+    VirtualDesktop desktop(1280, 720, true);
+    ASSERT_TRUE(desktop.ready());
+    ASSERT_TRUE(desktop.startGame({"--size", "800x600"}, scratch("maximise").string()));
+    ASSERT_NE(desktop.waitForLog("GameController::enterHomeScene", 20), std::string::npos);
+    size_t from = desktop.log().size();
+    desktop.requestState("_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+    for (int i = 0; i < 100 && desktop.windowGeometry().width < 1200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    Geometry g = desktop.windowGeometry();
+    EXPECT_GE(g.width, 1200) << "maximised";
+    std::string drawing = "DesktopHost: drawing " + std::to_string(g.width) + " x " + std::to_string(g.height);
+    EXPECT_NE(desktop.waitForLog(drawing, 5, from), std::string::npos) << desktop.log().substr(from);
+    EXPECT_NE(desktop.waitForLog("ScreenFit: the screen is laid out again", 5, from), std::string::npos);
+
+    from = desktop.log().size();
+    desktop.requestState("_NET_WM_STATE_FULLSCREEN");
+    EXPECT_TRUE(desktop.waitToCoverDisplay(5));
+    EXPECT_NE(desktop.waitForLog("DesktopHost: drawing 1280 x 720", 5, from), std::string::npos)
+        << desktop.log().substr(from);
+    EXPECT_TRUE(desktop.gameRunning());
+}
+
 TEST(DesktopWindow, FullscreenCoversEveryDisplayShapeWithAndWithoutAWindowManager)
 {
     SKIP_WITHOUT_DISPLAY(true);

@@ -223,6 +223,10 @@ IdleHintGesture forFlowers(PickFlowerLayer* game, int shown)
 
 IdleHintGesture forBeeHome(GameLayerBase* screen, BeeHomeLayer* board, int shown)
 {
+    // The honey is being made: the workshop's board follows by itself.
+    if (board->getHoneyPot() != nullptr) {
+        return {};
+    }
     Node* choice = pick(choicesIn(screen, board->getItemScroll()), shown);
     if (choice == nullptr) {
         return {};
@@ -279,7 +283,9 @@ IdleHintGesture forDress(DressLayer* room, int shown)
 IdleHintGesture forHopping(HopGameLayer* game)
 {
     BarrierLayer* grid = game->getGrid();
-    if (grid == nullptr || grid->isGameOver()) {
+    // A sinking bee or the ride at the finish: nothing to tap until the next game or the board.
+    if (grid == nullptr || grid->isGameOver() || game->getHopCount() >= HopGameLayer::kWinningHops ||
+        game->getVehicle() != nullptr) {
         return {};
     }
     Rect column;

@@ -323,6 +323,35 @@ const ScreenRow kScreens[] = {
          EXPECT_LT(gesture[1].from.distance(board->getHiveCentre()), 1.0f) << "the second tap is not on the hive";
          EXPECT_TRUE(GameDriver::onScreen(board->getHiveCentre()));
      }},
+    {"beehive board colours",
+     [](GameDriver& game, Player& player) -> Node* {
+         BeeHomeLayer* board = openHive(game, player);
+         if (board == nullptr) {
+             return nullptr;
+         }
+         for (Node* node : game.findAll("ControlButton")) {
+             if (node->getParent() == board->getCategoryScroll()->getContainer() &&
+                 node->getTag() == BeeHomeLayer::kColorCategory) {
+                 game.tap(node);
+             }
+         }
+         game.wait(1.2f);
+         return board->getCategory() == BeeHomeLayer::kColorCategory ? board : nullptr;
+     },
+     [](GameDriver&, Node* node, const IdleHintGesture& gesture) {
+         auto* board = static_cast<BeeHomeLayer*>(node);
+         ASSERT_EQ(gesture.size(), 2u);
+         Node* colour = nullptr;
+         for (Node* item : board->getItemMenu()->getChildren()) {
+             colour = inside(item, gesture[0].from) ? item : colour;
+         }
+         ASSERT_NE(colour, nullptr) << "the first tap is on no colour";
+         EXPECT_EQ(gesture[1].kind, IdleHintStep::Kind::Drag);
+         const Vec2 hive = board->getHiveCentre();
+         EXPECT_LT(gesture[1].from.x, hive.x - 50.0f);
+         EXPECT_GT(gesture[1].to.x, hive.x + 50.0f);
+         EXPECT_LT(std::fabs(gesture[1].from.y - hive.y), 1.0f) << "the stroke misses the hive";
+     }},
     {"flower game",
      [](GameDriver& game, Player& player) -> Node* {
          BeeHomeLayer* board = openHive(game, player);
@@ -451,6 +480,12 @@ TEST_F(IdleHintRoad, ATouchSendsItAwayAndADialogKeepsItAway)
         }
         ASSERT_TRUE(player.answer(false));
         ASSERT_NE(waitWithoutTouching(game), nullptr);
+
+        // The hand over the play button keeps no touch from it.
+        auto* home = dynamic_cast<HomeScene*>(game.mainLayer());
+        ASSERT_TRUE(showing(game));
+        ASSERT_TRUE(game.tap(home->getPlayButton()));
+        EXPECT_TRUE(game.waitForScreen("GameSelectLayer")) << "the play button did not work under the hand";
     });
 }
 

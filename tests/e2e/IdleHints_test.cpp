@@ -110,6 +110,11 @@ IdleHint* waitWithoutTouching(GameDriver& game)
 void followTheHand(GameDriver& game, IdleHint* hint)
 {
     const std::vector<Vec2> path = hint->getPath();
+    bool carries = false;
+    for (const IdleHintStep& step : hint->getGesture()) {
+        carries = carries || step.carried;
+    }
+    bool carriedSeen = false;
     size_t reached = 0;
     bool seen = false;
     for (float waited = 0; waited < 12.0f && hint->isShowing(); waited += GameDriver::kFrameStep) {
@@ -122,8 +127,15 @@ void followTheHand(GameDriver& game, IdleHint* hint)
             seen = true;
             EXPECT_TRUE(skin(game.colourAt(hand->convertToWorldSpace(kPalm)))) << "the hand is not drawn at " << tip.x << ", " << tip.y;
         }
+        engine::Sprite* carried = hint->getCarried();
+        if (!carriedSeen && carried->isVisibleInTree() && carried->getDisplayedOpacity() > 100) {
+            // What is dragged rides centred on the fingertip.
+            carriedSeen = true;
+            EXPECT_LT(GameDriver::centreOf(carried).distance(tip), 2.0f);
+        }
         game.frames(1);
     }
+    EXPECT_EQ(carriedSeen, carries) << "a dragged picture should ride under the hand exactly when one is carried";
     EXPECT_TRUE(seen) << "the hand never showed at full strength";
     EXPECT_EQ(reached, path.size()) << "the fingertip left out part of the gesture";
     EXPECT_FALSE(hint->isShowing()) << "the hand did not fade away";

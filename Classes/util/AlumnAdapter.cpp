@@ -1,7 +1,7 @@
 #include "Classes/util/AlumnAdapter.h"
 
-#include "Classes/Host/DeviceServices.h"
-#include "Classes/Host/HostServices.h"
+#include "Classes/util/DeviceServices.h"
+#include "Classes/util/HostServices.h"
 #include "Classes/util/STFileUtility.h"
 #include "Classes/util/Util.h"
 #include "engine/base/FileUtils.h"

@@ -194,7 +194,8 @@ TEST(PackSounds, NoiseSoundsEachHaveTheirOwnShape)
         EXPECT_LE(shape.brightness, expected.brightest) << expected.path;
         EXPECT_GE(shape.swell, expected.leastSwell) << expected.path;
         EXPECT_LE(shape.stopMs, expected.longestStopMs) << expected.path;
-        if (expected.rises)
+        if (expected.rises) {
             EXPECT_GE(shape.lateBrightness, shape.earlyBrightness * 4 / 3) << expected.path;
+        }
     }
 }

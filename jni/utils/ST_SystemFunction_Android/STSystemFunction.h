@@ -2,7 +2,7 @@
 // Stateless: create one where needed; the library load installs one as the game's services.
 #pragma once
 
-#include "Classes/Host/DeviceServices.h"
+#include "Classes/util/DeviceServices.h"
 
 #include <functional>
 #include <string>

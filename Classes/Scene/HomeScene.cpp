@@ -4,6 +4,7 @@
 
 #include "Classes/Component/STActionManager.h"
 #include "Classes/Scene/GameController.h"
+#include "Classes/Scene/KioskMode.h"
 #include "Classes/util/MusicDefine.h"
 #include "Classes/util/NodeHelper.h"
 #include "Classes/util/STVisibleRect.h"
@@ -107,7 +108,6 @@ engine::Vec2 HomeScene::_backgroundToLayer(const engine::Vec2& point) const
 void HomeScene::onEnter()
 {
     GameLayerBase::onEnter();
-    GameController::getInstance()->nextSceneIsDress = true;
 
     m_pPlayBtn->runAction(engine::Sequence::create({
         engine::DelayTime::create(0.2f),
@@ -239,7 +239,7 @@ void HomeScene::keyBackClicked()
 
 void HomeScene::onPositiveClick(void* userData)
 {
-    engine::Director::getInstance()->end();
+    KioskMode::guardLeaving([] { engine::Director::getInstance()->end(); });
 }
 
 void HomeScene::onNegativeClick(void* userData)

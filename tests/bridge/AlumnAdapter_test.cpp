@@ -7,8 +7,11 @@
 #include "engine/base/Log.h"
 #include "engine/core/Application.h"
 #include "engine/render/Image.h"
-#include "jni/utils/AlumnAdapter.h"
+#include "Classes/util/AlumnAdapter.h"
 
+#include <chrono>
+#include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <regex>
 #include <sys/stat.h>
@@ -59,10 +62,10 @@ TEST_F(AlumnAdapterTest, SavesAJpegNamedByTheMillisecondTimeIntoTheAlbumFolder)
     EXPECT_EQ(path, (album / "1768589397771.jpg").string());
     EXPECT_EQ(namesIn(album), Names{"1768589397771.jpg"});
     EXPECT_TRUE(LogRing::containsSince(mark, "AlumnAdapter::saveToAlumn path = " + path));
-    EXPECT_TRUE(LogRing::containsSince(mark, "STSystemFunction::refreshDCIM: no gallery on this host, " + path));
+    EXPECT_TRUE(LogRing::containsSince(mark, "HostServices::refreshGallery: no gallery without a host, " + path));
     struct stat info{};
     ASSERT_EQ(::stat(album.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0777u);
+    EXPECT_EQ(info.st_mode & 0022, 0u) << "only its owner writes into the album";
 
     bridgetest::Decoded photo = bridgetest::decodeJpeg(path);
     ASSERT_EQ(photo.width, 64);
@@ -125,7 +128,7 @@ TEST_F(AlumnAdapterTest, AnyFailureReportsFalseLeavesNothingBehindAndStillRefres
 
     struct Case {
         const char* name;
-        fs::path storage;  // set as the external storage; empty: Android without a host
+        fs::path storage;  // set as the external storage; empty: none at all
         bool withImage;
     };
     const Case cases[] = {
@@ -141,20 +144,67 @@ TEST_F(AlumnAdapterTest, AnyFailureReportsFalseLeavesNothingBehindAndStillRefres
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine::FileUtils::getInstance()->setExternalStoragePath(c.storage.string());
-        engine::Application::setTargetPlatform(c.storage.empty() ? engine::Platform::Android : engine::Platform::Desktop);
         size_t mark = LogRing::mark();
         std::string path;
         EXPECT_FALSE(AlumnAdapter::saveToAlumn(c.withImage ? twoColourImage() : nullptr, &path));
         EXPECT_EQ(path, c.storage.string() + "/Mellivo/42.jpg");
         EXPECT_TRUE(LogRing::containsSince(mark, "AlumnAdapter::saveToAlumn: " + path + " was not saved"));
-        const char* refresh = c.storage.empty() ? "SystemFunctionManager::refreshDCIM() failed!" : "STSystemFunction::refreshDCIM";
-        EXPECT_TRUE(LogRing::containsSince(mark, refresh));
+        EXPECT_TRUE(LogRing::containsSince(mark, "HostServices::refreshGallery: no gallery without a host, " + path));
         EXPECT_FALSE(fs::exists(path));
     }
     EXPECT_EQ(namesIn(outside), Names{}) << "nothing went through the link";
     EXPECT_EQ(namesIn(m_scratch.storage()), Names{}) << "without an image not even the folder is made";
     EXPECT_EQ(fs::exists("/Mellivo"), rootAlbumExisted) << "nothing is made at the file-system root";
     EXPECT_EQ(namesIn(m_scratch.writable()), Names{});
+}
+
+// What a save cut short leaves goes at the next launch; every other name stays, and so does a
+// temporary file young enough to belong to a save under way.
+TEST_F(AlumnAdapterTest, LeftOversOfCutShortSavesAreRemovedAndNothingElse)
+{
+    const fs::path album = m_scratch.storage() / "Mellivo";
+    const fs::path data = m_scratch.writable();
+    fs::create_directories(album);
+    fs::create_directories(data);
+    fs::create_directories(m_scratch.root() / "elsewhere");
+    struct File {
+        fs::path path;
+        bool old;
+        bool removed;
+    };
+    const File files[] = {
+        {album / ".1768589397771.jpg.part", true, true},
+        {album / ".-937128181.jpg.part", true, true},
+        {data / ".album-1768589397771.jpg", true, true},
+        {data / ".album--937128181.jpg.part", true, true},
+        {album / ".1768589397772.jpg.part", false, false},
+        {data / ".album-1768589397772.jpg", false, false},
+        {album / "1768589397771.jpg", true, false},
+        {album / ".holiday.jpg.part", true, false},
+        {album / ".1768589397771.png.part", true, false},
+        {data / "UserDefault.sqlite", true, false},
+        {data / "album-5.jpg", true, false},
+        {data / ".album-5.jpg.bak", true, false},
+        {m_scratch.root() / "elsewhere" / ".album-5.jpg", true, false},
+    };
+    for (const File& file : files) {
+        std::ofstream(file.path) << "bytes";
+        if (file.old) {
+            fs::last_write_time(file.path, fs::last_write_time(file.path) - std::chrono::minutes(10));
+        }
+    }
+    // A planted link goes as a link; what it points to stays.
+    std::ofstream(m_scratch.root() / "elsewhere" / "victim") << "keep";
+    fs::create_symlink(m_scratch.root() / "elsewhere" / "victim", album / ".42.jpg.part");
+    struct timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 600, 0}};
+    ::utimensat(AT_FDCWD, (album / ".42.jpg.part").c_str(), times, AT_SYMLINK_NOFOLLOW);
+
+    AlumnAdapter::removeLeftOvers();
+    for (const File& file : files) {
+        EXPECT_EQ(fs::exists(file.path), !file.removed) << file.path;
+    }
+    EXPECT_FALSE(fs::is_symlink(album / ".42.jpg.part"));
+    EXPECT_TRUE(fs::exists(m_scratch.root() / "elsewhere" / "victim"));
 }
 
 } // namespace

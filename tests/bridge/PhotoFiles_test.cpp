@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/Clock.h"
-#include "jni/utils/STFileUtility.h"
-#include "jni/utils/Util.h"
+#include "Classes/util/STFileUtility.h"
+#include "Classes/util/Util.h"
 
 #include <filesystem>
 #include <fstream>
@@ -52,16 +52,27 @@ TEST(PhotoClock, TheNameClockIsTheWholeMillisecondTime)
     engine::Clock::setWallMillisSource({});
 }
 
-TEST_F(PhotoFiles, CreateDirectoryMakesOneFolderOpenToAllAndRestoresTheMask)
+// Other local users may look at the album but never drop files into it, whatever the mask; a
+// stricter mask of the user's is kept. The process's mask is left alone.
+TEST_F(PhotoFiles, CreateDirectoryMakesOneFolderOnlyItsOwnerWritesTo)
 {
-    mode_t before = ::umask(022);
-    EXPECT_TRUE(STFileUtility::createDirectory((m_dir / "Mellivo").string()));
-    mode_t after = ::umask(before);
-    EXPECT_EQ(after, 022u) << "the process's mask is back";
-    struct stat info{};
-    ASSERT_EQ(::stat((m_dir / "Mellivo").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0777u);
-    EXPECT_TRUE(STFileUtility::createDirectory((m_dir / "Mellivo").string())) << "an existing folder is fine";
+    struct Case {
+        mode_t mask;
+        mode_t expected;
+    };
+    constexpr Case kCases[] = {{022, 0755}, {0, 0755}, {002, 0755}, {077, 0700}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.mask);
+        const fs::path folder = m_dir / ("Mellivo-" + std::to_string(c.mask));
+        mode_t before = ::umask(c.mask);
+        EXPECT_TRUE(STFileUtility::createDirectory(folder.string()));
+        mode_t after = ::umask(before);
+        EXPECT_EQ(after, c.mask) << "the process's mask is unchanged";
+        struct stat info{};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.expected);
+        EXPECT_TRUE(STFileUtility::createDirectory(folder.string())) << "an existing folder is fine";
+    }
 }
 
 TEST_F(PhotoFiles, CreateDirectoryRefusesWhatIsNotAFolderOfItsOwn)

@@ -209,6 +209,12 @@ TEST_F(HeadlessRun, ExitCodesTellWhatWentWrong)
         {"measure splash\nwait 0.1\n", 0, "measure splash: 6 frames, "},
         {"end-measure\n", 2, "script.txt:1: end-measure: nothing is being measured"},
         {"measure a\nmeasure b\n", 2, "script.txt:2: measure: \"a\" is still being measured"},
+        // Probes print the game's state as it is now.
+        {"wait 0.1\nprobe scene-entered\nprobe switch-count\n", 0,
+         "probe scene-entered = enterLoadingScene\nprobe switch-count = 1\n"},
+        {"wait 4.6\nback\nwait 0.6\nprobe pause-count\nprobe hop-safe-rows\n", 0,
+         "probe pause-count = 1\nprobe hop-safe-rows = \n"},
+        {"probe nothing-here\n", 1, "script.txt:1: probe: no probe named nothing-here"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -216,6 +222,16 @@ TEST_F(HeadlessRun, ExitCodesTellWhatWentWrong)
         EXPECT_EQ(run("--headless --script '" + script + "'"), c.code) << m_output;
         EXPECT_NE(m_output.find(c.inOutput), std::string::npos) << m_output;
     }
+}
+
+TEST_F(HeadlessRun, HintsOffForOneRunShowNoHandOnTheHomeScreen)
+{
+    // The home screen settles at about 4.3 s; the hand comes 6 s after.
+    const std::string script = writeScript("wait 11\nexpect-scene HomeScene\n");
+    ASSERT_EQ(run("--dt 0.05 --size 320x240 --headless --script '" + script + "'"), 0) << m_output;
+    EXPECT_NE(m_output.find("IdleHint::show"), std::string::npos) << "hints are on by default";
+    ASSERT_EQ(run("--dt 0.05 --size 320x240 --hints=off --headless --script '" + script + "'"), 0) << m_output;
+    EXPECT_EQ(m_output.find("IdleHint::show"), std::string::npos) << m_output;
 }
 
 TEST_F(HeadlessRun, BadCommandLinesExitWithTwo)

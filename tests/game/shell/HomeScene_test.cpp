@@ -79,10 +79,8 @@ protected:
 
 TEST_F(HomeSceneTest, TheTimelineFromTheStartOfTheFade)
 {
-    GameController::getInstance()->nextSceneIsDress = false;
     HomeScene* home = enterHome();
     ASSERT_NE(home, nullptr);
-    EXPECT_TRUE(GameController::getInstance()->nextSceneIsDress);
     float s = namespaceST::STVisibleRect::getRealDesignScale();
     engine::MenuItemSprite* play = home->getPlayButton();
     EXPECT_EQ(play->getScaleX(), 30.0f);

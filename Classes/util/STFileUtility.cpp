@@ -1,7 +1,8 @@
-#include "jni/utils/STFileUtility.h"
+#include "Classes/util/STFileUtility.h"
 
+#include "Classes/util/DeviceServices.h"
+#include "Classes/util/HostServices.h"
 #include "engine/base/Log.h"
-#include "jni/utils/ST_SystemFunction_Android/STSystemFunction.h"
 
 #include <cerrno>
 #include <cstring>
@@ -50,15 +51,14 @@ int createExclusive(int directory, const std::string& name)
 
 std::string STFileUtility::getStoragePath()
 {
-    return STSystemFunction().getSdCardPath();
+    return HostServices::device()->storagePath();
 }
 
 bool STFileUtility::createDirectory(const std::string& path)
 {
-    mode_t previous = ::umask(0);
-    int result = ::mkdir(path.c_str(), 0777);
+    // Never world-writable, and the process's mask is left alone: other threads create files too.
+    int result = ::mkdir(path.c_str(), 0755);
     int error = errno;
-    ::umask(previous);
     if (result == 0) {
         return true;
     }

@@ -19,5 +19,10 @@ public:
     // "<milliseconds>.jpg" of now, or the next millisecond not taken yet in the album.
     static std::string photoName();
 
+    // At launch: removes what an interrupted save left, the album's ".<photo>.part" and the game
+    // folder's ".album-<photo>" scratch copies (and their ".part"), once over a minute old so a
+    // save under way elsewhere is never cut. No other name is touched.
+    static void removeLeftOvers();
+
     static constexpr const char* kAlbumFolder = "/Mellivo";
 };

@@ -1,17 +1,57 @@
-#include "jni/utils/AlumnAdapter.h"
+#include "Classes/util/AlumnAdapter.h"
 
+#include "Classes/util/DeviceServices.h"
+#include "Classes/util/HostServices.h"
+#include "Classes/util/STFileUtility.h"
+#include "Classes/util/Util.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
-#include "jni/utils/STFileUtility.h"
-#include "jni/utils/ST_SystemFunction_Android/STSystemFunction.h"
-#include "jni/utils/Util.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <regex>
 #include <system_error>
 
 namespace {
+
+// A save in progress takes a moment; anything this old was cut short.
+constexpr std::time_t kLeftOverAgeSeconds = 60;
+
+// The names our saves give their temporary files: see writeFileInDirectory and encodeJpeg.
+const std::regex& albumLeftOver()
+{
+    static const std::regex pattern(R"(\.-?[0-9]+\.jpg\.part)");
+    return pattern;
+}
+
+const std::regex& scratchLeftOver()
+{
+    static const std::regex pattern(R"(\.album--?[0-9]+\.jpg(\.part)?)");
+    return pattern;
+}
+
+void removeOldMatches(const std::string& folder, const std::regex& pattern)
+{
+    const std::time_t now = std::time(nullptr);
+    std::error_code ec;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        struct stat info{};
+        if (!std::regex_match(name, pattern) || ::lstat(entry.path().c_str(), &info) != 0
+            || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) || now - info.st_mtime < kLeftOverAgeSeconds) {
+            continue;
+        }
+        // A link is removed itself, never what it points to.
+        if (::unlink(entry.path().c_str()) == 0) {
+            engine::log("AlumnAdapter: removed %s, left by a photo save that was cut short", entry.path().c_str());
+        }
+    }
+}
 
 // The encoder writes only to a path, and the album may sit on storage that other apps share,
 // so the JPEG is made in the game's own folder and its bytes go into the album carefully.
@@ -72,6 +112,15 @@ std::string AlumnAdapter::photoName()
     return std::to_string(now) + ".jpg";
 }
 
+void AlumnAdapter::removeLeftOvers()
+{
+    const std::string storage = STFileUtility::getStoragePath();
+    if (!storage.empty()) {
+        removeOldMatches(storage + kAlbumFolder, albumLeftOver());
+    }
+    removeOldMatches(engine::FileUtils::getInstance()->getWritablePath(), scratchLeftOver());
+}
+
 bool AlumnAdapter::saveToAlumn(engine::Image* image, std::string* photoPath)
 {
     return saveToAlumn(image, photoName(), photoPath);
@@ -90,6 +139,6 @@ bool AlumnAdapter::saveToAlumn(engine::Image* image, const std::string& name, st
     if (photoPath != nullptr) {
         *photoPath = path;
     }
-    STSystemFunction().refreshDCIM(path);
+    HostServices::device()->refreshGallery(path);
     return saved;
 }

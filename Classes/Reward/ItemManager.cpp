@@ -72,7 +72,15 @@ void ItemManager::setItemUnlock(const std::string& name)
 
 void ItemManager::doFirstInstallDataInit()
 {
-    if (store()->getBoolForKey(kFirstInstallInitKey, false)) {
+    bool done = false;
+    const engine::UserDefault::Lookup found = store()->lookupBool(kFirstInstallInitKey, done);
+    if (found == engine::UserDefault::Lookup::Unreadable) {
+        // Taking it for a first install would lock every reward already won.
+        engine::log("ItemManager::doFirstInstallDataInit==>the store cannot be read; rewards show as read, "
+                    "nothing is set up this time");
+        return;
+    }
+    if (done) {
         store()->setBoolForKey(kFirstInstallInitKey, true);
         store()->flush();
         return;

@@ -49,6 +49,7 @@ public:
     // award cup and any other name are logged and change nothing.
     void setItemUnlock(const std::string& name);
     // Writes every item as locked unless that was done on an earlier run; then marks it done.
+    // A store that cannot be read (held by another process past the wait) is left as it is.
     void doFirstInstallDataInit();
     // The items still locked, in category order and by number.
     std::vector<std::string> _getUnlockItems();

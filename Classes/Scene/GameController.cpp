@@ -9,6 +9,7 @@
 #include "Classes/Scene/GameSelectLayer.h"
 #include "Classes/Scene/HomeScene.h"
 #include "Classes/Scene/LoadingScene.h"
+#include "Classes/Scene/ScreenFit.h"
 #include "Classes/Work/WorkLayer.h"
 #include "engine/base/Color.h"
 #include "engine/base/Log.h"
@@ -55,7 +56,7 @@ static_assert(rowsInEnumOrder(), "one row per screen, in the order of GameContro
 void GameController::enter(Screen screen)
 {
     const ScreenRow& row = kScreens[static_cast<size_t>(screen)];
-    _switchTo(row.build(), row.entry);
+    _switchTo(row.build, row.entry);
 }
 
 const char* GameController::getLastEnteredName() const
@@ -68,9 +69,22 @@ void GameController::enterPlaceOfReward(const std::string& rewardName)
     enter(ItemManager::placeOf(rewardName) == RewardPlace::Workshop ? Screen::Work : Screen::Dress);
 }
 
-void GameController::_switchTo(engine::Scene* scene, const char* operation)
+void GameController::_switchTo(engine::Scene* (*build)(), const char* operation)
 {
+    engine::Director* director = engine::Director::getInstance();
+    // A second tap or an answer during the fade must not cut it off and build a second screen.
+    if (director->isInTransition()) {
+        if (!m_ignoredLogged) {
+            engine::log("GameController::%s ignored: a scene switch is in progress", operation);
+            m_ignoredLogged = true;
+        }
+        return;
+    }
+    m_ignoredLogged = false;
     engine::log("GameController::%s", operation);
+    // A screen is laid out once, when it is built: for the window's shape of that moment.
+    ScreenFit::beforeNextScreen();
+    engine::Scene* scene = build();
     if (scene == nullptr) {
         engine::log("GameController::%s==>the scene could not be built; staying where we are", operation);
         return;
@@ -81,7 +95,6 @@ void GameController::_switchTo(engine::Scene* scene, const char* operation)
         }
     }
     ++m_iSwitchCount;
-    engine::Director* director = engine::Director::getInstance();
     if (director->getRunningScene() == nullptr) {
         director->runWithScene(scene);
         return;

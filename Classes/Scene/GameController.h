@@ -48,9 +48,11 @@ private:
     friend class SingleTon<GameController>;
     GameController() = default;
 
-    // Runs the scene directly when none is running yet, else fades to it.
-    void _switchTo(engine::Scene* scene, const char* operation);
+    // Builds the scene and runs it directly when none is running yet, else fades to it. While
+    // a fade runs, every further request is ignored (logged once per fade).
+    void _switchTo(engine::Scene* (*build)(), const char* operation);
 
+    bool m_ignoredLogged = false;
     const Screen* m_pLastEntered = nullptr;  // a row of the table of screens
     int m_iSwitchCount = 0;
 };

@@ -210,6 +210,7 @@ void BeeHomeLayer::_initUI()
 
     hive->setPosition(convertToNodeSpace(m_pBg->convertToWorldSpace(kHiveOnBackground)) - Vec2(offset.x, 0.0f));
     addChild(m_pDrawBoard, kZDrawBoard);
+    m_hiveOnBoard = hive->getPosition();
     m_pDrawBoard->paintTexture(hive);
     m_pDrawBoard->setPositionX(m_pDrawBoard->getPositionX() + kDrawBoardAside);
     // The texture keeps its pixels across the background: the hive exists only as those pixels,
@@ -279,6 +280,11 @@ void BeeHomeLayer::_startUIAnimation()
 }
 
 // ---- the strips ----
+
+engine::Vec2 BeeHomeLayer::getHiveCentre() const
+{
+    return m_pDrawBoard != nullptr ? m_pDrawBoard->convertToWorldSpace(m_hiveOnBoard) : Vec2::zero();
+}
 
 void BeeHomeLayer::_loadCategoryData()
 {
@@ -452,16 +458,30 @@ bool BeeHomeLayer::touchBegan(engine::Touch* touch)
 {
     if (m_pDrawBoard != nullptr) {
         const Vec2 at = _onDrawBoard(touch->getLocation());
-        m_pDrawBoard->paint(at, at);
+        m_strokeNext[touch->getId()] = m_pDrawBoard->paint(at, at);
     }
     return true;
 }
 
 void BeeHomeLayer::touchMoved(engine::Touch* touch)
 {
-    if (m_pDrawBoard != nullptr) {
-        m_pDrawBoard->paint(_onDrawBoard(touch->getPreviousLocation()), _onDrawBoard(touch->getLocation()));
+    if (m_pDrawBoard == nullptr) {
+        return;
     }
+    // Each finger's stroke goes on from where its next stamp is due, not from its last move.
+    auto stroke = m_strokeNext.find(touch->getId());
+    const Vec2 from = stroke != m_strokeNext.end() ? stroke->second : _onDrawBoard(touch->getPreviousLocation());
+    m_strokeNext[touch->getId()] = m_pDrawBoard->paint(from, _onDrawBoard(touch->getLocation()));
+}
+
+void BeeHomeLayer::touchEnded(engine::Touch* touch)
+{
+    m_strokeNext.erase(touch->getId());
+}
+
+void BeeHomeLayer::touchCancelled(engine::Touch* touch)
+{
+    m_strokeNext.erase(touch->getId());
 }
 
 // ---- the flowers and the honey ----

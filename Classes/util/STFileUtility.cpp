@@ -1,7 +1,7 @@
 #include "Classes/util/STFileUtility.h"
 
-#include "Classes/Host/DeviceServices.h"
-#include "Classes/Host/HostServices.h"
+#include "Classes/util/DeviceServices.h"
+#include "Classes/util/HostServices.h"
 #include "engine/base/Log.h"
 
 #include <cerrno>
@@ -56,10 +56,9 @@ std::string STFileUtility::getStoragePath()
 
 bool STFileUtility::createDirectory(const std::string& path)
 {
-    mode_t previous = ::umask(0);
-    int result = ::mkdir(path.c_str(), 0777);
+    // Never world-writable, and the process's mask is left alone: other threads create files too.
+    int result = ::mkdir(path.c_str(), 0755);
     int error = errno;
-    ::umask(previous);
     if (result == 0) {
         return true;
     }

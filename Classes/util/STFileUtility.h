@@ -11,9 +11,10 @@ public:
     // The host's external storage directory (its device services' storage path).
     static std::string getStoragePath();
 
-    // Creates one directory with permission bits 0777 (the file-creation mask is 0 for the call
-    // and restored afterwards). True when it was created or already exists as a directory; a
-    // symbolic link in its place is refused, so nothing is written where it points.
+    // Creates one directory with permission bits 0755, less what the user's file-creation mask
+    // takes away: others may look at the album, only its owner writes into it. True when it was
+    // created or already exists as a directory; a symbolic link in its place is refused, so
+    // nothing is written where it points.
     static bool createDirectory(const std::string& path);
 
     // Writes bytes to directory/name so that the file appears whole or not at all, replacing a

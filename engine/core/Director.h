@@ -16,9 +16,9 @@ class Renderer;
 class Scene;
 class Scheduler;
 
-// How the design resolution is fitted to the frame. Only one: keep the aspect ratio, fill the
-// frame, crop what overflows (no borders).
-enum class ResolutionPolicy { NoBorder };
+// How the design resolution is fitted to the frame, both keeping the aspect ratio: NoBorder fills
+// the frame and crops what overflows; ShowAll shows all of it, with bars where the frame is left.
+enum class ResolutionPolicy { NoBorder, ShowAll };
 
 class Director {
 public:
@@ -67,6 +67,9 @@ public:
     // The scene that is fading out, nullptr when no fade runs.
     Scene* getOutgoingScene() const { return m_outgoingScene.get(); }
     bool isInTransition() const { return m_outgoingScene != nullptr; }
+    // True for the one of the two scenes of a fade that is not drawn now: the incoming one in
+    // the first half, the outgoing one in the second. Nothing of it can be seen or touched.
+    bool isHiddenByFade(const Scene* scene) const;
 
     // The scene clock: while paused, timers, actions and fades stand still; drawing goes on.
     void pause() { m_paused = true; }
@@ -84,6 +87,10 @@ public:
     void setDepthTest(bool on) { m_depthTest = on; }
     bool isDepthTest() const { return m_depthTest; }
     void setClearColor(const Color4F& color) { m_clearColor = color; }
+    const Color4F& getClearColor() const { return m_clearColor; }
+    // After the next frame is drawn, the clear colour (the bars' colour under ShowAll) becomes the
+    // colour of the picture along the edges that face the bars.
+    void matchBarsToPicture() { m_matchBars = true; }
 
     // One frame: the scene clock advances by dt (unless paused), the scene is drawn, the
     // autorelease pool is drained.
@@ -100,6 +107,7 @@ private:
     void finishFade();
     void advanceFade(float dt);
     void drawScenes();
+    void takeBarColourFromPicture();
 
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<ActionManager> m_actionManager;
@@ -107,6 +115,7 @@ private:
 
     Size m_frameSize;
     Size m_designSize;
+    ResolutionPolicy m_policy = ResolutionPolicy::NoBorder;
     float m_scale = 1.0f;
 
     RefPtr<Scene> m_runningScene;
@@ -120,6 +129,7 @@ private:
     bool m_ended = false;
     bool m_depthTest = false;
     bool m_purgeTextures = false;
+    bool m_matchBars = false;
     Color4F m_clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     unsigned int m_drawCalls = 0;
     unsigned int m_quadCount = 0;

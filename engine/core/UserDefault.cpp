@@ -26,10 +26,23 @@ namespace {
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS user_default (key TEXT PRIMARY KEY NOT NULL, value)";
+// The schema that statement leaves, as SQLite keeps it: the table and its key's index.
+struct SchemaRow {
+    const char* type;
+    const char* name;
+    const char* sql;  // null: none, as for the index a primary key makes
+};
+constexpr SchemaRow kOurSchema[] = {
+    {"table", "user_default", "CREATE TABLE user_default (key TEXT PRIMARY KEY NOT NULL, value)"},
+    {"index", "sqlite_autoindex_user_default_1", nullptr},
+};
 constexpr const char* kSelect = "SELECT value FROM user_default WHERE key = ?1";
 constexpr const char* kUpsert =
     "INSERT INTO user_default (key, value) VALUES (?1, ?2) "
     "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+
+// How long a store held by another process is waited for before a read or write gives up.
+constexpr int kBusyWaitMillis = 4000;
 
 // The companions SQLite keeps beside the database in write-ahead-log mode.
 constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm"};
@@ -105,6 +118,44 @@ void syncDirectory(const fs::path& directory)
     ::close(fd);
 }
 
+bool isOurSchemaRow(const char* type, const char* name, const char* sql)
+{
+    for (const SchemaRow& row : kOurSchema) {
+        if (std::strcmp(type, row.type) == 0 && std::strcmp(name, row.name) == 0
+            && (sql == nullptr) == (row.sql == nullptr) && (sql == nullptr || std::strcmp(sql, row.sql) == 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A constraint, a trigger, a view or another table makes a file this store did not make, whose
+// writes may be refused for ever: "" when the schema is ours (or empty), else what is foreign.
+// The result code of the query goes to resultCode.
+std::string foreignSchema(sqlite3* db, int& resultCode)
+{
+    sqlite3_stmt* statement = nullptr;
+    resultCode = sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &statement, nullptr);
+    std::string foreign;
+    while (resultCode == SQLITE_OK && foreign.empty()) {
+        const int step = sqlite3_step(statement);
+        if (step != SQLITE_ROW) {
+            resultCode = step == SQLITE_DONE ? SQLITE_OK : step;
+            break;
+        }
+        const auto column = [statement](int i) { return reinterpret_cast<const char*>(sqlite3_column_text(statement, i)); };
+        const char* type = column(0) != nullptr ? column(0) : "";
+        const char* name = column(1) != nullptr ? column(1) : "";
+        if (!isOurSchemaRow(type, name, column(2))) {
+            foreign = std::string(type) + " " + name + (column(2) != nullptr ? std::string(": ") + column(2) : "");
+            // A hand-made schema can be long; the log needs only its start.
+            foreign = foreign.substr(0, 200);
+        }
+    }
+    sqlite3_finalize(statement);
+    return foreign;
+}
+
 bool execute(sqlite3* db, const char* sql, std::string& reason)
 {
     char* message = nullptr;
@@ -144,6 +195,22 @@ struct UserDefault::Value {
     std::string text;
 };
 
+namespace {
+UserDefault::CommitListener commitListener = nullptr;
+
+void tellCommitted()
+{
+    if (commitListener != nullptr) {
+        commitListener();
+    }
+}
+} // namespace
+
+void UserDefault::setCommitListener(CommitListener listener)
+{
+    commitListener = listener;
+}
+
 UserDefault* UserDefault::getInstance()
 {
     static UserDefault* instance = new UserDefault();
@@ -168,6 +235,12 @@ void UserDefault::resetForPath(const std::string& filePath)
 bool UserDefault::isAvailable()
 {
     return ensureOpen(false);
+}
+
+void UserDefault::closeStore()
+{
+    close();
+    m_triedOpen = false;
 }
 
 void UserDefault::close()
@@ -231,7 +304,22 @@ UserDefault::OpenResult UserDefault::tryOpen(std::string& reason)
         return existed && isUnreadableFile(path) ? OpenResult::Damaged : OpenResult::Failed;
     }
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, 2000);
+    // Another process (a backup, a second copy of the game) may hold the file for a moment.
+    sqlite3_busy_timeout(m_db, kBusyWaitMillis);
+
+    // Before anything is written to it, so a file moved aside for it stays as it was. A schema
+    // that cannot be read here is judged by the steps below.
+    const std::string foreign = foreignSchema(m_db, rc);
+    if (rc == SQLITE_OK && !foreign.empty()) {
+        reason = "a schema the store did not make: " + foreign;
+        close();
+        return OpenResult::Damaged;
+    }
+    if ((rc & 0xff) == SQLITE_BUSY) {
+        reason = std::string("schema: ") + sqlite3_errmsg(m_db);
+        close();
+        return OpenResult::Failed;
+    }
 
     // Write-ahead log with a sync on every commit: a commit is atomic and survives power loss.
     const std::string journal = pragmaText(m_db, "PRAGMA journal_mode=WAL", rc);
@@ -341,11 +429,11 @@ bool UserDefault::recoverIfDamaged(int resultCode)
     return open();
 }
 
-bool UserDefault::readValue(const std::string& key, Value& out)
+UserDefault::Lookup UserDefault::readValue(const std::string& key, Value& out)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!ensureOpen(false)) {
-            return false;
+            return Lookup::Unreadable;
         }
         sqlite3_bind_text(m_select, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         const int rc = sqlite3_step(m_select);
@@ -375,14 +463,14 @@ bool UserDefault::readValue(const std::string& key, Value& out)
         sqlite3_reset(m_select);
         sqlite3_clear_bindings(m_select);
         if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
-            return found;
+            return found ? Lookup::Found : Lookup::Absent;
         }
         logFailure("reading", key);
         if (!recoverIfDamaged(rc)) {
-            return false;
+            return Lookup::Unreadable;
         }
     }
-    return false;
+    return Lookup::Unreadable;
 }
 
 bool UserDefault::writeValue(const std::string& key, const Value& value)
@@ -409,6 +497,7 @@ bool UserDefault::writeValue(const std::string& key, const Value& value)
         sqlite3_reset(m_upsert);
         sqlite3_clear_bindings(m_upsert);
         if (rc == SQLITE_DONE) {
+            tellCommitted();
             return true;
         }
         logFailure("storing", key);
@@ -461,6 +550,7 @@ bool UserDefault::setBoolsForKeys(const BoolValues& values)
         std::string failedAt;
         const int rc = writeBoolsOnce(values, failedAt);
         if (rc == SQLITE_OK) {
+            tellCommitted();
             return true;
         }
         log("UserDefault: storing %zu keys failed at \"%s\": %s; none was stored", values.size(), failedAt.c_str(),
@@ -493,16 +583,27 @@ bool UserDefault::flush()
 bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue)
 {
     Value value;
-    if (!readValue(key, value) || value.kind == Kind::Text) {
+    if (readValue(key, value) != Lookup::Found || value.kind == Kind::Text) {
         return defaultValue;
     }
     return value.kind == Kind::Integer ? value.integer != 0 : value.real != 0.0;
 }
 
+UserDefault::Lookup UserDefault::lookupBool(const std::string& key, bool& value)
+{
+    Value stored;
+    const Lookup found = readValue(key, stored);
+    if (found != Lookup::Found || stored.kind == Kind::Text) {
+        return found == Lookup::Found ? Lookup::Absent : found;
+    }
+    value = stored.kind == Kind::Integer ? stored.integer != 0 : stored.real != 0.0;
+    return Lookup::Found;
+}
+
 int UserDefault::getIntegerForKey(const std::string& key, int defaultValue)
 {
     Value value;
-    if (!readValue(key, value) || value.kind == Kind::Text) {
+    if (readValue(key, value) != Lookup::Found || value.kind == Kind::Text) {
         return defaultValue;
     }
     constexpr double lowest = std::numeric_limits<int>::min();
@@ -522,7 +623,7 @@ float UserDefault::getFloatForKey(const std::string& key, float defaultValue)
 double UserDefault::getDoubleForKey(const std::string& key, double defaultValue)
 {
     Value value;
-    if (!readValue(key, value) || value.kind == Kind::Text) {
+    if (readValue(key, value) != Lookup::Found || value.kind == Kind::Text) {
         return defaultValue;
     }
     return value.kind == Kind::Integer ? static_cast<double>(value.integer) : value.real;
@@ -531,7 +632,7 @@ double UserDefault::getDoubleForKey(const std::string& key, double defaultValue)
 std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue)
 {
     Value value;
-    if (!readValue(key, value)) {
+    if (readValue(key, value) != Lookup::Found) {
         return defaultValue;
     }
     switch (value.kind) {

@@ -27,6 +27,13 @@ public:
     double getDoubleForKey(const std::string& key, double defaultValue = 0.0);
     std::string getStringForKey(const std::string& key, const std::string& defaultValue = "");
 
+    // What a read found. Unreadable (busy past the wait, or a store that cannot be used) is not
+    // Absent: whoever acts on a key's absence must not take the one for the other.
+    enum class Lookup { Found, Absent, Unreadable };
+    // Found: value holds the key's value (numbers other than 0 are true). Absent or Unreadable:
+    // value is left alone. A key holding text reads as Absent, as for getBoolForKey.
+    Lookup lookupBool(const std::string& key, bool& value);
+
     // Each set is its own transaction, synced to disk before it returns: true means the value
     // survives a crash or a power loss. False (logged) means nothing was changed.
     bool setBoolForKey(const std::string& key, bool value);
@@ -43,6 +50,10 @@ public:
     // True when the store is open and everything set so far is on disk.
     bool flush();
 
+    // At the program's end: closes the database, which folds the write-ahead log in and removes
+    // the -wal and -shm files. The next use opens it again.
+    void closeStore();
+
     // For tests and the host setup: closes the store and points it at another database file,
     // opened on first use; its directory must exist. An empty path means the default file in
     // FileUtils' writable directory (created there when missing).
@@ -51,6 +62,11 @@ public:
     std::string getFilePath() const;
     // True when the store could be opened; opens it on first call.
     bool isAvailable();
+
+    // Called after every commit that stored something: a host whose files live in memory (the
+    // browser) carries the store on to lasting storage from there. nullptr for none.
+    using CommitListener = void (*)();
+    static void setCommitListener(CommitListener listener);
 
 private:
     // Suspect: SQLite ran out of memory reading an existing file, which a damaged record causes
@@ -68,7 +84,7 @@ private:
     bool rebuildIndexes(const std::string& problem);
     void close();
 
-    bool readValue(const std::string& key, Value& out);
+    Lookup readValue(const std::string& key, Value& out);
     bool writeValue(const std::string& key, const Value& value);
     // One pass of setBoolsForKeys: the sqlite result of the step that failed, or SQLITE_OK.
     int writeBoolsOnce(const BoolValues& values, std::string& failedAt);

@@ -1,18 +1,24 @@
 #include "engine/render/Texture2D.h"
 
+#ifdef __EMSCRIPTEN__
+#include "third_party/lodepng/lodepng.h"
+#include "engine/web/BrowserCodecs.h"
+#else
 #include <png.h>
 #include <jpeglib.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/render/GLContext.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/TextureListener.h"
 
 namespace engine {
 
@@ -22,6 +28,21 @@ std::set<Texture2D*>& liveTextures()
 {
     static auto* textures = new std::set<Texture2D*>();
     return *textures;
+}
+
+std::vector<TextureListener*>& listeners()
+{
+    static auto* registered = new std::vector<TextureListener*>();
+    return *registered;
+}
+
+void tellChanging(GLuint name)
+{
+    // Copied: a listener may come or go while it is told.
+    const std::vector<TextureListener*> told = listeners();
+    for (TextureListener* listener : told) {
+        listener->textureChanging(name);
+    }
 }
 
 // Binds a texture for a moment and puts the previous binding back: the renderer keeps track of
@@ -65,6 +86,52 @@ const char* pictureType(const std::vector<uint8_t>& bytes)
 // would have the decoder work through hundreds of megabytes of made-up pixels.
 constexpr unsigned kLargestSide = 4096;
 
+#ifdef __EMSCRIPTEN__
+// The browser decoded the pack's JPEG pictures before the game started; a JPEG from anywhere
+// else has no decoder here.
+bool decodeJpeg(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rows, int& width, int& height,
+                std::string& error, const std::string& name)
+{
+    if (!BrowserCodecs::decodedPicture(name, rows, width, height)) {
+        error = "no JPEG decoder for a picture outside the asset pack";
+        return false;
+    }
+    return true;
+}
+
+// PNG through LodePNG from memory, its size checked from the header before a pixel is decoded.
+bool decodePng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rows, int& width, int& height,
+               std::string& error)
+{
+    LodePNGState state;
+    lodepng_state_init(&state);
+    unsigned w = 0;
+    unsigned h = 0;
+    unsigned code = lodepng_inspect(&w, &h, &state, bytes.data(), bytes.size());
+    lodepng_state_cleanup(&state);
+    if (code != 0) {
+        error = lodepng_error_text(code);
+        return false;
+    }
+    if (w == 0 || h == 0 || w > kLargestSide || h > kLargestSide) {
+        error = "a size of " + std::to_string(w) + " x " + std::to_string(h);
+        return false;
+    }
+    unsigned char* pixels = nullptr;
+    code = lodepng_decode32(&pixels, &w, &h, bytes.data(), bytes.size());
+    if (code != 0) {
+        std::free(pixels);
+        error = lodepng_error_text(code);
+        return false;
+    }
+    rows.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+    std::free(pixels);
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+#else
 struct JpegDecodeError {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
@@ -147,6 +214,8 @@ bool decodePng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rows, in
     height = static_cast<int>(image.height);
     return true;
 }
+
+#endif
 
 } // namespace
 
@@ -282,7 +351,13 @@ bool Texture2D::decode(const std::vector<uint8_t>& bytes, const std::string& nam
     int height = 0;
     std::string error;
     const bool png = std::strcmp(type, "PNG") == 0;
-    if (!(png ? decodePng(bytes, rows, width, height, error) : decodeJpeg(bytes, rows, width, height, error))) {
+#ifdef __EMSCRIPTEN__
+    const bool decoded = png ? decodePng(bytes, rows, width, height, error)
+                             : decodeJpeg(bytes, rows, width, height, error, name);
+#else
+    const bool decoded = png ? decodePng(bytes, rows, width, height, error) : decodeJpeg(bytes, rows, width, height, error);
+#endif
+    if (!decoded) {
         log("Texture2D: cannot decode %s: %s", name.c_str(), error.c_str());
         return false;
     }
@@ -437,7 +512,7 @@ void Texture2D::updatePixels(const uint8_t* rgba, int width, int height)
     }
     setPixels(rgba, width, height);
     if (m_name != 0 && hasCurrentContext()) {
-        Renderer::textureChanging(m_name);
+        tellChanging(m_name);
         glDeleteTextures(1, &m_name);
     }
     m_name = 0;
@@ -487,7 +562,7 @@ void Texture2D::setAntiAliasTexParameters()
 {
     m_linear = true;
     if (m_name != 0) {
-        Renderer::textureChanging(m_name);
+        tellChanging(m_name);
         ScopedBinding binding(m_name);
         applyFilter();
     }
@@ -497,10 +572,22 @@ void Texture2D::setAliasTexParameters()
 {
     m_linear = false;
     if (m_name != 0) {
-        Renderer::textureChanging(m_name);
+        tellChanging(m_name);
         ScopedBinding binding(m_name);
         applyFilter();
     }
+}
+
+void Texture2D::addListener(TextureListener* listener)
+{
+    if (listener != nullptr && std::find(listeners().begin(), listeners().end(), listener) == listeners().end()) {
+        listeners().push_back(listener);
+    }
+}
+
+void Texture2D::removeListener(TextureListener* listener)
+{
+    std::erase(listeners(), listener);
 }
 
 void Texture2D::invalidate()

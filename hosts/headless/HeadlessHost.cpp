@@ -18,6 +18,7 @@
 #include "hosts/headless/FrameMeter.h"
 #include "hosts/headless/HeadlessSurface.h"
 #include "hosts/headless/Script.h"
+#include "hosts/StopSignals.h"
 
 namespace hosts {
 namespace {
@@ -45,6 +46,8 @@ public:
     // The exit code: ok, an expect failed, or a script line that cannot run.
     int run(const std::vector<ScriptCommand>& commands);
     void frames(long count);
+    // The exit code of a stop signal that has arrived, else 0; no frame runs after one.
+    int stopCode() const { return m_stopCode; }
 
 private:
     int execute(const ScriptCommand& command);
@@ -68,6 +71,7 @@ private:
     long m_framesRun = 0;
     std::optional<FrameMeter> m_meter;  // while a measure is open
     std::string m_measureLabel;
+    int m_stopCode = 0;
 };
 
 long framesFor(double seconds, double dt)
@@ -80,6 +84,9 @@ int Runner::run(const std::vector<ScriptCommand>& commands)
     for (const ScriptCommand& command : commands) {
         int code = execute(command);
         collectLog();
+        if (m_stopCode != 0) {
+            return m_stopCode;
+        }
         if (code != HeadlessHost::kExitOk) {
             return code;
         }
@@ -93,13 +100,17 @@ int Runner::run(const std::vector<ScriptCommand>& commands)
 
 void Runner::frames(long count)
 {
-    for (long i = 0; i < count; ++i) {
+    for (long i = 0; i < count && m_stopCode == 0; ++i) {
         frame();
     }
 }
 
 void Runner::frame()
 {
+    if (int signal = StopSignals::pending(); signal != 0) {
+        m_stopCode = StopSignals::exitCode(signal);
+        return;
+    }
     const double wall0 = FrameMeter::wallMillis();
     const double cpu0 = FrameMeter::threadCpuMillis();
     const double all0 = FrameMeter::processCpuMillis();
@@ -210,7 +221,7 @@ int Runner::execute(const ScriptCommand& command)
         return HeadlessHost::kExitOk;
     case ScriptOp::Shot:
         if (!m_surface.shot(command.text)) {
-            return fail(command, HeadlessHost::kExitExpectFailed, "could not write " + command.text);
+            return fail(command, HeadlessHost::kExitExpectFailed, "could not write " + Script::shown(command.text));
         }
         return HeadlessHost::kExitOk;
     case ScriptOp::ExpectScene:
@@ -276,7 +287,8 @@ int Runner::expectScene(const ScriptCommand& command)
         return HeadlessHost::kExitOk;
     }
     return fail(command, HeadlessHost::kExitExpectFailed,
-                "expected " + command.text + ", the running scene's main layer is " + (seen.empty() ? "(none)" : seen));
+                "expected " + Script::shown(command.text) + ", the running scene's main layer is " +
+                    (seen.empty() ? "(none)" : seen));
 }
 
 // The game's state by name, read now; an unknown name ends the script like a failed expectation.
@@ -305,16 +317,16 @@ int Runner::expectLog(const ScriptCommand& command, bool wanted)
         return HeadlessHost::kExitOk;
     }
     if (!wanted) {
-        return fail(command, HeadlessHost::kExitExpectFailed, "\"" + command.text + "\" was logged: \"" + *found + "\"");
+        return fail(command, HeadlessHost::kExitExpectFailed, "\"" + Script::shown(command.text) + "\" was logged: \"" + Script::shown(*found) + "\"");
     }
-    std::string message = "\"" + command.text + "\" is in none of the " + std::to_string(m_log.size()) +
+    std::string message = "\"" + Script::shown(command.text) + "\" is in none of the " + std::to_string(m_log.size()) +
                           " lines logged since the script started";
     size_t first = m_log.size() > kShownLogLines ? m_log.size() - kShownLogLines : 0;
     if (first < m_log.size()) {
         message += "; the last ones:";
     }
     for (size_t i = first; i < m_log.size(); ++i) {
-        message += "\n    " + m_log[i];
+        message += "\n    " + Script::shown(m_log[i]);
     }
     return fail(command, HeadlessHost::kExitExpectFailed, message);
 }
@@ -345,14 +357,15 @@ int HeadlessHost::run(const HostOptions& options)
     runner.start(logMark);
     engine::HostEntries::surfaceCreated(options.width, options.height);
     int code = runner.run(commands);
-    if (code != kExitOk) {
-        return code;
+    if (code == kExitOk) {
+        runner.frames(std::max(0L, options.frames));
+        code = runner.stopCode();
     }
-    runner.frames(std::max(0L, options.frames));
-    if (options.bench) {
+    if (code == kExitOk && options.bench) {
         std::printf("bench: peak memory %ld kB\n", FrameMeter::peakMemoryKb());
     }
-    return kExitOk;
+    engine::HostEntries::shutDown();
+    return code;
 }
 
 } // namespace hosts

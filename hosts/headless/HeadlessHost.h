@@ -1,5 +1,6 @@
 // The headless host: no window, an offscreen GLES2 surface, a fixed frame step, input from a
-// script, screenshots to PNG. Exit codes: 0 ran through, 1 an expect failed, 2 a bad script.
+// script, screenshots to PNG. Exit codes: 0 ran through, 1 an expect failed, 2 a bad script,
+// 3 no surface, 128 + the signal for a run stopped by SIGTERM or SIGINT.
 #pragma once
 
 #include "hosts/HostOptions.h"

@@ -3,15 +3,25 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <system_error>
 
 namespace hosts {
 namespace {
 
+// A longer wait is a typing slip (1e300 would make no frames at all), not a plan.
+constexpr double kLongestSeconds = 1e6;
+// What an error message shows of a line or a word of it.
+constexpr size_t kShownCharacters = 200;
+// What text editors put before the first line of a UTF-8 file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 enum class Arg {
     None,
-    Seconds, // a finite number >= 0
+    Seconds, // a finite number from 0 to kLongestSeconds
     Coord,   // a finite number
     Id,      // an integer >= 0
     Integer, // any integer
@@ -135,7 +145,7 @@ bool endsWith(const std::string& text, const std::string& suffix)
 const char* argName(Arg arg)
 {
     switch (arg) {
-    case Arg::Seconds: return "seconds (a number >= 0)";
+    case Arg::Seconds: return "seconds (a number from 0 to 1000000)";
     case Arg::Coord: return "a coordinate";
     case Arg::Id: return "a touch id (an integer >= 0)";
     case Arg::Integer: return "an integer";
@@ -169,7 +179,8 @@ bool takeArgument(Arg arg, const Token& token, ScriptCommand& command, std::stri
     case Arg::Seconds:
     case Arg::Coord: {
         double value = 0;
-        if (token.quoted || !parseNumber(token.text, value) || (arg == Arg::Seconds && value < 0)) {
+        if (token.quoted || !parseNumber(token.text, value)
+            || (arg == Arg::Seconds && (value < 0 || value > kLongestSeconds))) {
             break;
         }
         command.numbers.push_back(value);
@@ -206,7 +217,7 @@ bool takeArgument(Arg arg, const Token& token, ScriptCommand& command, std::stri
     case Arg::None:
         break;
     }
-    problem = "\"" + token.text + "\" is not " + argName(arg);
+    problem = "\"" + Script::shown(token.text) + "\" is not " + argName(arg);
     return false;
 }
 
@@ -250,6 +261,11 @@ const Row* findRow(const std::string& keyword)
 
 bool parseLine(const std::string& line, int number, std::vector<ScriptCommand>& out, std::string& problem)
 {
+    // A file name would end at it ("out/a\0b.png" writes out/a), and no text holds one.
+    if (line.find('\0') != std::string::npos) {
+        problem = "a NUL byte in the line";
+        return false;
+    }
     std::vector<Token> tokens;
     if (!tokenize(line, tokens, problem)) {
         return false;
@@ -259,7 +275,7 @@ bool parseLine(const std::string& line, int number, std::vector<ScriptCommand>& 
     }
     const Row* row = tokens[0].quoted ? nullptr : findRow(tokens[0].text);
     if (row == nullptr) {
-        problem = "unknown command \"" + tokens[0].text + "\"";
+        problem = "unknown command \"" + Script::shown(tokens[0].text) + "\"";
         return false;
     }
     joinBareText(*row, tokens);
@@ -285,7 +301,8 @@ bool parseLine(const std::string& line, int number, std::vector<ScriptCommand>& 
 bool Script::parse(const std::string& source, std::vector<ScriptCommand>& out, ScriptError& error)
 {
     out.clear();
-    std::istringstream lines(source);
+    const bool marked = source.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0;
+    std::istringstream lines(marked ? source.substr(kByteOrderMark.size()) : source);
     std::string line;
     int number = 0;
     while (std::getline(lines, line)) {
@@ -302,15 +319,37 @@ bool Script::parse(const std::string& source, std::vector<ScriptCommand>& out, S
 
 bool Script::load(const std::string& path, std::vector<ScriptCommand>& out, ScriptError& error)
 {
+    error.line = 0;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error.message = "the script " + path + " is a folder, not a file";
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        error.line = 0;
         error.message = "cannot read the script " + path;
         return false;
     }
     std::ostringstream source;
     source << file.rdbuf();
+    if (file.bad()) {
+        error.message = "cannot read the script " + path;
+        return false;
+    }
     return parse(source.str(), out, error);
+}
+
+std::string Script::shown(const std::string& text)
+{
+    if (text.size() <= kShownCharacters) {
+        return text;
+    }
+    size_t cut = kShownCharacters;
+    // Never inside a UTF-8 character: back up over its continuation bytes.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 const char* Script::keyword(ScriptOp op)

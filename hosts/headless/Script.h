@@ -44,9 +44,13 @@ struct ScriptError {
 class Script {
 public:
     // Parses a whole script. On a bad line returns false and fills error; out is then unusable.
+    // A UTF-8 byte order mark before the first line is read as editors mean it: as nothing.
     static bool parse(const std::string& source, std::vector<ScriptCommand>& out, ScriptError& error);
-    // Reads and parses a file; a missing file is an error on line 0.
+    // Reads and parses a file; a missing file or a folder is an error on line 0.
     static bool load(const std::string& path, std::vector<ScriptCommand>& out, ScriptError& error);
+    // A line or a word of it as an error message echoes it: its first 200 characters and its
+    // length when it is longer.
+    static std::string shown(const std::string& text);
     // The keyword of an operation, as written in a script.
     static const char* keyword(ScriptOp op);
 };

@@ -9,6 +9,9 @@
 #include "engine/render/Image.h"
 #include "Classes/util/AlumnAdapter.h"
 
+#include <chrono>
+#include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <regex>
 #include <sys/stat.h>
@@ -50,19 +53,19 @@ protected:
 
 TEST_F(AlumnAdapterTest, SavesAJpegNamedByTheMillisecondTimeIntoTheAlbumFolder)
 {
-    pinClock(1768589397771);  // wraps to -937128181
+    pinClock(1768589397771);
     size_t mark = LogRing::mark();
     std::string path;
     ASSERT_TRUE(AlumnAdapter::saveToAlumn(twoColourImage(), &path));
 
     const fs::path album = m_scratch.storage() / "Mellivo";
-    EXPECT_EQ(path, (album / "-937128181.jpg").string());
-    EXPECT_EQ(namesIn(album), Names{"-937128181.jpg"});
+    EXPECT_EQ(path, (album / "1768589397771.jpg").string());
+    EXPECT_EQ(namesIn(album), Names{"1768589397771.jpg"});
     EXPECT_TRUE(LogRing::containsSince(mark, "AlumnAdapter::saveToAlumn path = " + path));
     EXPECT_TRUE(LogRing::containsSince(mark, "HostServices::refreshGallery: no gallery without a host, " + path));
     struct stat info{};
     ASSERT_EQ(::stat(album.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0777u);
+    EXPECT_EQ(info.st_mode & 0022, 0u) << "only its owner writes into the album";
 
     bridgetest::Decoded photo = bridgetest::decodeJpeg(path);
     ASSERT_EQ(photo.width, 64);
@@ -87,15 +90,27 @@ TEST_F(AlumnAdapterTest, NamesAreNumbersAndNoPhotoIsEverReplaced)
     }
     const fs::path album = m_scratch.storage() / "Mellivo";
     Names names = namesIn(album);
-    EXPECT_EQ(names, (Names{"-2147483643.jpg", "1000.jpg", "1001.jpg", "1002.jpg", "1003.jpg"}))
-        << "a name taken in the same millisecond, or again 49.7 days later, moves on to the next free number";
+    EXPECT_EQ(names, (Names{"1000.jpg", "1001.jpg", "1002.jpg", "2147483653.jpg", "4294968296.jpg"}))
+        << "a name taken in the same millisecond moves on to the next free number; 49.7 days later is a new name";
     for (const std::string& name : names) {
-        EXPECT_TRUE(std::regex_match(name, std::regex("-?[0-9]+\\.jpg"))) << name;
+        EXPECT_TRUE(std::regex_match(name, std::regex("[0-9]+\\.jpg"))) << name;
     }
     EXPECT_EQ(paths[2], (album / "1002.jpg").string());
-    EXPECT_EQ(paths[4], (album / "1003.jpg").string());
+    EXPECT_EQ(paths[4], (album / "4294968296.jpg").string());
     EXPECT_EQ(bridgetest::decodeJpeg(album / "1000.jpg").width, 8 + static_cast<int>(1000 % 7)) << "the first photo is kept";
-    EXPECT_EQ(bridgetest::decodeJpeg(album / "1003.jpg").width, 8 + static_cast<int>((4294967296LL + 1000) % 7));
+    EXPECT_EQ(bridgetest::decodeJpeg(album / "4294968296.jpg").width, 8 + static_cast<int>((4294967296LL + 1000) % 7));
+}
+
+TEST_F(AlumnAdapterTest, AStorageFolderThatDoesNotExistYetIsMadeWithItsParents)
+{
+    const fs::path storage = m_scratch.root() / "not" / "there" / "yet";
+    engine::FileUtils::getInstance()->setExternalStoragePath(storage.string());
+    pinClock(42);
+    std::string path;
+    ASSERT_TRUE(AlumnAdapter::saveToAlumn(twoColourImage(), &path));
+    EXPECT_EQ(path, (storage / "Mellivo" / "42.jpg").string());
+    EXPECT_EQ(bridgetest::decodeJpeg(path).width, 64);
+    engine::FileUtils::getInstance()->setExternalStoragePath(m_scratch.storage().string());
 }
 
 TEST_F(AlumnAdapterTest, AnyFailureReportsFalseLeavesNothingBehindAndStillRefreshes)
@@ -120,7 +135,6 @@ TEST_F(AlumnAdapterTest, AnyFailureReportsFalseLeavesNothingBehindAndStillRefres
         {"no image", m_scratch.storage(), false},
         {"unwritable storage (read-only system folder)", "/proc", true},
         {"storage is a file", file, true},
-        {"storage missing", m_scratch.root() / "missing", true},
         {"album folder is a link elsewhere", linkStorage, true},
         {"album name taken by a file", fileAlbumStorage, true},
         {"no storage at all", "", true},
@@ -142,6 +156,55 @@ TEST_F(AlumnAdapterTest, AnyFailureReportsFalseLeavesNothingBehindAndStillRefres
     EXPECT_EQ(namesIn(m_scratch.storage()), Names{}) << "without an image not even the folder is made";
     EXPECT_EQ(fs::exists("/Mellivo"), rootAlbumExisted) << "nothing is made at the file-system root";
     EXPECT_EQ(namesIn(m_scratch.writable()), Names{});
+}
+
+// What a save cut short leaves goes at the next launch; every other name stays, and so does a
+// temporary file young enough to belong to a save under way.
+TEST_F(AlumnAdapterTest, LeftOversOfCutShortSavesAreRemovedAndNothingElse)
+{
+    const fs::path album = m_scratch.storage() / "Mellivo";
+    const fs::path data = m_scratch.writable();
+    fs::create_directories(album);
+    fs::create_directories(data);
+    fs::create_directories(m_scratch.root() / "elsewhere");
+    struct File {
+        fs::path path;
+        bool old;
+        bool removed;
+    };
+    const File files[] = {
+        {album / ".1768589397771.jpg.part", true, true},
+        {album / ".-937128181.jpg.part", true, true},
+        {data / ".album-1768589397771.jpg", true, true},
+        {data / ".album--937128181.jpg.part", true, true},
+        {album / ".1768589397772.jpg.part", false, false},
+        {data / ".album-1768589397772.jpg", false, false},
+        {album / "1768589397771.jpg", true, false},
+        {album / ".holiday.jpg.part", true, false},
+        {album / ".1768589397771.png.part", true, false},
+        {data / "UserDefault.sqlite", true, false},
+        {data / "album-5.jpg", true, false},
+        {data / ".album-5.jpg.bak", true, false},
+        {m_scratch.root() / "elsewhere" / ".album-5.jpg", true, false},
+    };
+    for (const File& file : files) {
+        std::ofstream(file.path) << "bytes";
+        if (file.old) {
+            fs::last_write_time(file.path, fs::last_write_time(file.path) - std::chrono::minutes(10));
+        }
+    }
+    // A planted link goes as a link; what it points to stays.
+    std::ofstream(m_scratch.root() / "elsewhere" / "victim") << "keep";
+    fs::create_symlink(m_scratch.root() / "elsewhere" / "victim", album / ".42.jpg.part");
+    struct timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 600, 0}};
+    ::utimensat(AT_FDCWD, (album / ".42.jpg.part").c_str(), times, AT_SYMLINK_NOFOLLOW);
+
+    AlumnAdapter::removeLeftOvers();
+    for (const File& file : files) {
+        EXPECT_EQ(fs::exists(file.path), !file.removed) << file.path;
+    }
+    EXPECT_FALSE(fs::is_symlink(album / ".42.jpg.part"));
+    EXPECT_TRUE(fs::exists(m_scratch.root() / "elsewhere" / "victim"));
 }
 
 } // namespace

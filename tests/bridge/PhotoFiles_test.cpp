@@ -40,39 +40,39 @@ protected:
     fs::path m_dir;
 };
 
-TEST(PhotoClock, MillisecondsWrapToThirtyTwoSignedBits)
+TEST(PhotoClock, TheNameClockIsTheWholeMillisecondTime)
 {
-    struct Case {
-        long long millis;
-        long expected;
-    };
-    const Case cases[] = {
-        {0, 0},
-        {2147483647LL, 2147483647L},
-        {2147483648LL, -2147483648L},
-        {4294967296LL, 0},
-        {1768589397771LL, -937128181L},  // a day in January 2026
-        {1772884365067LL, -937128181L},  // 2^32 ms (49.7 days) later: the same name
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.millis);
-        EXPECT_EQ(Util::wrapMillis(c.millis), c.expected);
+    // Moments 2^31 ms and 2^32 ms (49.7 days) apart keep their own, positive numbers.
+    const int64_t moments[] = {1768589397771LL, 1768589397771LL + 2147483648LL, 1768589397771LL + 4294967296LL};
+    for (int64_t millis : moments) {
+        SCOPED_TRACE(millis);
+        engine::Clock::setWallMillisSource([millis] { return millis; });
+        EXPECT_EQ(Util::getCurrentTime(), millis);
     }
-    engine::Clock::setWallMillisSource([] { return int64_t{1768589397771}; });
-    EXPECT_EQ(Util::getCurrentTime(), -937128181L) << "this moment names a photo with a minus sign";
     engine::Clock::setWallMillisSource({});
 }
 
-TEST_F(PhotoFiles, CreateDirectoryMakesOneFolderOpenToAllAndRestoresTheMask)
+// Other local users may look at the album but never drop files into it, whatever the mask; a
+// stricter mask of the user's is kept. The process's mask is left alone.
+TEST_F(PhotoFiles, CreateDirectoryMakesOneFolderOnlyItsOwnerWritesTo)
 {
-    mode_t before = ::umask(022);
-    EXPECT_TRUE(STFileUtility::createDirectory((m_dir / "Mellivo").string()));
-    mode_t after = ::umask(before);
-    EXPECT_EQ(after, 022u) << "the process's mask is back";
-    struct stat info{};
-    ASSERT_EQ(::stat((m_dir / "Mellivo").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0777u);
-    EXPECT_TRUE(STFileUtility::createDirectory((m_dir / "Mellivo").string())) << "an existing folder is fine";
+    struct Case {
+        mode_t mask;
+        mode_t expected;
+    };
+    constexpr Case kCases[] = {{022, 0755}, {0, 0755}, {002, 0755}, {077, 0700}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.mask);
+        const fs::path folder = m_dir / ("Mellivo-" + std::to_string(c.mask));
+        mode_t before = ::umask(c.mask);
+        EXPECT_TRUE(STFileUtility::createDirectory(folder.string()));
+        mode_t after = ::umask(before);
+        EXPECT_EQ(after, c.mask) << "the process's mask is unchanged";
+        struct stat info{};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.expected);
+        EXPECT_TRUE(STFileUtility::createDirectory(folder.string())) << "an existing folder is fine";
+    }
 }
 
 TEST_F(PhotoFiles, CreateDirectoryRefusesWhatIsNotAFolderOfItsOwn)

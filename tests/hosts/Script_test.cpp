@@ -58,7 +58,7 @@ TEST(Script, ParsesEveryCommandOfTheLanguage)
 TEST(Script, RejectsBadLinesWithTheirNumber)
 {
     struct BadLine {
-        const char* line;
+        std::string line;  // may hold a NUL
         const char* inMessage;
     };
     const BadLine cases[] = {
@@ -91,16 +91,52 @@ TEST(Script, RejectsBadLinesWithTheirNumber)
         {"measure", "wrong number of arguments"},
         {"end-measure now", "wrong number of arguments"},
         {"\"tap\" 1 2", "unknown command"},
+        {"wait 1e300", "is not seconds"},
+        {"wait 1000001", "is not seconds"},
+        {"drag 1 2 3 4 1e7", "is not seconds"},
+        {std::string("shot out/a\0b.png", 16), "a NUL byte in the line"},
+        {std::string("expect-log \"a\0b\"", 17), "a NUL byte in the line"},
+        {"tap 1 2\n\xEF\xBB\xBF" "back", "unknown command \"\xEF\xBB\xBF" "back\""},
     };
     for (const BadLine& c : cases) {
         SCOPED_TRACE(c.line);
         std::vector<ScriptCommand> commands;
         ScriptError error;
         std::string source = std::string("# a comment\n\nwait 1\n") + c.line + "\ntap 1 2\n";
+        if (c.line.find('\n') != std::string::npos) {
+            source = "# a comment\nwait 1\n" + c.line + "\n";
+        }
         EXPECT_FALSE(Script::parse(source, commands, error));
         EXPECT_EQ(error.line, 4);
         EXPECT_NE(error.message.find(c.inMessage), std::string::npos) << error.message;
     }
+}
+
+// Text editors may start a UTF-8 file with a byte order mark: the script reads as without it.
+TEST(Script, AByteOrderMarkBeforeTheFirstLineIsNoText)
+{
+    std::vector<ScriptCommand> commands;
+    ScriptError error;
+    ASSERT_TRUE(Script::parse("\xEF\xBB\xBFwait 1\ntap 5 6\n", commands, error)) << error.message;
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].op, ScriptOp::Wait);
+    EXPECT_EQ(commands[0].line, 1);
+}
+
+// A line of megabytes is shown by its start: the message stays readable, UTF-8 stays whole.
+TEST(Script, AnErrorEchoesAtMost200CharactersOfALine)
+{
+    const std::string word = "\xC3\xA9" + std::string(10 * 1024 * 1024, 'x');
+    const std::string lines[] = {"jump" + word, "tap 1 " + word, "wait " + std::string(199, '1') + "\xC3\xA9"};
+    for (const std::string& line : lines) {
+        std::vector<ScriptCommand> commands;
+        ScriptError error;
+        EXPECT_FALSE(Script::parse(line, commands, error));
+        EXPECT_LT(error.message.size(), 400u) << error.message.substr(0, 400);
+        EXPECT_NE(error.message.find(" bytes)"), std::string::npos) << error.message.substr(0, 400);
+        EXPECT_EQ(error.message.find("\xC3\""), std::string::npos) << "a character cut in half";
+    }
+    EXPECT_EQ(Script::shown(std::string(200, 'y')), std::string(200, 'y'));
 }
 
 TEST(Script, KeepsLineNumbersAcrossCommentsAndBlankLines)
@@ -113,13 +149,17 @@ TEST(Script, KeepsLineNumbersAcrossCommentsAndBlankLines)
     EXPECT_EQ(commands[1].line, 6);
 }
 
-TEST(Script, MissingFileIsAnErrorOnLineZero)
+TEST(Script, AMissingFileOrAFolderIsAnErrorOnLineZero)
 {
     std::vector<ScriptCommand> commands;
     ScriptError error;
     EXPECT_FALSE(Script::load("/nonexistent/script.txt", commands, error));
     EXPECT_EQ(error.line, 0);
     EXPECT_NE(error.message.find("/nonexistent/script.txt"), std::string::npos);
+    // A folder opens as a stream of no lines: it must not pass for an empty script.
+    EXPECT_FALSE(Script::load(MELLIVO_SOURCE_DIR "/tests", commands, error));
+    EXPECT_EQ(error.line, 0);
+    EXPECT_NE(error.message.find("is a folder"), std::string::npos) << error.message;
 }
 
 } // namespace

@@ -35,6 +35,18 @@ void writeBytes(const fs::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// Replaces the file with a database of another schema holding "sound" = false where it can.
+void makeForeignStore(const std::string& file, const char* schema)
+{
+    fs::remove(file);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, schema, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
 // Every test gets a fresh directory of its own and leaves the store closed.
 class UserDefaultTest : public ::testing::Test {
 protected:
@@ -220,6 +232,27 @@ TEST_F(UserDefaultTest, DamagedStoreIsMovedAsideAndTheGameStartsFresh)
              bytes.replace(44, 4, std::string("\0\0\0\x05", 4));
              writeBytes(file, bytes);
          }},
+        // Hand-made or foreign files: they open, but refuse writes this store makes.
+        {"a CHECK constraint", [](const std::string& file) {
+             makeForeignStore(file, "CREATE TABLE user_default (key TEXT PRIMARY KEY NOT NULL, value CHECK (value > 5));");
+         }},
+        {"a NOT NULL column", [](const std::string& file) {
+             makeForeignStore(file, "CREATE TABLE user_default (key TEXT PRIMARY KEY NOT NULL, value, changed NOT NULL);"
+                                    "INSERT INTO user_default VALUES ('sound', 0, 1);");
+         }},
+        {"unique values", [](const std::string& file) {
+             makeForeignStore(file, "CREATE TABLE user_default (key TEXT PRIMARY KEY NOT NULL, value UNIQUE);"
+                                    "INSERT INTO user_default VALUES ('sound', 0), ('Dress/qunzi/7.png', 1);");
+         }},
+        {"a trigger", [](const std::string& file) {
+             makeForeignStore(file, "CREATE TABLE user_default (key TEXT PRIMARY KEY NOT NULL, value);"
+                                    "INSERT INTO user_default VALUES ('sound', 0);"
+                                    "CREATE TRIGGER no_writes BEFORE UPDATE ON user_default BEGIN SELECT RAISE(ABORT, 'no'); END;");
+         }},
+        {"another table beside ours", [](const std::string& file) {
+             makeForeignStore(file, "CREATE TABLE user_default (key TEXT PRIMARY KEY NOT NULL, value);"
+                                    "INSERT INTO user_default VALUES ('sound', 0); CREATE TABLE things (a, b);");
+         }},
     };
     std::vector<std::string> damagedBytes;
     for (const Row& row : rows) {
@@ -252,11 +285,9 @@ TEST_F(UserDefaultTest, DamagedStoreIsMovedAsideAndTheGameStartsFresh)
     const std::vector<fs::path> aside = asideFiles();
     ASSERT_EQ(aside.size(), std::size(rows));
     const std::string stem = std::string(UserDefault::kFileName) + ".damaged-20240501-120000";
-    EXPECT_EQ(aside[0].filename().string(), stem);
-    EXPECT_EQ(aside[1].filename().string(), stem + "-2");
-    EXPECT_EQ(aside[2].filename().string(), stem + "-3");
-    for (size_t i = 0; i < aside.size(); ++i) {
-        EXPECT_EQ(readBytes(aside[i]), damagedBytes[i]) << aside[i];
+    for (size_t i = 0; i < damagedBytes.size(); ++i) {
+        const fs::path expected = dir / (i == 0 ? stem : stem + "-" + std::to_string(i + 1));
+        EXPECT_TRUE(readBytes(expected) == damagedBytes[i]) << expected;
     }
 }
 

@@ -219,6 +219,30 @@ TEST_F(CareTest, EachToolStepEndsOnlyWhenItsLastMarkIsGoneAndTellsOnce)
     }
 }
 
+TEST_F(CareTest, AToolGrabbedWhileTheBeeSlidesInWorksOnceTheBeeIsThere)
+{
+    const CareRoleIssueType types[] = {kCareRoleIssueSticks, kCareRoleIssueDust, kCareRoleIssueDirty, kCareRoleIssueBugs};
+    for (CareRoleIssueType type : types) {
+        SCOPED_TRACE(type);
+        recorder.told.clear();
+        CareRoleLayer* layer = CareRoleLayer::createWithIssueType(type);
+        ASSERT_NE(layer, nullptr);
+        layer->setDelegate(&recorder);
+        stage->addChild(layer);
+        advance(0.2f);  // the bee is still far to the right
+        ASSERT_NE(layer->getTool(), nullptr);
+        engine::Touch* finger = began(worldOf(layer->getTool()), 91);
+        advance(0.6f);  // it has arrived; the finger has held the tool all along
+        for (FadeSprite* overlay : layer->getOverlays()) {
+            workOn(layer->getTool(), overlay, 400, finger);
+        }
+        ended(finger);
+        advance(1.0f);
+        EXPECT_EQ(recorder.told, std::vector<CareRoleIssueType>{type});
+        advance(3.0f);
+    }
+}
+
 TEST_F(CareTest, TheBandAidShownIsTheOnePressedAndASecondPressDoesNothing)
 {
     struct Case {

@@ -217,7 +217,7 @@ TEST_F(RescueHouseTest, EachBeeOpensItsOwnAilment)
         EXPECT_EQ(open.front()->getDelegate(), house);
         open.front()->removeFromParent();
     }
-    EXPECT_EQ(engine::LogRing::countSince(mark, "__FUNCTION__"), 6u);
+    EXPECT_EQ(engine::LogRing::countSince(mark, "TouchItem::touchBegan"), 6u);
 }
 
 TEST_F(RescueHouseTest, ACoveredBeeOpensNoSecondPatient)

@@ -51,6 +51,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--assets", [](const std::string& v, HostOptions& o) { o.assets = v; return !v.empty(); }},
     {"--data-dir", [](const std::string& v, HostOptions& o) { o.dataDir = v; return !v.empty(); }},
     {"--storage-dir", [](const std::string& v, HostOptions& o) { o.storageDir = v; return !v.empty(); }},
+    {"--hints", [](const std::string& v, HostOptions& o) { o.hints = v == "on"; return v == "on" || v == "off"; }},
 };
 
 struct FlagOption {
@@ -134,6 +135,7 @@ const char* HostOptions::usage()
            "  --assets DIR        the asset pack (default: assets/ beside the executable, else ./assets)\n"
            "  --data-dir DIR      the writable directory (stored settings, photos)\n"
            "  --storage-dir DIR   the external storage directory (the photo album goes below it)\n"
+           "  --hints=on|off      the idle hints this run (default: the stored choice, on when never set)\n"
            "  --headless          no window: an offscreen surface driven by a script\n"
            "  --script FILE       the script to run (headless)\n"
            "  --dt SECONDS        the fixed frame step (headless, default 1/60)\n"

@@ -18,6 +18,7 @@ struct HostOptions {
     std::string assets;      // empty: the default asset folder
     std::string dataDir;     // empty: the default writable directory
     std::string storageDir;  // empty: the platform's default
+    bool hints = true;       // --hints=off: no idle hints this run, whatever the store says
 
     enum class Result { Run, Help, Error };
     // Fills options from the command line. On Error, error says what was wrong.

@@ -4,13 +4,14 @@
 #include <system_error>
 
 #include "Classes/Scene/GameApplication.h"
+#include "Classes/util/IdleHintSwitch.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "hosts/HostOptions.h"
 #include "hosts/StopSignals.h"
 #include "hosts/desktop/DesktopHost.h"
 #include "hosts/headless/HeadlessHost.h"
-#include "jni/utils/AlumnAdapter.h"
+#include "hosts/services/DesktopServices.h"
 
 namespace {
 
@@ -75,7 +76,8 @@ int main(int argc, char** argv)
         break;
     }
     setUpFiles(options);
-    AlumnAdapter::removeLeftOvers();
+    hosts::DesktopServices::install();
     GameApplication::installAsHostApplication();
+    IdleHintSwitch::setOffForThisRun(!options.hints);
     return options.headless ? hosts::HeadlessHost::run(options) : hosts::DesktopHost::run(options);
 }

@@ -5,7 +5,6 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/host/HostEntries.h"
-#include "jni/utils/AlumnAdapter.h"
 
 #include <jni.h>
 
@@ -101,7 +100,6 @@ JNIEXPORT void JNICALL Java_com_common_android_LaunchActivity_nativeSetFolders(J
     if (!storagePath.empty()) {
         files->setExternalStoragePath(storagePath);
     }
-    AlumnAdapter::removeLeftOvers();
 }
 
 JNIEXPORT void JNICALL Java_com_common_android_LaunchActivity_nativeOnSurfaceCreated(JNIEnv* env, jobject thiz,

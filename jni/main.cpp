@@ -1,10 +1,14 @@
 // The entries the host calls: the library load, which hands the host's virtual machine to the
 // platform (the looping-sound bridge reaches the host through it, and the platform knows it runs
-// as an Android application), and the start-up and shut-down of the system-functions bridge.
+// as an Android application) and installs the Android services as the game's host services, and
+// the start-up and shut-down of the system-functions bridge.
+#include "Classes/Host/HostServices.h"
 #include "engine/base/Log.h"
 #include "engine/core/Application.h"
 #include "jni/utils/HostJNI.h"
+#include "jni/utils/LoopSound.h"
 #include "jni/utils/ST_JNI_Helper.h"
+#include "jni/utils/ST_SystemFunction_Android/STSystemFunction.h"
 #include "jni/utils/ST_SystemFunction_Android/SystemFunctionManager.h"
 
 #include <jni.h>
@@ -12,6 +16,7 @@
 namespace {
 
 constexpr const char* kTag = "from jni";
+STSystemFunction s_deviceServices;
 
 } // namespace
 
@@ -21,6 +26,8 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* reserved)
 {
     HostJNI::setJavaVM(vm);
     engine::Application::setTargetPlatform(engine::Platform::Android);
+    HostServices::installDeviceServices(&s_deviceServices);
+    HostServices::installLoopSoundPlayer(LoopSound::getInstance());
     return JNI_VERSION_1_4;
 }
 

@@ -65,6 +65,7 @@ void CareLayer::onCareGameDone(CareRoleIssueType type)
 void CareLayer::_showGameOverBoard()
 {
     const std::string reward = ItemManager::getInstance()->getRandomLockedItem();
+    m_sRewardName = reward;
     GameOverBoard* board = GameOverBoard::createWithRewardItemName(reward);
     if (board != nullptr) {
         board->setLocalZOrder(kBoardZOrder);
@@ -82,13 +83,7 @@ void CareLayer::didClickItem(int tag)
         _loadCareRoleLayer(kCareRoleIssueSticks);
         return;
     }
-    GameController* controller = GameController::getInstance();
-    if (controller->nextSceneIsDress) {
-        controller->enterDressScene();
-    } else {
-        controller->enterWorkScene();
-    }
-    controller->nextSceneIsDress = true;
+    GameController::getInstance()->enterPlaceOfReward(m_sRewardName);
 }
 
 void CareLayer::onButtonClicked(engine::Node* node)

@@ -7,6 +7,8 @@
 #include "Classes/Scene/ButtonsDelegate.h"
 #include "Classes/Scene/GameLayerBase.h"
 
+#include <string>
+
 class ButtonsLayer;
 class CareRoleLayer;
 
@@ -44,4 +46,5 @@ private:
     CareRoleLayer* _addCareRoleLayer(CareRoleIssueType type);
 
     ButtonsLayer* m_pButtonsLayer = nullptr;  // a child of this layer
+    std::string m_sRewardName;  // the last board's reward: where its next button leads
 };

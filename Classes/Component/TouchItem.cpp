@@ -21,7 +21,7 @@ bool TouchItem::touchBegan(engine::Touch* touch)
     if (m_pDelegate != nullptr) {
         m_pDelegate->onItemDidInTouch(this);
     }
-    engine::log("__FUNCTION__");
+    engine::log("TouchItem::touchBegan");
     return true;
 }
 

@@ -48,7 +48,7 @@ engine::NineSliceSprite* Barrier::getBackgroundSpriteForType(BarrierType type) c
         path = &m_name.targetImage;
     }
     if (path == nullptr) {
-        engine::log("__FUNCTION__");
+        engine::log("Barrier::getBackgroundSpriteForType==>no picture for type %d", static_cast<int>(type));
         return nullptr;
     }
     engine::NineSliceSprite* background = engine::NineSliceSprite::create(*path);

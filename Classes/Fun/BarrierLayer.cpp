@@ -213,5 +213,5 @@ void BarrierLayer::_startUIAnimation()
 
 void BarrierLayer::_gameOverAnimation()
 {
-    engine::log("__FUNCTION__");
+    engine::log("BarrierLayer::_gameOverAnimation");
 }

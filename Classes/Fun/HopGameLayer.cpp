@@ -202,6 +202,7 @@ void HopGameLayer::_showGameOverBoard()
         controller->requestKey.empty() ? ItemManager::getInstance()->getRandomLockedItem() : controller->requestKey;
     controller->requestKey.clear();
     engine::log("RequestKey2 = %s", controller->requestKey.c_str());
+    m_sRewardName = reward;
     ItemManager::getInstance()->setItemUnlock(reward);
 
     GameOverBoard* board = GameOverBoard::createWithRewardItemName(reward);
@@ -224,11 +225,5 @@ void HopGameLayer::didClickItem(int tag)
 
 void HopGameLayer::_nextScene()
 {
-    GameController* controller = GameController::getInstance();
-    if (controller->nextSceneIsDress) {
-        controller->enterDressScene();
-    } else {
-        controller->enterWorkScene();
-    }
-    controller->nextSceneIsDress = true;
+    GameController::getInstance()->enterPlaceOfReward(m_sRewardName);
 }

@@ -91,4 +91,5 @@ private:
     MainRole* m_pBee = nullptr;
     engine::Sprite* m_pVehicle = nullptr;
     int m_iHopCount = 0;
+    std::string m_sRewardName;  // the last board's reward: where its next button leads
 };

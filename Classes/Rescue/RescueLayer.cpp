@@ -155,10 +155,8 @@ void RescueLayer::_onRoleItemDidSelect(RescueRoleIssueType type)
 
 void RescueLayer::onRescueGameDone()
 {
-    // Next follows this board's reward: a beehive reward before a play again must not send a
-    // later dress reward to the workshop.
-    GameController::getInstance()->nextSceneIsDress = true;
     const std::string reward = ItemManager::getInstance()->getRandomLockedItem();
+    m_sRewardName = reward;
     GameOverBoard* board = GameOverBoard::createWithRewardItemName(reward);
     if (board == nullptr) {
         engine::log("RescueLayer::onRescueGameDone==>no reward board for %s", reward.c_str());
@@ -175,13 +173,7 @@ void RescueLayer::didClickItem(int tag)
     if (tag != GameOverBoard::kNextTag) {
         return;
     }
-    GameController* controller = GameController::getInstance();
-    if (controller->nextSceneIsDress) {
-        controller->enterDressScene();
-    } else {
-        controller->enterWorkScene();
-    }
-    controller->nextSceneIsDress = true;
+    GameController::getInstance()->enterPlaceOfReward(m_sRewardName);
 }
 
 void RescueLayer::onButtonClicked(engine::Node* node)

@@ -9,6 +9,8 @@
 #include "Classes/Scene/ButtonsDelegate.h"
 #include "Classes/Scene/GameLayerBase.h"
 
+#include <string>
+
 namespace engine {
 class Scene;
 }
@@ -51,4 +53,5 @@ private:
     bool _isTreating() const;
 
     ButtonsLayer* m_pButtonsLayer = nullptr;  // a child of this layer
+    std::string m_sRewardName;  // the last board's reward: where its next button leads
 };

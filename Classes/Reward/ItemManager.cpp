@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Classes/Scene/GameController.h"
 #include "engine/base/Log.h"
 #include "engine/core/UserDefault.h"
 
@@ -40,6 +39,17 @@ bool ItemManager::isRewardItemName(const std::string& name)
         }
     }
     return false;
+}
+
+RewardPlace ItemManager::placeOf(const std::string& name)
+{
+    for (const RewardCategory& category : kRewardCategories) {
+        const std::string folder(category.folder);
+        if (name.compare(0, folder.size(), folder) == 0 && isRewardItemName(name)) {
+            return category.place;
+        }
+    }
+    return RewardPlace::DressRoom;
 }
 
 bool ItemManager::isItemUnlocked(const std::string& name)
@@ -121,11 +131,7 @@ std::string ItemManager::getRandomLockedItem()
 void ItemManager::_checkGameOverBoardNextScene(const std::string& name)
 {
     engine::log("_checkGameOverBoardNextScene %s", name.c_str());
-    if (name.find("Work") == std::string::npos) {
-        // Next follows this board's own reward, whatever a board left behind by play again said.
-        GameController::getInstance()->nextSceneIsDress = true;
-        return;
+    if (placeOf(name) == RewardPlace::Workshop) {
+        engine::log("_checkGameOverBoardNextScene");
     }
-    engine::log("_checkGameOverBoardNextScene");
-    GameController::getInstance()->nextSceneIsDress = false;
 }

@@ -7,22 +7,26 @@
 
 #include "Classes/util/SingleTon.h"
 
+// Where a reward can be used, and so where the reward board's next button leads.
+enum class RewardPlace { DressRoom, Workshop };
+
 // One folder of reward items, numbered from 1: "Dress/maozi/" with count 15 holds
 // "Dress/maozi/1.png" to "Dress/maozi/15.png".
 struct RewardCategory {
     const char* folder;
     int count;
+    RewardPlace place;
 };
 
 // Every scan of the items goes through this table in this order.
 inline constexpr RewardCategory kRewardCategories[] = {
-    {"Dress/chibang/", 15},  // wings
-    {"Dress/maozi/", 15},    // hats
-    {"Dress/qunzi/", 15},    // skirts
-    {"Dress/shenti/", 15},   // bodies
-    {"Dress/weijin/", 15},   // scarves
-    {"Work/extras/", 27},    // beehive decorations
-    {"Work/color/", 13},     // beehive colours
+    {"Dress/chibang/", 15, RewardPlace::DressRoom},  // wings
+    {"Dress/maozi/", 15, RewardPlace::DressRoom},    // hats
+    {"Dress/qunzi/", 15, RewardPlace::DressRoom},    // skirts
+    {"Dress/shenti/", 15, RewardPlace::DressRoom},   // bodies
+    {"Dress/weijin/", 15, RewardPlace::DressRoom},   // scarves
+    {"Work/extras/", 27, RewardPlace::Workshop},     // beehive decorations
+    {"Work/color/", 13, RewardPlace::Workshop},      // beehive colours
 };
 
 class ItemManager : public SingleTon<ItemManager> {
@@ -36,6 +40,8 @@ public:
     static std::string itemName(const RewardCategory& category, int number);
     // True for the names of the 115 items and nothing else.
     static bool isRewardItemName(const std::string& name);
+    // The category's place of a reward item; the award cup and any other name: the dress room.
+    static RewardPlace placeOf(const std::string& name);
 
     // The stored flag; false when absent.
     bool isItemUnlocked(const std::string& name);
@@ -48,9 +54,9 @@ public:
     // The items still locked, in category order and by number.
     std::vector<std::string> _getUnlockItems();
     // A locked item drawn from the process-wide generator, or the award cup when none is left.
-    // Sets where the board's next button leads.
+    // Logs where the board's next button will lead.
     std::string getRandomLockedItem();
-    // A beehive item ("Work" in the name) sends the next button to the workshop.
+    // Logs the item and, for a beehive item, that the next button leads to the workshop.
     void _checkGameOverBoardNextScene(const std::string& name);
 
 private:

@@ -11,6 +11,7 @@
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/NineSliceSprite.h"
@@ -28,6 +29,7 @@ constexpr int kPositiveData = 99;
 constexpr int kNegativeData = 1;
 constexpr float kButtonPadding = 50;
 constexpr const char* kPauseKey = "postPause";
+constexpr const char* kAnswerKey = "answer";
 
 } // namespace
 
@@ -141,15 +143,17 @@ void Dialog::onEnter()
     ExtensionLayer::onEnter();
     GameManager::getInstance()->setDialogShowing(true);
     scheduleOnce([this](float dt) { _postPause(dt); }, kPauseDelay, kPauseKey);
+    // The buttons come with the panel, also on a screen that is still fading in (whose entering
+    // finishes only when the fade does).
+    m_pPositiveBtn->runAction(STActionManager::getScaleUpAndDownAnimaiton());
+    if (m_pNegativeBtn != nullptr) {
+        m_pNegativeBtn->runAction(STActionManager::getScaleUpAndDownAnimaiton());
+    }
 }
 
 void Dialog::onEnterTransitionDidFinish()
 {
     ExtensionLayer::onEnterTransitionDidFinish();
-    m_pPositiveBtn->runAction(STActionManager::getScaleUpAndDownAnimaiton());
-    if (m_pNegativeBtn != nullptr) {
-        m_pNegativeBtn->runAction(STActionManager::getScaleUpAndDownAnimaiton());
-    }
 }
 
 void Dialog::onExit()
@@ -158,7 +162,7 @@ void Dialog::onExit()
     unschedule(kPauseKey);
     // Taken away unanswered (its screen was replaced): give back the pause it took, or the
     // game would stay paused for good.
-    if (m_bPausePosted && m_pMenu->isEnabled()) {
+    if (m_bPausePosted && !m_bAnswered) {
         _postResume();
     }
     ExtensionLayer::onExit();
@@ -175,10 +179,11 @@ void Dialog::onClick(engine::Ref* sender)
 {
     SoundUtil::getInstance()->playEffect(kSound_31_rightflower);
     auto* button = dynamic_cast<engine::Node*>(sender);
-    if (button == nullptr || !m_pMenu->isEnabled()) {
+    // A second press while the box closes clicks too, and does nothing more.
+    if (button == nullptr || m_bAnswered) {
         return;
     }
-    m_pMenu->setEnabled(false);
+    m_bAnswered = true;
     int buttonData = static_cast<int>(reinterpret_cast<intptr_t>(button->getUserData()));
     m_pBox->runAction(engine::Sequence::create({
         engine::ScaleTo::create(0.15f, 1.2f),
@@ -197,6 +202,11 @@ void Dialog::_postResume()
 
 void Dialog::_answer(int buttonData)
 {
+    // An answer that switches screens would be dropped while a fade runs: it waits for the end.
+    if (engine::Director::getInstance()->isInTransition()) {
+        scheduleOnce([this, buttonData](float) { _answer(buttonData); }, 0.0f, kAnswerKey);
+        return;
+    }
     // The callback may replace the scene; this dialog stays alive until the answer is given.
     engine::RefPtr<Dialog> keep(this);
     removeFromParent(true);

@@ -67,4 +67,5 @@ private:
     engine::MenuItemSprite* m_pPositiveBtn = nullptr;
     engine::MenuItemSprite* m_pNegativeBtn = nullptr;
     bool m_bPausePosted = false;
+    bool m_bAnswered = false;
 };

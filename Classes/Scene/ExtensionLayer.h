@@ -25,4 +25,11 @@ public:
 protected:
     engine::Menu* m_pMenu = nullptr;  // a descendant of this layer, or none
     bool m_bMenuHasTouch = false;
+
+private:
+    static constexpr int kNoTouch = -1;
+    // True (and the capture over) when the touch is the one this layer captured.
+    bool _endsCapture(engine::Touch* touch);
+
+    int m_iCapturedId = kNoTouch;
 };

@@ -6,6 +6,7 @@
 #include "Classes/Scene/GameController.h"
 #include "Classes/Scene/GameManager.h"
 #include "Classes/Scene/KeypadDispatchCenter.h"
+#include "Classes/util/AlumnAdapter.h"
 #include "Classes/util/MusicDefine.h"
 #include "Classes/util/STVisibleRect.h"
 #include "Classes/util/SoundUtil.h"
@@ -31,6 +32,8 @@ bool GameApplication::applicationDidFinishLaunching()
 
     srand48(static_cast<long>(engine::Clock::wallSeconds()));
 
+    // What a photo save cut short by a kill left behind.
+    AlumnAdapter::removeLeftOvers();
     GameManager::getInstance();
     ItemManager::getInstance();
     engine::KeypadDispatcher::getInstance()->setDelegate(KeypadDispatchCenter::getInstance());

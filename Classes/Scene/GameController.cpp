@@ -5,6 +5,7 @@
 #include "Classes/Fun/LandGameLayer.h"
 #include "Classes/Fun/RiverGameLayer.h"
 #include "Classes/Rescue/RescueLayer.h"
+#include "Classes/Reward/ItemManager.h"
 #include "Classes/Scene/GameSelectLayer.h"
 #include "Classes/Scene/HomeScene.h"
 #include "Classes/Scene/LoadingScene.h"
@@ -14,59 +15,72 @@
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 
-void GameController::enterLoadingScene()
+#include <iterator>
+
+namespace {
+
+using Screen = GameController::Screen;
+
+struct ScreenRow {
+    Screen screen;
+    const char* entry;  // the name the switch logs
+    engine::Scene* (*build)();
+};
+
+constexpr ScreenRow kScreens[] = {
+    {Screen::Loading, "enterLoadingScene", &LoadingScene::scene},
+    {Screen::Home, "enterHomeScene", &HomeScene::scene},
+    {Screen::GameSelect, "enterGameSelectScene", &GameSelectLayer::scene},
+    {Screen::Rescue, "enterRescueScene", &RescueLayer::scene},
+    {Screen::Care, "enterCareScene", &CareLayer::scene},
+    {Screen::Dress, "enterDressScene", &DressLayer::scene},
+    {Screen::Work, "enterWorkScene", &WorkLayer::scene},
+    {Screen::LandGame, "enterLandGameScene", &LandGameLayer::scene},
+    {Screen::RiverGame, "enterRiverGameScene", &RiverGameLayer::scene},
+};
+
+constexpr bool rowsInEnumOrder()
 {
-    _switchTo(LoadingScene::scene(), "enterLoadingScene");
+    for (size_t i = 0; i < std::size(kScreens); ++i) {
+        if (static_cast<size_t>(kScreens[i].screen) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(rowsInEnumOrder(), "one row per screen, in the order of GameController::Screen");
+
+} // namespace
+
+void GameController::enter(Screen screen)
+{
+    const ScreenRow& row = kScreens[static_cast<size_t>(screen)];
+    _switchTo(row.build, row.entry);
 }
 
-void GameController::enterHomeScene()
+void GameController::enterPlaceOfReward(const std::string& rewardName)
 {
-    _switchTo(HomeScene::scene(), "enterHomeScene");
+    enter(ItemManager::placeOf(rewardName) == RewardPlace::Workshop ? Screen::Work : Screen::Dress);
 }
 
-void GameController::enterGameSelectScene()
+void GameController::_switchTo(engine::Scene* (*build)(), const char* operation)
 {
-    _switchTo(GameSelectLayer::scene(), "enterGameSelectScene");
-}
-
-void GameController::enterRescueScene()
-{
-    _switchTo(RescueLayer::scene(), "enterRescueScene");
-}
-
-void GameController::enterCareScene()
-{
-    _switchTo(CareLayer::scene(), "enterCareScene");
-}
-
-void GameController::enterDressScene()
-{
-    _switchTo(DressLayer::scene(), "enterDressScene");
-}
-
-void GameController::enterWorkScene()
-{
-    _switchTo(WorkLayer::scene(), "enterWorkScene");
-}
-
-void GameController::enterLandGameScene()
-{
-    _switchTo(LandGameLayer::scene(), "enterLandGameScene");
-}
-
-void GameController::enterRiverGameScene()
-{
-    _switchTo(RiverGameLayer::scene(), "enterRiverGameScene");
-}
-
-void GameController::_switchTo(engine::Scene* scene, const char* operation)
-{
+    engine::Director* director = engine::Director::getInstance();
+    // A second tap or an answer during the fade must not cut it off and build a second screen.
+    if (director->isInTransition()) {
+        if (!m_ignoredLogged) {
+            engine::log("GameController::%s ignored: a scene switch is in progress", operation);
+            m_ignoredLogged = true;
+        }
+        return;
+    }
+    m_ignoredLogged = false;
     engine::log("GameController::%s", operation);
+    engine::Scene* scene = build();
     if (scene == nullptr) {
         engine::log("GameController::%s==>the scene could not be built; staying where we are", operation);
         return;
     }
-    engine::Director* director = engine::Director::getInstance();
     if (director->getRunningScene() == nullptr) {
         director->runWithScene(scene);
         return;

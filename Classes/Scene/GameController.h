@@ -15,25 +15,36 @@ public:
     // The fade through black between two scenes.
     static constexpr float kTransitionSeconds = 1.25f;
 
-    void enterLoadingScene();
-    void enterHomeScene();
-    void enterGameSelectScene();
-    void enterRescueScene();
-    void enterCareScene();
-    void enterDressScene();
-    void enterWorkScene();
-    void enterLandGameScene();
-    void enterRiverGameScene();
+    // Every screen the game can switch to; each has one row in the table of screens.
+    enum class Screen { Loading, Home, GameSelect, Rescue, Care, Dress, Work, LandGame, RiverGame };
+
+    // Builds the screen's scene and switches to it.
+    void enter(Screen screen);
+
+    void enterLoadingScene() { enter(Screen::Loading); }
+    void enterHomeScene() { enter(Screen::Home); }
+    void enterGameSelectScene() { enter(Screen::GameSelect); }
+    void enterRescueScene() { enter(Screen::Rescue); }
+    void enterCareScene() { enter(Screen::Care); }
+    void enterDressScene() { enter(Screen::Dress); }
+    void enterWorkScene() { enter(Screen::Work); }
+    void enterLandGameScene() { enter(Screen::LandGame); }
+    void enterRiverGameScene() { enter(Screen::RiverGame); }
+
+    // The reward board's next button: on to the place where the reward can be used (its
+    // category's place; the award cup leads to the dress room).
+    void enterPlaceOfReward(const std::string& rewardName);
 
     // The reward item a hopping game must award instead of a random one; empty when none.
     std::string requestKey;
-    // Where a reward board's next button leads: the dress room (true) or the workshop (false).
-    bool nextSceneIsDress = true;
 
 private:
     friend class SingleTon<GameController>;
     GameController() = default;
 
-    // Runs the scene directly when none is running yet, else fades to it.
-    void _switchTo(engine::Scene* scene, const char* operation);
+    // Builds the scene and runs it directly when none is running yet, else fades to it. While
+    // a fade runs, every further request is ignored (logged once per fade).
+    void _switchTo(engine::Scene* (*build)(), const char* operation);
+
+    bool m_ignoredLogged = false;
 };

@@ -1,9 +1,12 @@
 #include "Classes/Scene/GameLayerBase.h"
 
+#include "Classes/Component/IdleHint.h"
 #include "Classes/Scene/Dialog.h"
 #include "Classes/Scene/GameController.h"
 #include "Classes/Scene/KeypadDispatchCenter.h"
+#include "Classes/Scene/IdleHintTargets.h"
 #include "Classes/Scene/NotificationNames.h"
+#include "Classes/util/IdleHintSwitch.h"
 #include "Classes/util/STVisibleRect.h"
 #include "engine/base/Log.h"
 #include "engine/core/NotificationCenter.h"
@@ -70,6 +73,9 @@ void GameLayerBase::onEnter()
 void GameLayerBase::onEnterTransitionDidFinish()
 {
     engine::Layer::onEnterTransitionDidFinish();
+    if (IdleHintSwitch::isOn()) {
+        IdleHint::attachTo(getParent(), IdleHintTargets::find, IdleHintTargets::isBlocked);
+    }
 }
 
 void GameLayerBase::onExit()

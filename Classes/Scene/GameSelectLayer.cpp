@@ -19,19 +19,23 @@
 
 namespace {
 
+using Screen = GameController::Screen;
+
 struct Place {
     const char* building;
     engine::Vec2 buildingAt;  // in the background picture's own points
     const char* board;
     engine::Vec2 boardAt;
+    Screen screen;
+    Screen onTails;  // another screen: a coin toss chooses between the two
 };
 
 constexpr Place kPlaces[GameSelectLayer::kPlaceCount] = {
-    {"Select/fangzi_2.png", {167, 550}, "Select/dress_room.png", {243, 623}},
-    {"Select/fangzi_1.png", {399, 640}, "Select/work.png", {611, 593}},
-    {"Select/chuan.png", {233, 203}, "Select/fun.png", {260, 363}},
-    {"Select/fangzi_3.png", {579, 352}, "Select/care_center.png", {675, 205}},
-    {"Select/fangzi_4.png", {894, 290}, "Select/rescue_house.png", {863, 487}},
+    {"Select/fangzi_2.png", {167, 550}, "Select/dress_room.png", {243, 623}, Screen::Dress, Screen::Dress},
+    {"Select/fangzi_1.png", {399, 640}, "Select/work.png", {611, 593}, Screen::Work, Screen::Work},
+    {"Select/chuan.png", {233, 203}, "Select/fun.png", {260, 363}, Screen::RiverGame, Screen::LandGame},
+    {"Select/fangzi_3.png", {579, 352}, "Select/care_center.png", {675, 205}, Screen::Care, Screen::Care},
+    {"Select/fangzi_4.png", {894, 290}, "Select/rescue_house.png", {863, 487}, Screen::Rescue, Screen::Rescue},
 };
 
 // A building waits squashed above the picture; the drop's wobble brings it to its own shape.
@@ -52,8 +56,6 @@ constexpr float kBoardAwaySeconds = 1.0f;
 
 constexpr const char* kFontAnimationKey = "_fontAnimation";
 constexpr const char* kRandomJellyKey = "_randomJellyAction";
-
-enum PlaceIndex { kDress = 0, kWork = 1, kBoat = 2, kCare = 3, kRescue = 4 };
 
 } // namespace
 
@@ -170,31 +172,13 @@ void GameSelectLayer::_onItemSelected(engine::Ref* sender)
 
 void GameSelectLayer::_enterActivity(int index)
 {
-    GameController* controller = GameController::getInstance();
-    switch (index) {
-    case kDress:
-        controller->enterDressScene();
-        break;
-    case kWork:
-        controller->enterWorkScene();
-        break;
-    case kBoat:
-        if (lrand48() % 2 == 1) {
-            controller->enterRiverGameScene();
-        } else {
-            controller->enterLandGameScene();
-        }
-        break;
-    case kCare:
-        controller->enterCareScene();
-        break;
-    case kRescue:
-        controller->enterRescueScene();
-        break;
-    default:
+    if (index < 0 || index >= kPlaceCount) {
         engine::log("GameSelectLayer::_onItemSelected==>no activity for tag %d", index);
-        break;
+        return;
     }
+    const Place& place = kPlaces[index];
+    const bool heads = place.onTails == place.screen || lrand48() % 2 == 1;
+    GameController::getInstance()->enter(heads ? place.screen : place.onTails);
 }
 
 void GameSelectLayer::_sendBoardsAway(int chosenTag)

@@ -107,7 +107,6 @@ engine::Vec2 HomeScene::_backgroundToLayer(const engine::Vec2& point) const
 void HomeScene::onEnter()
 {
     GameLayerBase::onEnter();
-    GameController::getInstance()->nextSceneIsDress = true;
 
     m_pPlayBtn->runAction(engine::Sequence::create({
         engine::DelayTime::create(0.2f),

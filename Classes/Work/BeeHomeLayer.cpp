@@ -215,6 +215,7 @@ void BeeHomeLayer::_initUI()
 
     hive->setPosition(convertToNodeSpace(m_pBg->convertToWorldSpace(kHiveOnBackground)) - Vec2(offset.x, 0.0f));
     addChild(m_pDrawBoard, kZDrawBoard);
+    m_hiveOnBoard = hive->getPosition();
     m_pDrawBoard->paintTexture(hive);
     m_pDrawBoard->setPositionX(m_pDrawBoard->getPositionX() + kDrawBoardAside);
     // The texture keeps its pixels across the background: the hive exists only as those pixels,
@@ -284,6 +285,11 @@ void BeeHomeLayer::_startUIAnimation()
 }
 
 // ---- the strips ----
+
+engine::Vec2 BeeHomeLayer::getHiveCentre() const
+{
+    return m_pDrawBoard != nullptr ? m_pDrawBoard->convertToWorldSpace(m_hiveOnBoard) : Vec2::zero();
+}
 
 void BeeHomeLayer::_loadCategoryData()
 {
@@ -381,7 +387,6 @@ void BeeHomeLayer::_jumpToFunScene(const std::string& key)
 {
     GameController* controller = GameController::getInstance();
     controller->requestKey = key;
-    controller->nextSceneIsDress = false;
     if (randomBetween(0, 1) == 1) {
         controller->enterLandGameScene();
     } else {

@@ -74,6 +74,8 @@ public:
     engine::Sprite* getCategoryStrip() const { return m_pCategoryStrip; }
     engine::Sprite* getItemStrip() const { return m_pItemStrip; }
     int getPotNumber() const { return m_iPotNumber; }
+    // The middle of the hive as it shows now, in world points.
+    engine::Vec2 getHiveCentre() const;
 
     // The steps a button press leads to, open for the scene and its tests.
     void _onCategoryDidSelect(engine::Ref* sender);
@@ -118,4 +120,5 @@ private:
     RectMenu* m_pItemMenu = nullptr;
     engine::ControlButton* m_pNextButton = nullptr;
     engine::Sprite* m_pHoneyPot = nullptr;
+    engine::Vec2 m_hiveOnBoard;  // in the paint texture's own points
 };

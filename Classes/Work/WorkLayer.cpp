@@ -125,6 +125,7 @@ void WorkLayer::_onItemDidSelect(engine::Ref* sender)
 void WorkLayer::onBeeHomeGameDone(int /*homeIndex*/)
 {
     const std::string name = ItemManager::getInstance()->getRandomLockedItem();
+    m_sRewardName = name;
     GameOverBoard* board = GameOverBoard::createWithRewardItemName(name);
     if (board != nullptr) {
         board->setDelegate(this);
@@ -137,13 +138,7 @@ void WorkLayer::onBeeHomeGameDone(int /*homeIndex*/)
 void WorkLayer::didClickItem(int tag)
 {
     if (tag == GameOverBoard::kNextTag) {
-        GameController* controller = GameController::getInstance();
-        if (controller->nextSceneIsDress) {
-            controller->enterDressScene();
-        } else {
-            controller->enterWorkScene();
-        }
-        controller->nextSceneIsDress = true;
+        GameController::getInstance()->enterPlaceOfReward(m_sRewardName);
         return;
     }
     scheduleOnce([this](float) { _removeBeeHomeLayer(); }, kPlayAgainDelay, "WorkLayer::_removeBeeHomeLayer");

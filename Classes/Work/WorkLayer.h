@@ -8,6 +8,7 @@
 #include "Classes/Work/BeeHomeLayerDelegate.h"
 #include "engine/base/RefPtr.h"
 
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -53,4 +54,5 @@ private:
 
     ButtonsLayer* m_pButtons = nullptr;  // a child
     std::vector<engine::RefPtr<engine::ControlButton>> m_hiveButtons;
+    std::string m_sRewardName;  // the last board's reward: where its next button leads
 };

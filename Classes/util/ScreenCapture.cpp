@@ -1,13 +1,14 @@
 #include "Classes/util/ScreenCapture.h"
 
+#include "Classes/Host/DeviceServices.h"
+#include "Classes/Host/HostServices.h"
+#include "Classes/util/AlumnAdapter.h"
+#include "Classes/util/Util.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/core/Director.h"
 #include "engine/scene/RenderTexture.h"
-#include "jni/utils/AlumnAdapter.h"
-#include "jni/utils/ST_SystemFunction_Android/STSystemFunction.h"
-#include "jni/utils/Util.h"
 
 #include <cmath>
 #include <cstdio>
@@ -38,6 +39,6 @@ bool ScreenCapture::saveScreenToAlumn(engine::Node* screen, std::string* photoPa
     if (!texture->saveToFile(name)) {
         engine::log("ScreenCapture::saveScreenToAlumn: the copy %s was not kept", name);
     }
-    STSystemFunction().saveImage(engine::FileUtils::getInstance()->getWritablePath() + name, nullptr, {});
+    HostServices::device()->offerCaptureCopy(engine::FileUtils::getInstance()->getWritablePath() + name);
     return AlumnAdapter::saveToAlumn(texture->makeImage(), photoPath);
 }

@@ -1,10 +1,10 @@
 #include "Classes/util/SoundUtil.h"
 
+#include "Classes/Host/HostServices.h"
+#include "Classes/Host/LoopSoundPlayer.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
-#include "engine/core/Application.h"
 #include "engine/core/UserDefault.h"
-#include "jni/utils/LoopSound.h"
 
 #include <vector>
 
@@ -53,9 +53,9 @@ SoundUtil::SoundUtil()
     _setVolumes(m_bSoundOn ? 1.0f : 0.0f);
 }
 
-bool SoundUtil::_isHostPlayerPresent()
+LoopSoundPlayer* SoundUtil::_hostPlayer()
 {
-    return engine::Application::getTargetPlatform() == engine::Platform::Android;
+    return HostServices::loopSoundPlayer();
 }
 
 void SoundUtil::_setVolumes(float volume)
@@ -121,9 +121,9 @@ void SoundUtil::playLoopSound(const std::string& file)
         m_loopTable[file] = kNoEffectRecord;
         return;
     }
-    if (_isHostPlayerPresent()) {
-        LoopSound::getInstance()->preloadLoopSound(file);
-        LoopSound::getInstance()->playLoopSound(file, true);
+    if (LoopSoundPlayer* host = _hostPlayer()) {
+        host->preloadLoopSound(file);
+        host->playLoopSound(file, true);
         m_loopTable[file] = kNoEffectRecord;
         return;
     }
@@ -153,9 +153,9 @@ void SoundUtil::stopLoopEffect(MusicDefine id)
 
 void SoundUtil::stopLoopSound(const std::string& file)
 {
-    if (_isHostPlayerPresent()) {
-        LoopSound::getInstance()->stopLoopSound(file);
-        LoopSound::getInstance()->unloadLoopSound(file);
+    if (LoopSoundPlayer* host = _hostPlayer()) {
+        host->stopLoopSound(file);
+        host->unloadLoopSound(file);
     } else {
         auto found = m_loopTable.find(file);
         if (found != m_loopTable.end() && found->second > 0) {
@@ -171,8 +171,8 @@ void SoundUtil::resumeLoopSound(const std::string& file)
     if (!m_bSoundOn || found == m_loopTable.end()) {
         return;
     }
-    if (_isHostPlayerPresent()) {
-        LoopSound::getInstance()->playLoopSound(file, true);
+    if (LoopSoundPlayer* host = _hostPlayer()) {
+        host->playLoopSound(file, true);
         return;
     }
     if (found->second > 0) {
@@ -188,11 +188,12 @@ void SoundUtil::onPause()
 
 void SoundUtil::onResume()
 {
-    if (!_isHostPlayerPresent() || !m_bSoundOn) {
+    LoopSoundPlayer* host = _hostPlayer();
+    if (host == nullptr || !m_bSoundOn) {
         return;
     }
     for (const auto& [file, effectId] : m_loopTable) {
-        LoopSound::getInstance()->playLoopSound(file, true);
+        host->playLoopSound(file, true);
     }
 }
 
@@ -219,21 +220,22 @@ bool SoundUtil::changeMusic()
 // The host's loops stop; their records stay so that they can be played again.
 void SoundUtil::_stopHostLoops()
 {
-    if (!_isHostPlayerPresent()) {
+    LoopSoundPlayer* host = _hostPlayer();
+    if (host == nullptr) {
         return;
     }
     for (const auto& [file, effectId] : m_loopTable) {
-        LoopSound::getInstance()->stopLoopSound(file);
+        host->stopLoopSound(file);
     }
 }
 
 // Sound on: loops recorded while it was off start now, on the host or in the audio engine.
 void SoundUtil::_soundLoops()
 {
-    if (_isHostPlayerPresent()) {
+    if (LoopSoundPlayer* host = _hostPlayer()) {
         for (const auto& [file, effectId] : m_loopTable) {
-            LoopSound::getInstance()->preloadLoopSound(file);
-            LoopSound::getInstance()->playLoopSound(file, true);
+            host->preloadLoopSound(file);
+            host->playLoopSound(file, true);
         }
         return;
     }

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+class LoopSoundPlayer;
+
 class SoundUtil {
 public:
     // File path -> the audio engine's effect id, or -1 when the host plays it or sound was off.
@@ -47,8 +49,8 @@ public:
 private:
     SoundUtil();
 
-    // True when the platform reports, now, that it runs as an Android application.
-    static bool _isHostPlayerPresent();
+    // The host's own loop player when it installed one; else loops play in the audio engine.
+    static LoopSoundPlayer* _hostPlayer();
     void _setVolumes(float volume);
     void _startLoopInEngine(const std::string& file);
     void _stopHostLoops();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -40,14 +41,29 @@ public:
     void update(float dt);
 
 private:
+    // One target's actions. While the manager steps, slots are emptied rather than erased, so the
+    // indices being walked stay valid; the empty slots are swept after the step.
     struct Entry {
+        Node* target = nullptr;
         std::vector<RefPtr<Action>> actions;
         bool paused = false;
+        bool forgotten = false;  // the target is gone; swept after the step
+        bool holes = false;      // some slots are empty
     };
-    void stopAndForget(Entry& entry, size_t index);
 
-    std::unordered_map<const Node*, Entry> m_entries;
-    std::vector<Node*> m_order;  // targets in the order they first got an action
+    Entry* find(const Node* target) const;
+    Entry& entryFor(Node* target, bool paused);
+    void stopSlot(Entry& entry, size_t index);
+    void stopAll(Entry& entry);
+    void sweep();
+
+    // Looked up by the calls that name a target, never by the per-frame step.
+    std::unordered_map<const Node*, Entry*> m_byTarget;
+    // Owns the entries, in the order their targets first got an action: the step's order.
+    std::vector<std::unique_ptr<Entry>> m_order;
+    // Actions stopped during the step, kept alive until it ends (one may be stepping right now).
+    std::vector<RefPtr<Action>> m_stopped;
+    bool m_stepping = false;
 };
 
 } // namespace engine

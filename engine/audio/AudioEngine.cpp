@@ -26,20 +26,9 @@ const MixerLibrary& mixer()
     return *MixerLibrary::get();
 }
 
-int mixerVolume(float volume)
-{
-    return static_cast<int>(volume * MIX_MAX_VOLUME + 0.5f);
-}
-
 float clampVolume(float volume)
 {
     return std::clamp(volume, 0.0f, 1.0f);
-}
-
-// Runs on the audio thread for every block the music channel mixes.
-void countMusicBytes(int channel, void* stream, int length, void* userData)
-{
-    static_cast<std::atomic<uint64_t>*>(userData)->fetch_add(static_cast<uint64_t>(length));
 }
 
 } // namespace
@@ -113,11 +102,12 @@ bool AudioEngine::ensureDevice()
     mixer().Mix_AllocateChannels(kChannelCount);
     mixer().Mix_ReserveChannels(1);
     m_channelEffect.assign(kChannelCount, kNoEffect);
+    m_mix.open(rate, channels, kChannelCount, kMusicChannel);
+    m_mix.setMusicVolume(m_musicVolume);
+    m_mix.setEffectsVolume(m_effectsVolume);
+    // The channels reach the mixer silenced (OutputMix takes their blocks); the hook writes the sum.
+    mixer().Mix_SetPostMix(OutputMix::writeOutput, &m_mix);
     m_device = DeviceState::Open;
-    mixer().Mix_Volume(kMusicChannel, mixerVolume(m_musicVolume));
-    for (int channel = kMusicChannel + 1; channel < kChannelCount; ++channel) {
-        applyEffectsVolume(channel);
-    }
     return true;
 }
 
@@ -130,6 +120,7 @@ void AudioEngine::end()
 {
     if (m_device == DeviceState::Open) {
         mixer().Mix_HaltChannel(-1);
+        mixer().Mix_SetPostMix(nullptr, nullptr);
         m_music.reset();
         m_effects.clear();
         mixer().Mix_CloseAudio();
@@ -216,14 +207,23 @@ void AudioEngine::playBackgroundMusic(const std::string& path, bool loop)
         return;
     }
     mixer().Mix_HaltChannel(kMusicChannel);
-    m_musicBytes = 0;
-    // A channel drops its effects when it stops, so the counter is hooked on at every start.
-    mixer().Mix_RegisterEffect(kMusicChannel, countMusicBytes, nullptr, &m_musicBytes);
-    if (mixer().Mix_PlayChannel(kMusicChannel, m_music->chunk(), loop ? -1 : 0) < 0) {
+    m_mix.resetMusicBytes();
+    if (!startChannel(kMusicChannel, m_music->chunk(), loop)) {
         log("AudioEngine: cannot start music %s: %s", path.c_str(), Mix_GetError());
         return;
     }
     m_musicPaused = false;
+}
+
+bool AudioEngine::startChannel(int channel, Mix_Chunk* chunk, bool loop)
+{
+    // A channel drops its effects when it stops, so the output mix is hooked on at every start,
+    // before the channel plays, so that no block of it reaches the mixer's own sum.
+    mixer().Mix_UnregisterAllEffects(channel);
+    if (mixer().Mix_RegisterEffect(channel, OutputMix::takeChannel, nullptr, &m_mix) == 0) {
+        return false;
+    }
+    return mixer().Mix_PlayChannel(channel, chunk, loop ? -1 : 0) >= 0;
 }
 
 double AudioEngine::getBackgroundMusicPosition() const
@@ -232,7 +232,7 @@ double AudioEngine::getBackgroundMusicPosition() const
         return 0.0;
     }
     double bytesPerSecond = static_cast<double>(m_sampleRate) * m_channels * sizeof(int16_t);
-    return static_cast<double>(m_musicBytes.load()) / bytesPerSecond;
+    return static_cast<double>(m_mix.musicBytes()) / bytesPerSecond;
 }
 
 void AudioEngine::stopBackgroundMusic(bool releaseData)
@@ -286,12 +286,14 @@ unsigned int AudioEngine::playEffect(const std::string& path, bool loop)
     if (!clip) {
         return kNoEffect;
     }
-    int channel = mixer().Mix_PlayChannel(-1, clip->chunk(), loop ? -1 : 0);
-    if (channel < 0) {
+    int channel = kMusicChannel + 1;
+    while (channel < kChannelCount && mixer().Mix_Playing(channel) != 0) {
+        ++channel;
+    }
+    if (channel >= kChannelCount || !startChannel(channel, clip->chunk(), loop)) {
         log("AudioEngine: no free channel for %s", path.c_str());
         return kNoEffect;
     }
-    applyEffectsVolume(channel);
     unsigned int effectId = m_nextEffectId++;
     if (m_nextEffectId == kNoEffect) {
         m_nextEffectId = 1;
@@ -396,25 +398,13 @@ bool AudioEngine::isEffectLoaded(const std::string& path) const
 void AudioEngine::setBackgroundMusicVolume(float volume)
 {
     m_musicVolume = clampVolume(volume);
-    if (m_device == DeviceState::Open) {
-        mixer().Mix_Volume(kMusicChannel, mixerVolume(m_musicVolume));
-    }
+    m_mix.setMusicVolume(m_musicVolume);
 }
 
 void AudioEngine::setEffectsVolume(float volume)
 {
     m_effectsVolume = clampVolume(volume);
-    if (m_device != DeviceState::Open) {
-        return;
-    }
-    for (int channel = kMusicChannel + 1; channel < kChannelCount; ++channel) {
-        applyEffectsVolume(channel);
-    }
-}
-
-void AudioEngine::applyEffectsVolume(int channel) const
-{
-    mixer().Mix_Volume(channel, mixerVolume(m_effectsVolume));
+    m_mix.setEffectsVolume(m_effectsVolume);
 }
 
 } // namespace engine

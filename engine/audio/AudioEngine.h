@@ -1,6 +1,9 @@
 // The engine's sound: one piece of looping background music and short effects named by id,
-// with a volume for each. Files are decoded once into memory and mixed by SDL2_mixer.
+// with a volume for each. Files are decoded once into memory; SDL2_mixer plays the channels and
+// OutputMix sums them, so music, loops and many effects at once never clip.
 #pragma once
+
+#include "engine/audio/OutputMix.h"
 
 #include <atomic>
 #include <cstdint>
@@ -9,6 +12,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+struct Mix_Chunk;
 
 namespace engine {
 
@@ -82,7 +87,8 @@ private:
     std::shared_ptr<SoundClip> loadEffect(const std::string& path);
     // The mixer channel that plays this id now, or -1.
     int channelOf(unsigned int effectId) const;
-    void applyEffectsVolume(int channel) const;
+    // Starts the chunk on the channel with the output mix taking its blocks; false when refused.
+    bool startChannel(int channel, Mix_Chunk* chunk, bool loop);
 
     // Music asked for while the device is held.
     struct HeldMusic {
@@ -101,8 +107,8 @@ private:
     std::string m_musicPath;
     std::shared_ptr<SoundClip> m_music;
     bool m_musicPaused = false;
-    // Bytes of music mixed since the last start; counted on the audio thread.
-    std::atomic<uint64_t> m_musicBytes{0};
+    // Sums the channels on the audio thread; counts the music's bytes since its last start.
+    OutputMix m_mix;
 
     std::map<std::string, std::shared_ptr<SoundClip>> m_effects;
     // Files that failed to decode: logged once, never tried again until end().

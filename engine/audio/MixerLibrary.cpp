@@ -26,7 +26,6 @@ std::vector<Entry> entriesOf(MixerLibrary& m)
         {"Mix_CloseAudio", slot(m.Mix_CloseAudio)},
         {"Mix_AllocateChannels", slot(m.Mix_AllocateChannels)},
         {"Mix_ReserveChannels", slot(m.Mix_ReserveChannels)},
-        {"Mix_Volume", slot(m.Mix_Volume)},
         {"Mix_QuickLoad_RAW", slot(m.Mix_QuickLoad_RAW)},
         {"Mix_FreeChunk", slot(m.Mix_FreeChunk)},
         {"Mix_PlayChannel", slot(m.Mix_PlayChannel)},
@@ -36,6 +35,8 @@ std::vector<Entry> entriesOf(MixerLibrary& m)
         {"Mix_Playing", slot(m.Mix_Playing)},
         {"Mix_Paused", slot(m.Mix_Paused)},
         {"Mix_RegisterEffect", slot(m.Mix_RegisterEffect)},
+        {"Mix_UnregisterAllEffects", slot(m.Mix_UnregisterAllEffects)},
+        {"Mix_SetPostMix", slot(m.Mix_SetPostMix)},
     };
 }
 

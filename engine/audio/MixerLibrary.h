@@ -17,7 +17,6 @@ struct MixerLibrary {
     decltype(&::Mix_CloseAudio) Mix_CloseAudio = nullptr;
     decltype(&::Mix_AllocateChannels) Mix_AllocateChannels = nullptr;
     decltype(&::Mix_ReserveChannels) Mix_ReserveChannels = nullptr;
-    decltype(&::Mix_Volume) Mix_Volume = nullptr;
     decltype(&::Mix_QuickLoad_RAW) Mix_QuickLoad_RAW = nullptr;
     decltype(&::Mix_FreeChunk) Mix_FreeChunk = nullptr;
     decltype(&::Mix_PlayChannel) Mix_PlayChannel = nullptr;
@@ -27,6 +26,8 @@ struct MixerLibrary {
     decltype(&::Mix_Playing) Mix_Playing = nullptr;
     decltype(&::Mix_Paused) Mix_Paused = nullptr;
     decltype(&::Mix_RegisterEffect) Mix_RegisterEffect = nullptr;
+    decltype(&::Mix_UnregisterAllEffects) Mix_UnregisterAllEffects = nullptr;
+    decltype(&::Mix_SetPostMix) Mix_SetPostMix = nullptr;
 };
 
 } // namespace engine

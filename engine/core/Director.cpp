@@ -206,6 +206,16 @@ Scene* Director::getIncomingScene() const
     return m_outgoingScene ? m_runningScene.get() : nullptr;
 }
 
+bool Director::isHiddenByFade(const Scene* scene) const
+{
+    if (!m_outgoingScene || scene == nullptr) {
+        return false;
+    }
+    bool firstHalf = m_fadeDuration > 0.0f && m_fadeElapsed < m_fadeDuration * 0.5f;
+    const Scene* hidden = firstHalf ? m_runningScene.get() : m_outgoingScene.get();
+    return scene == hidden;
+}
+
 void Director::finishFade()
 {
     if (!m_outgoingScene) {

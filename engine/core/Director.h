@@ -67,6 +67,9 @@ public:
     // The scene that is fading out, nullptr when no fade runs.
     Scene* getOutgoingScene() const { return m_outgoingScene.get(); }
     bool isInTransition() const { return m_outgoingScene != nullptr; }
+    // True for the one of the two scenes of a fade that is not drawn now: the incoming one in
+    // the first half, the outgoing one in the second. Nothing of it can be seen or touched.
+    bool isHiddenByFade(const Scene* scene) const;
 
     // The scene clock: while paused, timers, actions and fades stand still; drawing goes on.
     void pause() { m_paused = true; }

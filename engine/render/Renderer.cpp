@@ -77,7 +77,6 @@ void main() {
 )";
 
 unsigned int s_contextGeneration = 0;
-Renderer* s_ready = nullptr;  // the renderer with GL objects, told of texture changes
 
 // Adds the calling thread's CPU time over its own lifetime to a counter.
 class SubmitTimer {
@@ -123,6 +122,8 @@ GLuint linkProgram(const char* vertexSource, const char* fragmentSource, bool te
     GLuint vertex = compileShader(GL_VERTEX_SHADER, vertexSource);
     GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentSource);
     if (vertex == 0 || fragment == 0) {
+        glDeleteShader(vertex);  // 0 is ignored
+        glDeleteShader(fragment);
         return 0;
     }
     GLuint program = glCreateProgram();
@@ -134,6 +135,7 @@ GLuint linkProgram(const char* vertexSource, const char* fragmentSource, bool te
     }
     glBindAttribLocation(program, kColor, "a_color");
     glLinkProgram(program);
+    // Flagged for deletion; they go with the program.
     glDeleteShader(vertex);
     glDeleteShader(fragment);
     GLint ok = GL_FALSE;
@@ -156,41 +158,32 @@ GLuint linkProgram(const char* vertexSource, const char* fragmentSource, bool te
 
 Renderer::Renderer()
 {
-    m_pending.reserve(kMaxQuadsPerBatch);
+    m_heldQuads.reserve(kMaxQuadsPerBatch);
+    Texture2D::addListener(this);
 }
 
 Renderer::~Renderer()
 {
-    if (s_ready == this) {
-        s_ready = nullptr;
+    Texture2D::removeListener(this);
+    if (m_ready) {
+        releaseGL();
     }
-    if (!m_ready) {
-        return;
-    }
-    glDeleteProgram(m_textured);
-    glDeleteProgram(m_plain);
-    glDeleteProgram(m_color);
-    glDeleteBuffers(1, &m_vertexBuffer);
-    glDeleteBuffers(1, &m_indexBuffer);
 }
 
 bool Renderer::init()
 {
     m_ready = buildGL();
-    s_ready = m_ready ? this : s_ready;
     return m_ready;
 }
 
 void Renderer::textureChanging(GLuint name)
 {
-    Renderer* renderer = s_ready;
-    if (renderer == nullptr || name == 0) {
+    if (!m_ready || name == 0) {
         return;
     }
-    const bool held = std::any_of(renderer->m_held.begin(), renderer->m_held.end(),
-                                  [name](const Batch& batch) { return batch.texture == name; });
-    if (held || (!renderer->m_pending.empty() && renderer->m_pendingTexture == name)) {
-        renderer->flush();
+    const bool held = std::any_of(m_held.begin(), m_held.end(), [name](const Batch& batch) { return batch.texture == name; });
+    if (held || (m_open.count > 0 && m_open.texture == name)) {
+        flush();
     }
 }
 
@@ -198,8 +191,7 @@ bool Renderer::reset()
 {
     // The old names belong to a context that is gone: forget them without deleting.
     m_textured = m_plain = m_color = m_vertexBuffer = m_indexBuffer = 0;
-    m_pending.clear();
-    m_pendingKeep.reset();
+    m_open = Batch{};
     m_held.clear();
     m_heldQuads.clear();
     m_targets.clear();
@@ -207,7 +199,6 @@ bool Renderer::reset()
     m_scissorDepths.clear();
     invalidateState();
     m_ready = buildGL();
-    s_ready = m_ready ? this : s_ready;
     return m_ready;
 }
 
@@ -223,6 +214,7 @@ bool Renderer::buildGL()
     m_plain = linkProgram(kPlainVertex, kPlainFragment, true);
     m_color = linkProgram(kColorVertex, kColorFragment, false);
     if (m_textured == 0 || m_plain == 0 || m_color == 0) {
+        releaseGL();
         return false;
     }
     m_texturedProjection = glGetUniformLocation(m_textured, "u_projection");
@@ -252,7 +244,23 @@ bool Renderer::buildGL()
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     m_baseFramebuffer = static_cast<GLuint>(framebuffer);
     invalidateState();
-    return glGetError() == GL_NO_ERROR;
+    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+        log("Renderer: GL error 0x%x while building the renderer's objects", error);
+        releaseGL();
+        return false;
+    }
+    return true;
+}
+
+void Renderer::releaseGL()
+{
+    // Deleting 0 is ignored, so a build that stopped half way is undone as well.
+    glDeleteProgram(m_textured);
+    glDeleteProgram(m_plain);
+    glDeleteProgram(m_color);
+    glDeleteBuffers(1, &m_vertexBuffer);
+    glDeleteBuffers(1, &m_indexBuffer);
+    m_textured = m_plain = m_color = m_vertexBuffer = m_indexBuffer = 0;
 }
 
 void Renderer::invalidateState()
@@ -262,19 +270,17 @@ void Renderer::invalidateState()
     m_blendKnown = false;
     ++m_projectionGeneration;
     // Whatever the caller draws next comes after what is held, so that goes out first.
-    if (!m_pending.empty() || !m_held.empty()) {
+    if (m_open.count > 0 || !m_held.empty()) {
         flush();
     }
 }
 
 void Renderer::beginFrame(const Rect& viewportPixels, const Rect& space, const Color4F& clear)
 {
-    m_pending.clear();
-    m_pendingKeep.reset();
+    m_open = Batch{};
     m_held.clear();
     m_heldQuads.clear();
-    m_drawCalls = 0;
-    m_quads = 0;
+    m_frame = Figures{};
     m_targets.clear();
     m_scissors.clear();
     m_scissorDepths.clear();
@@ -300,8 +306,7 @@ void Renderer::beginFrame(const Rect& viewportPixels, const Rect& space, const C
 void Renderer::endFrame()
 {
     flush();
-    m_lastDrawCalls = m_drawCalls;
-    m_lastQuads = m_quads;
+    m_last = m_frame;
 }
 
 namespace {
@@ -376,23 +381,25 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
     }
     if (hidesEverything(quad, blend)) {
         // Nothing held so far can show: this quad replaces every pixel of the target.
-        m_pending.clear();
+        m_open = Batch{};
         m_held.clear();
         m_heldQuads.clear();
     }
     const GLuint name = texture != nullptr ? texture->getName() : 0;
     const bool texelExact = isTexelExact(quad, texture);
-    bool sameBatch = !m_pending.empty() && m_pendingProgram == program && m_pendingTexture == name &&
-                     m_pendingBlend == blend && m_pendingTexelExact == texelExact;
-    if (!sameBatch || m_pending.size() >= kMaxQuadsPerBatch) {
+    const bool sameBatch = m_open.count > 0 && m_open.program == program && m_open.texture == name &&
+                           m_open.blend == blend && m_open.texelExact == texelExact;
+    if (!sameBatch || m_open.count >= kMaxQuadsPerBatch) {
         closeBatch();
-        m_pendingProgram = program;
-        m_pendingTexture = name;
-        m_pendingKeep = texture;
-        m_pendingBlend = blend;
-        m_pendingTexelExact = texelExact;
+        m_open.program = program;
+        m_open.texture = name;
+        m_open.keep = texture;
+        m_open.blend = blend;
+        m_open.texelExact = texelExact;
+        m_open.first = m_heldQuads.size();
     }
-    m_pending.push_back(quad);
+    m_heldQuads.push_back(quad);
+    ++m_open.count;
 }
 
 bool Renderer::isTexelExact(const Quad& quad, const Texture2D* texture) const
@@ -505,22 +512,10 @@ void Renderer::flush()
 
 void Renderer::closeBatch()
 {
-    if (m_pending.empty()) {
-        m_pendingKeep.reset();
-        return;
+    if (m_open.count > 0) {
+        m_held.push_back(std::move(m_open));
     }
-    Batch batch;
-    batch.program = m_pendingProgram;
-    batch.texture = m_pendingTexture;
-    batch.keep = std::move(m_pendingKeep);
-    batch.blend = m_pendingBlend;
-    batch.texelExact = m_pendingTexelExact;
-    batch.first = m_heldQuads.size();
-    batch.count = m_pending.size();
-    m_heldQuads.insert(m_heldQuads.end(), m_pending.begin(), m_pending.end());
-    m_held.push_back(std::move(batch));
-    m_pending.clear();
-    m_pendingKeep.reset();
+    m_open = Batch{};
 }
 
 void Renderer::submitHeld()
@@ -572,8 +567,11 @@ void Renderer::submitBatch(const Batch& batch)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
-    ++m_drawCalls;
-    m_quads += static_cast<unsigned int>(batch.count);
+    const auto quads = static_cast<unsigned int>(batch.count);
+    ++m_frame.drawCalls;
+    m_frame.quads += quads;
+    m_frame.unblendedQuads += batch.blend == BlendFunc::disabled() ? quads : 0;
+    m_frame.texelExactQuads += batch.texelExact ? quads : 0;
 }
 
 // ---- targets and clipping ----

@@ -15,9 +15,9 @@
 #include "engine/base/RefPtr.h"
 #include "engine/render/BlendFunc.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/TextureListener.h"
 
 namespace engine {
-
 
 struct QuadVertex {
     float x, y;
@@ -30,7 +30,7 @@ struct Quad {
     QuadVertex corners[4];
 };
 
-class Renderer {
+class Renderer : private TextureListener {
 public:
     static constexpr size_t kMaxQuadsPerBatch = 8192;
 
@@ -78,10 +78,14 @@ public:
     // older generation are gone.
     static unsigned int getContextGeneration();
 
-    unsigned int getDrawCalls() const { return m_lastDrawCalls; }
-    unsigned int getQuadCount() const { return m_lastQuads; }
+    // The last frame's figures: draw calls, quads, and of those the quads drawn without blending and
+    // the ones that put one texel on one pixel (sampled with nearest lookups).
+    unsigned int getDrawCalls() const { return m_last.drawCalls; }
+    unsigned int getQuadCount() const { return m_last.quads; }
+    unsigned int getUnblendedQuadCount() const { return m_last.unblendedQuads; }
+    unsigned int getTexelExactQuadCount() const { return m_last.texelExactQuads; }
     // Since beginFrame.
-    unsigned int getPendingDrawCalls() const { return m_drawCalls; }
+    unsigned int getPendingDrawCalls() const { return m_frame.drawCalls; }
     // The calling thread's CPU time (ms) inside the GL calls that clear and submit batches, since the
     // renderer was made: lets a benchmark tell the engine's own work from the driver's.
     double getSubmitMillis() const { return m_submitMillis; }
@@ -89,12 +93,11 @@ public:
     // GL state shared with other drawing code (render textures): call before drawing behind the
     // renderer's back, so that it binds again what it needs.
     void invalidateState();
-    // A texture's GL object is about to be replaced or refiltered: batches held with it go out
-    // first, as they were drawn.
-    static void textureChanging(GLuint name);
 
 private:
     enum class Program { None, Textured, Plain, Color };
+    // Quads in a row that share program, texture, blend and sampling; their vertices are the
+    // held quads [first, first + count).
     struct Batch {
         Program program = Program::None;
         GLuint texture = 0;
@@ -104,6 +107,12 @@ private:
         size_t first = 0;
         size_t count = 0;
     };
+    struct Figures {
+        unsigned int drawCalls = 0;
+        unsigned int quads = 0;
+        unsigned int unblendedQuads = 0;
+        unsigned int texelExactQuads = 0;
+    };
     struct Target {
         GLuint framebuffer = 0;
         Rect viewport;
@@ -112,7 +121,12 @@ private:
         bool pushed = false;
     };
 
+    // A texture's GL object is about to be replaced or refiltered: batches held with it go out
+    // first, as they were drawn.
+    void textureChanging(GLuint name) override;
     bool buildGL();
+    // Deletes whatever GL objects were made (an unfinished build included).
+    void releaseGL();
     void bindProgram(Program program);
     void bindBlend(const BlendFunc& blend);
     void bindTexture(GLuint name);
@@ -137,14 +151,10 @@ private:
     GLuint m_indexBuffer = 0;
     bool m_ready = false;
 
-    std::vector<Quad> m_pending;
-    Program m_pendingProgram = Program::None;
-    GLuint m_pendingTexture = 0;
-    RefPtr<Texture2D> m_pendingKeep;
-    BlendFunc m_pendingBlend;
-    bool m_pendingTexelExact = false;
+    // The batch quads are being added to (count 0: none); its quads are already held.
+    Batch m_open;
     std::vector<Batch> m_held;
-    std::vector<Quad> m_heldQuads;
+    std::vector<Quad> m_heldQuads;  // reused from frame to frame
 
     Program m_boundProgram = Program::None;
     GLuint m_boundTexture = 0;
@@ -160,10 +170,8 @@ private:
     std::vector<size_t> m_scissorDepths;  // scissor count when each pushed target began
     GLuint m_baseFramebuffer = 0;
 
-    unsigned int m_drawCalls = 0;
-    unsigned int m_quads = 0;
-    unsigned int m_lastDrawCalls = 0;
-    unsigned int m_lastQuads = 0;
+    Figures m_frame;
+    Figures m_last;
     double m_submitMillis = 0.0;
 };
 

@@ -12,7 +12,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/render/GLContext.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/TextureListener.h"
 
 namespace engine {
 
@@ -22,6 +22,21 @@ std::set<Texture2D*>& liveTextures()
 {
     static auto* textures = new std::set<Texture2D*>();
     return *textures;
+}
+
+std::vector<TextureListener*>& listeners()
+{
+    static auto* registered = new std::vector<TextureListener*>();
+    return *registered;
+}
+
+void tellChanging(GLuint name)
+{
+    // Copied: a listener may come or go while it is told.
+    const std::vector<TextureListener*> told = listeners();
+    for (TextureListener* listener : told) {
+        listener->textureChanging(name);
+    }
 }
 
 // Binds a texture for a moment and puts the previous binding back: the renderer keeps track of
@@ -437,7 +452,7 @@ void Texture2D::updatePixels(const uint8_t* rgba, int width, int height)
     }
     setPixels(rgba, width, height);
     if (m_name != 0 && hasCurrentContext()) {
-        Renderer::textureChanging(m_name);
+        tellChanging(m_name);
         glDeleteTextures(1, &m_name);
     }
     m_name = 0;
@@ -487,7 +502,7 @@ void Texture2D::setAntiAliasTexParameters()
 {
     m_linear = true;
     if (m_name != 0) {
-        Renderer::textureChanging(m_name);
+        tellChanging(m_name);
         ScopedBinding binding(m_name);
         applyFilter();
     }
@@ -497,10 +512,22 @@ void Texture2D::setAliasTexParameters()
 {
     m_linear = false;
     if (m_name != 0) {
-        Renderer::textureChanging(m_name);
+        tellChanging(m_name);
         ScopedBinding binding(m_name);
         applyFilter();
     }
+}
+
+void Texture2D::addListener(TextureListener* listener)
+{
+    if (listener != nullptr && std::find(listeners().begin(), listeners().end(), listener) == listeners().end()) {
+        listeners().push_back(listener);
+    }
+}
+
+void Texture2D::removeListener(TextureListener* listener)
+{
+    std::erase(listeners(), listener);
 }
 
 void Texture2D::invalidate()

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class TextureListener;
+
 class Texture2D : public Ref {
 public:
     // Decodes the file (asset paths are resolved); nullptr when it cannot be read.
@@ -42,6 +44,10 @@ public:
     void invalidate();
     // Every live texture, for a reload after the GL context was recreated.
     static void invalidateAll();
+    // Listeners are told before any texture's GL object is replaced or refiltered; not owned,
+    // each removes itself before it goes away.
+    static void addListener(TextureListener* listener);
+    static void removeListener(TextureListener* listener);
     // Replaces the pixels (straight RGBA, top row first) and uploads them at the next draw.
     void updatePixels(const uint8_t* rgba, int width, int height);
 

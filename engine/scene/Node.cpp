@@ -13,6 +13,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 
@@ -389,12 +390,15 @@ Rect Node::getBoundingBox() const
 
 bool Node::isVisibleInTree() const
 {
+    const Node* root = this;
     for (const Node* n = this; n != nullptr; n = n->m_parent) {
         if (!n->m_visible) {
             return false;
         }
+        root = n;
     }
-    return true;
+    auto* scene = dynamic_cast<const Scene*>(root);
+    return !Director::getInstance()->isHiddenByFade(scene);
 }
 
 // ---- colour ----

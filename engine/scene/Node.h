@@ -96,7 +96,8 @@ public:
     float getTurnAroundHorizontal() const { return m_turnHorizontal; }
     virtual void setVisible(bool visible) { m_visible = visible; }
     bool isVisible() const { return m_visible; }
-    // Visible itself and every ancestor visible: what a touch may hit.
+    // Visible itself and every ancestor visible, and not in the scene a fade hides just now:
+    // what a touch may hit.
     bool isVisibleInTree() const;
 
     // Colour and opacity. The displayed values are the node's own times its parent's displayed

@@ -43,6 +43,11 @@ void MenuItem::activate()
 
 bool MenuItem::containsWorldPoint(const Vec2& worldPoint) const
 {
+    // Scaled to nothing (still popping in, or popped away): there is nothing to touch.
+    AffineTransform toWorld = getNodeToWorldTransform();
+    if (toWorld.a * toWorld.d - toWorld.b * toWorld.c == 0.0f) {
+        return false;
+    }
     Vec2 local = convertToNodeSpace(worldPoint);
     return Rect(Vec2::zero(), getContentSize()).containsPoint(local);
 }

@@ -1,17 +1,19 @@
-// The host's looping-sound player: four thin forwarders to static methods of the host class.
-// It keeps no state; failures are logged under "libLoopSouund" and the call is skipped.
+// The Android host's looping-sound player: four thin forwarders to static methods of the host
+// class. It keeps no state; failures are logged under "libLoopSouund" and the call is skipped.
 #pragma once
+
+#include "Classes/Host/LoopSoundPlayer.h"
 
 #include <string>
 
-class LoopSound {
+class LoopSound : public LoopSoundPlayer {
 public:
     static LoopSound* getInstance();
 
-    void preloadLoopSound(const std::string& path);
-    void unloadLoopSound(const std::string& path);
-    void playLoopSound(const std::string& path, bool loop);
-    void stopLoopSound(const std::string& path);
+    void preloadLoopSound(const std::string& path) override;
+    void unloadLoopSound(const std::string& path) override;
+    void playLoopSound(const std::string& path, bool loop) override;
+    void stopLoopSound(const std::string& path) override;
 
 private:
     LoopSound() = default;

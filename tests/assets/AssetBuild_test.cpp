@@ -1,5 +1,6 @@
 // Runs the asset tool on small source trees made here: resolution order, family tables and their
-// errors, placeholders, incremental rebuilds, recipe errors, and the size guide read from assets.md.
+// errors, placeholders, incremental rebuilds, recipe errors, and the size guide read from the art direction.
+#include "LoudnessMeter.h"
 #include "PackReader.h"
 
 #include <SDL.h>
@@ -165,7 +166,8 @@ TEST(AssetBuild, BuildsEveryKindOfSourceAndPlaceholdersForTheRest)
     const auto tone = decodeSound((pack / "Sounds/button.mp3").string());
     ASSERT_TRUE(tone);
     EXPECT_NEAR(tone->seconds, 0.2, 0.01);
-    EXPECT_NEAR(tone->peak, 0.7, 0.05) << "recipes are scaled to their peak";
+    EXPECT_NEAR(assetbuild::LoudnessMeter::measure(tone->samples, tone->sampleRate).integrated, -18.0, 1.0)
+        << "an effect is levelled to the effects' loudness";
 
     EXPECT_EQ(readBytes((pack / "fonts/The Font.ttf").string()), "not really a font, copied byte for byte");
     const std::string plist = readBytes((pack / "Particle/p.plist").string());
@@ -264,9 +266,6 @@ TEST(AssetBuild, SourceErrorsFailTheBuildNamingFileAndLine)
 
 TEST(AssetBuild, PlaceholdersTakeTheirSizeFromTheArtDirection)
 {
-    const std::string guide = std::string(MELLIVO_SOURCE_DIR) + "/../shared/assets.md";
-    if (!fs::exists(guide))
-        GTEST_SKIP() << "no shared/assets.md beside the source tree";
     struct Expected {
         const char* path;
         int width, height;
@@ -284,7 +283,9 @@ TEST(AssetBuild, PlaceholdersTakeTheirSizeFromTheArtDirection)
     for (const auto& entry : kSizes)
         manifest += std::string(entry.path) + "\n";
     tree.write("assets/manifest.txt", manifest);
-    const ToolRun run = tree.build(guide);
+    // The sources' own copy of the art direction, found without --guide.
+    tree.write("assets/art-direction.md", readBytes(std::string(MELLIVO_SOURCE_DIR) + "/assets/art-direction.md"));
+    const ToolRun run = tree.build();
     ASSERT_EQ(run.status, 0) << run.err;
     for (const auto& entry : kSizes) {
         SDL_Surface* surface = IMG_Load((tree.pack() / entry.path).c_str());

@@ -18,6 +18,8 @@ using namespace packtest;
 namespace {
 
 const std::string kPack = MELLIVO_ASSET_DIR;
+// Pictures the game draws beyond the project's list: the idle hint's hand.
+const char* const kExtras[] = {"UI/hint_hand.png"};
 
 bool endsWith(const std::string& text, const std::string& tail)
 {
@@ -59,10 +61,12 @@ constexpr FixedSize kFixedSizes[] = {
 TEST(AssetPack, ManifestIsCompleteAndThePackIsSmall)
 {
     const auto paths = manifest();
-    ASSERT_EQ(paths.size(), 436u);
-    // The pack's manifest is the project's list of asset paths, where that list is at hand.
-    const auto listed = readLines(std::string(MELLIVO_SOURCE_DIR) + "/../shared/assets.txt");
+    ASSERT_EQ(paths.size(), 437u);
+    // The pack's manifest is the project's list of asset paths plus the game's own extras, where
+    // that list is at hand.
+    auto listed = readLines(std::string(MELLIVO_SOURCE_DIR) + "/../shared/assets.txt");
     if (!listed.empty()) {
+        listed.insert(listed.end(), std::begin(kExtras), std::end(kExtras));
         EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()), std::set<std::string>(listed.begin(), listed.end()));
     }
     uintmax_t total = 0;

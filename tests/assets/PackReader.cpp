@@ -87,6 +87,8 @@ std::optional<DecodedSound> decodeSound(const std::string& path)
         auto receive = [&] {
             while (avcodec_receive_frame(codec, frame) == 0) {
                 for (int i = 0; i < frame->nb_samples; ++i)
+                    sound.samples.push_back(float(sampleAt(frame, 0, i)));
+                for (int i = 0; i < frame->nb_samples; ++i)
                     for (int c = 0; c < frame->ch_layout.nb_channels; ++c) {
                         const double v = sampleAt(frame, c, i);
                         sound.peak = std::max(sound.peak, std::abs(v));
@@ -111,6 +113,7 @@ std::optional<DecodedSound> decodeSound(const std::string& path)
         receive();
         if (!failed && frames > 0 && codec->sample_rate > 0) {
             sound.seconds = double(frames) / codec->sample_rate;
+            sound.sampleRate = codec->sample_rate;
             sound.rms = std::sqrt(sum / (double(frames) * std::max(1, sound.channels)));
             result = sound;
         }

@@ -18,6 +18,8 @@ struct DecodedSound {
     double rms = 0;
     double first = 0, last = 0; // the first and the last sample (channel 0), for loop joins
     int channels = 0;
+    int sampleRate = 0;
+    std::vector<float> samples; // channel 0, every sample
     std::string codec;
     std::string container; // the demuxer that read it: "mp3", "mov,mp4,m4a,3gp,3g2,mj2", ...
 };

@@ -7,7 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Application.h"
 #include "engine/render/Image.h"
-#include "jni/utils/AlumnAdapter.h"
+#include "Classes/util/AlumnAdapter.h"
 
 #include <chrono>
 #include <ctime>
@@ -62,7 +62,7 @@ TEST_F(AlumnAdapterTest, SavesAJpegNamedByTheMillisecondTimeIntoTheAlbumFolder)
     EXPECT_EQ(path, (album / "-937128181.jpg").string());
     EXPECT_EQ(namesIn(album), Names{"-937128181.jpg"});
     EXPECT_TRUE(LogRing::containsSince(mark, "AlumnAdapter::saveToAlumn path = " + path));
-    EXPECT_TRUE(LogRing::containsSince(mark, "STSystemFunction::refreshDCIM: no gallery on this host, " + path));
+    EXPECT_TRUE(LogRing::containsSince(mark, "HostServices::refreshGallery: no gallery without a host, " + path));
     struct stat info{};
     ASSERT_EQ(::stat(album.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0022, 0u) << "only its owner writes into the album";
@@ -116,7 +116,7 @@ TEST_F(AlumnAdapterTest, AnyFailureReportsFalseLeavesNothingBehindAndStillRefres
 
     struct Case {
         const char* name;
-        fs::path storage;  // set as the external storage; empty: Android without a host
+        fs::path storage;  // set as the external storage; empty: none at all
         bool withImage;
     };
     const Case cases[] = {
@@ -133,14 +133,12 @@ TEST_F(AlumnAdapterTest, AnyFailureReportsFalseLeavesNothingBehindAndStillRefres
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine::FileUtils::getInstance()->setExternalStoragePath(c.storage.string());
-        engine::Application::setTargetPlatform(c.storage.empty() ? engine::Platform::Android : engine::Platform::Desktop);
         size_t mark = LogRing::mark();
         std::string path;
         EXPECT_FALSE(AlumnAdapter::saveToAlumn(c.withImage ? twoColourImage() : nullptr, &path));
         EXPECT_EQ(path, c.storage.string() + "/Mellivo/42.jpg");
         EXPECT_TRUE(LogRing::containsSince(mark, "AlumnAdapter::saveToAlumn: " + path + " was not saved"));
-        const char* refresh = c.storage.empty() ? "SystemFunctionManager::refreshDCIM() failed!" : "STSystemFunction::refreshDCIM";
-        EXPECT_TRUE(LogRing::containsSince(mark, refresh));
+        EXPECT_TRUE(LogRing::containsSince(mark, "HostServices::refreshGallery: no gallery without a host, " + path));
         EXPECT_FALSE(fs::exists(path));
     }
     EXPECT_EQ(namesIn(outside), Names{}) << "nothing went through the link";

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/Clock.h"
-#include "jni/utils/STFileUtility.h"
-#include "jni/utils/Util.h"
+#include "Classes/util/STFileUtility.h"
+#include "Classes/util/Util.h"
 
 #include <filesystem>
 #include <fstream>

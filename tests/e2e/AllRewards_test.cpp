@@ -92,18 +92,9 @@ TEST_F(AllRewardsRoad, EveryItemWonThenTheAwardCupFromThenOnAlsoAfterARestart)
         EXPECT_EQ(player.waitForBoard(), ItemManager::kAwardCupName);
         EXPECT_NE(game.findPicture(ItemManager::kAwardCupName), nullptr);
         EXPECT_FALSE(GameDriver::stored(ItemManager::kAwardCupName));
-        // The cup belongs to no room: next follows where the flag points.
-        const char* next = GameController::getInstance()->nextSceneIsDress ? "DressLayer" : "WorkLayer";
+        // The cup belongs to no room: next leads to the dress room.
         ASSERT_TRUE(player.leaveBoard(true));
-        ASSERT_TRUE(game.waitForScreen(next)) << game.screen();
-        EXPECT_TRUE(GameController::getInstance()->nextSceneIsDress);
-        if (game.screen() != "DressLayer") {
-            game.wait(1.0f);
-            ASSERT_TRUE(player.pressHomeButton());
-            ASSERT_TRUE(player.waitForQuestion());
-            ASSERT_TRUE(player.answer(true));
-            ASSERT_TRUE(player.walkInto(Place::Dress, "DressLayer")) << game.screen();
-        }
+        ASSERT_TRUE(game.waitForScreen("DressLayer")) << game.screen();
         game.wait(1.5f);
         // Every piece of the strip shows in full colour.
         auto* room = dynamic_cast<DressLayer*>(game.mainLayer());

@@ -218,6 +218,16 @@ TEST_F(HeadlessRun, ExitCodesTellWhatWentWrong)
     }
 }
 
+TEST_F(HeadlessRun, HintsOffForOneRunShowNoHandOnTheHomeScreen)
+{
+    // The home screen settles at about 4.3 s; the hand comes 6 s after.
+    const std::string script = writeScript("wait 11\nexpect-scene HomeScene\n");
+    ASSERT_EQ(run("--dt 0.05 --size 320x240 --headless --script '" + script + "'"), 0) << m_output;
+    EXPECT_NE(m_output.find("IdleHint::show"), std::string::npos) << "hints are on by default";
+    ASSERT_EQ(run("--dt 0.05 --size 320x240 --hints=off --headless --script '" + script + "'"), 0) << m_output;
+    EXPECT_EQ(m_output.find("IdleHint::show"), std::string::npos) << m_output;
+}
+
 TEST_F(HeadlessRun, BadCommandLinesExitWithTwo)
 {
     const char* cases[] = {"--headless --bogus", "--headless", "--headless --script missing.txt", "--size 10"};

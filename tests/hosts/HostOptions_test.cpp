@@ -23,6 +23,7 @@ TEST(HostOptions, DefaultsAreTheDesktopWindow)
     EXPECT_EQ(options.height, 768);
     EXPECT_DOUBLE_EQ(options.dt, 1.0 / 60.0);
     EXPECT_EQ(options.frames, -1);
+    EXPECT_TRUE(options.hints);
 }
 
 TEST(HostOptions, ReadsEveryOption)
@@ -30,7 +31,7 @@ TEST(HostOptions, ReadsEveryOption)
     HostOptions options;
     std::string error;
     ASSERT_EQ(parseArgs({"--headless", "--size", "1920x1080", "--dt=0.02", "--frames", "30", "--script", "s.txt",
-                         "--assets", "/a", "--data-dir=/d", "--storage-dir", "/s"},
+                         "--assets", "/a", "--data-dir=/d", "--storage-dir", "/s", "--hints=off"},
                         options, error),
               HostOptions::Result::Run)
         << error;
@@ -43,6 +44,7 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_EQ(options.assets, "/a");
     EXPECT_EQ(options.dataDir, "/d");
     EXPECT_EQ(options.storageDir, "/s");
+    EXPECT_FALSE(options.hints);
 }
 
 TEST(HostOptions, RejectsWhatItDoesNotKnow)
@@ -68,6 +70,8 @@ TEST(HostOptions, RejectsWhatItDoesNotKnow)
         {{"--headless", "--frames", "1", "--fullscreen"}, "cannot go with --headless"},
         {{"--headless=1", "--frames", "1"}, "unknown option"},
         {{"--assets="}, "bad value for --assets"},
+        {{"--hints=no"}, "bad value for --hints"},
+        {{"--hints"}, "--hints needs a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inError);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "Classes/Host/HostServices.h"
 #include "TestJvm.h"
 #include "engine/base/Log.h"
 #include "engine/core/Application.h"
 #include "jni/utils/HostJNI.h"
 #include "jni/utils/LoopSound.h"
 #include "jni/utils/ST_JNI_Helper.h"
+#include "jni/utils/ST_SystemFunction_Android/STSystemFunction.h"
 
 #include <functional>
 #include <thread>
@@ -111,14 +113,20 @@ TEST_F(LoopSoundBridge, FailuresAreLoggedUnderTheTagAndSkipped)
     EXPECT_EQ(testjvm::takeLoopSoundCalls(), Calls{"preload Sounds/b.mp3 main"});
 }
 
-TEST_F(LoopSoundBridge, LibraryLoadEntryKeepsTheMachineAndAsksForVersionOnePointFour)
+TEST_F(LoopSoundBridge, LibraryLoadEntryKeepsTheMachineInstallsTheServicesAndAsksForVersionOnePointFour)
 {
     HostJNI::setJavaVM(nullptr);
     engine::Application::setTargetPlatform(engine::Platform::Desktop);
+    ASSERT_EQ(HostServices::loopSoundPlayer(), nullptr);
+    ASSERT_EQ(dynamic_cast<STSystemFunction*>(HostServices::device()), nullptr);
     EXPECT_EQ(JNI_OnLoad(testjvm::vm(), nullptr), JNI_VERSION_1_4);
     EXPECT_EQ(HostJNI::getJavaVM(), testjvm::vm());
     EXPECT_EQ(engine::Application::getTargetPlatform(), engine::Platform::Android);
+    EXPECT_EQ(HostServices::loopSoundPlayer(), LoopSound::getInstance());
+    EXPECT_NE(dynamic_cast<STSystemFunction*>(HostServices::device()), nullptr);
     engine::Application::setTargetPlatform(engine::Platform::Desktop);
+    HostServices::installLoopSoundPlayer(nullptr);
+    HostServices::installDeviceServices(nullptr);
     LoopSound::getInstance()->stopLoopSound("Sounds/c.mp3");
     EXPECT_EQ(testjvm::takeLoopSoundCalls(), Calls{"stop Sounds/c.mp3 main"});
 }

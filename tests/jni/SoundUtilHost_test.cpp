@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "Classes/Host/HostServices.h"
 #include "Classes/util/SoundUtil.h"
 #include "TestJvm.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SoundFixtures.h"
 #include "engine/base/FileUtils.h"
-#include "engine/core/Application.h"
 #include "engine/core/UserDefault.h"
 #include "jni/utils/HostJNI.h"
+#include "jni/utils/LoopSound.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         HostJNI::setJavaVM(testjvm::vm());
-        engine::Application::setTargetPlatform(engine::Platform::Android);
+        HostServices::installLoopSoundPlayer(LoopSound::getInstance());
         engine::FileUtils::getInstance()->setAssetRoot(m_dir.path().string());
         soundfixtures::writeFile(m_dir.path() / "Sounds/1_BGM.mp3", soundfixtures::sineWav(22050, 1, 1.0));
         SoundUtil::purgeInstance();
@@ -36,7 +37,7 @@ protected:
         SoundUtil::purgeInstance();
         AudioEngine::getInstance()->end();
         engine::UserDefault::getInstance()->resetForPath("");
-        engine::Application::setTargetPlatform(engine::Platform::Desktop);
+        HostServices::installLoopSoundPlayer(nullptr);
         HostJNI::setJavaVM(nullptr);
     }
     static SoundUtil* sound() { return SoundUtil::getInstance(); }
@@ -79,8 +80,8 @@ TEST_F(SoundUtilHost, PauseStopsEveryLoopAndResumePlaysThemAgain)
     sound()->onResume();
     EXPECT_EQ(calls(), (Calls{"play Sounds/27_beesound.mp3 true main", "play Sounds/37_roomdown.mp3 true main"}));
 
-    // The platform is asked at every call: off Android the host is left alone.
-    engine::Application::setTargetPlatform(engine::Platform::Desktop);
+    // The player is looked up at every call: with none installed the host is left alone.
+    HostServices::installLoopSoundPlayer(nullptr);
     sound()->onPause();
     sound()->onResume();
     EXPECT_TRUE(calls().empty());

@@ -30,6 +30,7 @@ std::string withoutExtension(const std::string& path)
 
 constexpr const char* kContactSheetKey = "contact-sheet.png";
 constexpr const char* kFontSource = "fonts/font.source";
+constexpr const char* kArtDirection = "art-direction.md";
 
 // What a sound path sounds like while its recipe is not written: two short beeps, clearly not final.
 constexpr const char* kPlaceholderRecipe =
@@ -61,7 +62,8 @@ bool isPicture(const std::string& path) { return endsWith(path, ".png") || endsW
 bool isSound(const std::string& path) { return endsWith(path, ".mp3") || endsWith(path, ".m4a"); }
 
 AssetBuilder::AssetBuilder(BuildOptions options)
-    : options_(std::move(options)), toolHash_(executableHash()), state_(options_.out / kStateFile)
+    : options_(std::move(options)), toolHash_(executableHash()), state_(options_.out / kStateFile),
+      levels_(options_.out)
 {
     if (options_.threads <= 0)
         options_.threads = usableCores();
@@ -196,7 +198,9 @@ void AssetBuilder::build(const Job& job)
         Picture::fromSvg(job.text, job.source).write(out);
         return;
     case Kind::Recipe: {
-        const auto samples = SoundRecipe::parse(job.text, job.source).synthesise();
+        const SoundRecipe recipe = SoundRecipe::parse(job.text, job.source);
+        auto samples = recipe.synthesise();
+        levels_.level(job.path, samples, SoundRecipe::kSampleRate, recipe.loops());
         AudioEncoder::encode(samples, SoundRecipe::kSampleRate, out);
         return;
     }
@@ -220,6 +224,9 @@ void AssetBuilder::build(const Job& job)
 
 BuildSummary AssetBuilder::run()
 {
+    // The sources carry their own art direction, so a checkout builds with nothing beside it.
+    if (options_.guide.empty() && fs::is_regular_file(options_.assets / kArtDirection))
+        options_.guide = options_.assets / kArtDirection;
     std::string guideText;
     if (!options_.guide.empty() && tryReadFile(options_.guide, guideText))
         guide_.parse(guideText);
@@ -228,6 +235,7 @@ BuildSummary AssetBuilder::run()
 
     fs::create_directories(options_.out);
     state_.load();
+    levels_.load();
     loadFamilies();
 
     const std::vector<std::string> paths = readManifest();
@@ -248,6 +256,7 @@ BuildSummary AssetBuilder::run()
 
     std::atomic<size_t> next{0};
     std::atomic<bool> anyPicture{false};
+    std::atomic<bool> anySound{false};
     std::vector<std::thread> pool;
     for (int t = 0; t < options_.threads; ++t) {
         pool.emplace_back([&] {
@@ -257,7 +266,8 @@ BuildSummary AssetBuilder::run()
                     std::lock_guard lock(mutex_);
                     summary_.placeholders.push_back(job.path);
                 }
-                if (state_.upToDate(job.path, job.hash, options_.out / job.path)) {
+                const bool measured = job.kind != Kind::Recipe || levels_.has(job.path);
+                if (measured && state_.upToDate(job.path, job.hash, options_.out / job.path)) {
                     std::lock_guard lock(mutex_);
                     ++summary_.unchanged;
                     continue;
@@ -269,6 +279,8 @@ BuildSummary AssetBuilder::run()
                     state_.record(job.path, job.hash, options_.out / job.path);
                     if (isPicture(job.path))
                         anyPicture = true;
+                    if (job.kind == Kind::Recipe)
+                        anySound = true;
                     std::lock_guard lock(mutex_);
                     ++summary_.built;
                 } catch (const std::exception& error) {
@@ -297,8 +309,26 @@ BuildSummary AssetBuilder::run()
         list += path + "\n";
     writeFileAtomic(options_.out / kPlaceholderList, list);
     writeContactSheets(jobs, anyPicture);
+    reportLoudness(jobs, anySound);
     state_.save();
     return summary_;
+}
+
+void AssetBuilder::reportLoudness(const std::vector<Job>& jobs, bool anySoundBuilt)
+{
+    std::vector<std::string> sounds;
+    for (const auto& job : jobs)
+        if (job.kind == Kind::Recipe)
+            sounds.push_back(job.path);
+    if (sounds.empty())
+        return;
+    levels_.save(sounds);
+    if (options_.quiet)
+        return;
+    if (anySoundBuilt)
+        std::printf("%s", levels_.table(sounds).c_str());
+    std::printf("assetbuild: %s (table: %s)\n", levels_.summary(sounds).c_str(),
+                (options_.out / SoundLevels::kTableFile).c_str());
 }
 
 void AssetBuilder::writeContactSheets(const std::vector<Job>& jobs, bool anyPictureBuilt)

@@ -5,6 +5,7 @@
 #include "BuildState.h"
 #include "FamilyTable.h"
 #include "SizeGuide.h"
+#include "SoundLevels.h"
 
 #include <map>
 #include <string>
@@ -15,7 +16,7 @@ namespace assetbuild {
 struct BuildOptions {
     fs::path assets;   // the source folder (holds manifest.txt)
     fs::path out;      // the pack folder
-    fs::path guide;    // assets.md for placeholder sizes; optional
+    fs::path guide;    // art direction for placeholder sizes; default: assets/art-direction.md
     int threads = 0;   // 0 = every core
     bool quiet = false;
 };
@@ -30,7 +31,7 @@ struct BuildSummary {
 class AssetBuilder {
 public:
     // Part of every output's hash, with the hash of the tool's executable.
-    static constexpr const char* kToolVersion = "assetbuild 3";
+    static constexpr const char* kToolVersion = "assetbuild 4";
     static constexpr const char* kStateFile = ".assetbuild-state";
     static constexpr const char* kPlaceholderList = ".placeholders";
 
@@ -55,6 +56,7 @@ private:
     void build(const Job& job);
     void buildPlaceholder(const Job& job);
     void writeContactSheets(const std::vector<Job>& jobs, bool anyPictureBuilt);
+    void reportLoudness(const std::vector<Job>& jobs, bool anySoundBuilt);
     void warn(const std::string& line);
 
     BuildOptions options_;
@@ -62,6 +64,7 @@ private:
     std::string toolHash_;
     SizeGuide guide_;
     BuildState state_;
+    SoundLevels levels_;
     std::vector<FamilyTable> tables_;
     std::map<std::string, std::pair<const FamilyTable*, const FamilyTable::Row*>> familyRows_;
     std::mutex mutex_;

@@ -1,4 +1,4 @@
-// The picture sizes of the art direction (assets.md): "UI/home_play.png ... 220 x 220" and the like.
+// The picture sizes of the art direction (assets/art-direction.md): "UI/home_play.png ... 220 x 220" and the like.
 // Only placeholders use it, so that a picture not drawn yet already has about the size the game expects.
 #pragma once
 

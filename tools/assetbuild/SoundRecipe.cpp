@@ -283,10 +283,10 @@ SoundRecipe SoundRecipe::parse(const std::string& text, const std::string& name)
             lengthGiven = true;
         } else if (word == "loop") {
             recipe.loop_ = true;
+        } else if (word == "wrap") {
+            recipe.wrap_ = true;
         } else if (word == "crossfade") {
             recipe.crossfade_ = reader.number(word);
-        } else if (word == "peak") {
-            recipe.peak_ = reader.number(word);
         } else if (word == "tempo") {
             tempo = reader.number(word);
         } else if (word == "layer") {
@@ -351,25 +351,35 @@ SoundRecipe SoundRecipe::parse(const std::string& text, const std::string& name)
             recipe.length_ = std::max(recipe.length_, layer.start + layer.hold + layer.release);
     if (recipe.length_ <= 0 || recipe.length_ > 120)
         throw BuildError(name + ": length must be between 0 and 120 s");
+    if (recipe.loop_ && recipe.wrap_)
+        throw BuildError(name + ": a recipe loops either by \"loop\" or by \"wrap\", not both");
     if (recipe.loop_ && (recipe.crossfade_ <= 0 || recipe.crossfade_ > recipe.length_ / 2))
         throw BuildError(name + ": crossfade must be positive and at most half the length");
-    if (recipe.peak_ <= 0 || recipe.peak_ > 1)
-        throw BuildError(name + ": peak must be in (0, 1]");
     return recipe;
 }
 
 std::vector<float> SoundRecipe::synthesise() const
 {
     const size_t frames = size_t(std::lround(length_ * kSampleRate));
-    const size_t fade = loop_ ? size_t(crossfade_ * kSampleRate) : 0;
-    std::vector<double> mix(frames + fade, 0.0);
+    size_t extra = loop_ ? size_t(crossfade_ * kSampleRate) : 0;
+    if (wrap_) {
+        double end = 0;
+        for (const auto& layer : layers_)
+            end = std::max(end, layer.start + layer.hold + layer.release);
+        extra = std::min(frames, size_t(std::max(0.0, end - length_) * kSampleRate) + 1);
+    }
+    std::vector<double> mix(frames + extra, 0.0);
     for (const auto& layer : layers_)
         render(layer, mix);
 
-    if (loop_) {
+    if (wrap_) {
+        // As if the piece played round and round: notes ringing over the end sound on at the start.
+        for (size_t i = 0; i < extra; ++i)
+            mix[i] += mix[frames + i];
+    } else if (loop_) {
         // What runs past the end is blended into the start, so the last sample leads into the first.
-        for (size_t i = 0; i < fade; ++i) {
-            const double w = double(i) / fade;
+        for (size_t i = 0; i < extra; ++i) {
+            const double w = double(i) / extra;
             mix[i] = mix[i] * w + mix[frames + i] * (1 - w);
         }
     } else {
@@ -385,9 +395,10 @@ std::vector<float> SoundRecipe::synthesise() const
         peak = std::max(peak, std::abs(v));
     if (peak <= 1e-9)
         throw BuildError("the recipe makes no sound");
+    // Peaks at half scale; the loudness step sets the level.
     std::vector<float> samples(frames);
     for (size_t i = 0; i < frames; ++i)
-        samples[i] = float(mix[i] * peak_ / peak);
+        samples[i] = float(mix[i] * 0.5 / peak);
     return samples;
 }
 

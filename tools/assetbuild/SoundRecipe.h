@@ -14,11 +14,11 @@ public:
     // Parses recipe text; throws BuildError "name:line: ..." on a bad line.
     static SoundRecipe parse(const std::string& text, const std::string& name);
 
-    // Mono samples at kSampleRate, peak-normalised; a looping recipe's end joins its start.
+    // Mono samples at kSampleRate, peaking at half scale; a looping recipe's end joins its start.
     std::vector<float> synthesise() const;
 
     double length() const { return length_; }
-    bool loops() const { return loop_; }
+    bool loops() const { return loop_ || wrap_; }
 
     enum class Wave { Sine, Square, Saw, Triangle, Noise };
     enum class Filter { None, Lowpass, Highpass, Bandpass };
@@ -41,8 +41,8 @@ public:
 private:
     double length_ = 0;
     bool loop_ = false;
+    bool wrap_ = false; // loops by adding what rings past the end into the start
     double crossfade_ = 0.05;
-    double peak_ = 0.7;
     std::vector<Layer> layers_;
 };
 

@@ -1,4 +1,5 @@
-// assetbuild --assets DIR --out DIR [--guide assets.md] [--jobs N] [--quiet]
+// assetbuild --assets DIR --out DIR [--guide FILE] [--jobs N] [--quiet]
+// The size guide defaults to DIR/art-direction.md.
 // Builds the asset pack; exits 1 on a source error (a broken family table, a bad recipe).
 #include "AssetBuilder.h"
 

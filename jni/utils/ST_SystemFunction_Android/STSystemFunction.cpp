@@ -1,33 +1,7 @@
 #include "jni/utils/ST_SystemFunction_Android/STSystemFunction.h"
 
 #include "engine/base/FileUtils.h"
-#include "engine/base/Log.h"
-#include "engine/base/UserDirectories.h"
-#include "engine/core/Application.h"
 #include "jni/utils/ST_SystemFunction_Android/SystemFunctionManager.h"
-
-namespace {
-
-bool onAndroid()
-{
-    return engine::Application::getTargetPlatform() == engine::Platform::Android;
-}
-
-// On a desktop the pictures folder may not exist yet on a fresh account.
-std::string desktopPictures()
-{
-    std::string pictures = engine::UserDirectories::picturesDirectory();
-    if (pictures.empty()) {
-        engine::log("STSystemFunction::getSdCardPath: no home folder, no pictures folder");
-        return "";
-    }
-    if (!engine::FileUtils::getInstance()->createDirectories(pictures)) {
-        engine::log("STSystemFunction::getSdCardPath: cannot create %s", pictures.c_str());
-    }
-    return pictures;
-}
-
-} // namespace
 
 std::string STSystemFunction::getSdCardPath()
 {
@@ -35,19 +9,12 @@ std::string STSystemFunction::getSdCardPath()
     if (!chosen.empty()) {
         return chosen;
     }
-    if (onAndroid()) {
-        return SystemFunctionManager::getInstance()->getSdCardPath();
-    }
-    return desktopPictures();
+    return SystemFunctionManager::getInstance()->getSdCardPath();
 }
 
 void STSystemFunction::refreshDCIM(const std::string& path)
 {
-    if (onAndroid()) {
-        SystemFunctionManager::getInstance()->refreshDCIM(path);
-        return;
-    }
-    engine::log("STSystemFunction::refreshDCIM: no gallery on this host, %s stays where it is", path.c_str());
+    SystemFunctionManager::getInstance()->refreshDCIM(path);
 }
 
 void STSystemFunction::makeToast(const std::string& message) {}

@@ -1,7 +1,8 @@
-// The host's device services as the screens use them. Stateless: create one where needed.
-// On Android it forwards to the host bridge; on a desktop the user's pictures folder stands in
-// for external storage and there is no gallery to refresh.
+// The Android host's device services: each operation forwards to the system-functions bridge.
+// Stateless: create one where needed; the library load installs one as the game's services.
 #pragma once
+
+#include "Classes/Host/DeviceServices.h"
 
 #include <functional>
 #include <string>
@@ -10,10 +11,10 @@ namespace engine {
 class Ref;
 }
 
-class STSystemFunction {
+class STSystemFunction : public DeviceServices {
 public:
     // The external storage directory, without a trailing separator added. A directory set on
-    // the engine's file utilities (the desktop's --storage-dir) wins; "" when there is none.
+    // the engine's file utilities (the launch activity's folders) wins; "" when there is none.
     std::string getSdCardPath();
     // Makes the file at path visible in the device's picture gallery; nothing comes back.
     void refreshDCIM(const std::string& path);
@@ -22,4 +23,8 @@ public:
     void makeToast(const std::string& message);
     void goToPrivacy();
     void saveImage(const std::string& path, engine::Ref* target, const std::function<void(bool)>& handler);
+
+    std::string storagePath() override { return getSdCardPath(); }
+    void refreshGallery(const std::string& path) override { refreshDCIM(path); }
+    void offerCaptureCopy(const std::string& path) override { saveImage(path, nullptr, {}); }
 };

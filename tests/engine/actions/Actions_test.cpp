@@ -357,6 +357,102 @@ TEST_F(ActionsTest, InstantActionsAndRemoveSelf)
 }
 
 
+// Counts its steps into a tally it does not own (it may be gone when the tally is read) and runs
+// a deed on its first step; notes being freed while it steps.
+struct Stepper : Action {
+    static int freedWhileStepping;
+    explicit Stepper(int* tally) : tally(tally) {}
+    int* tally;
+    std::function<void()> deed;
+    bool stepping = false;
+    ~Stepper() override { freedWhileStepping += stepping ? 1 : 0; }
+    Stepper* clone() const override { return new Stepper(tally); }
+    bool isDone() const override { return false; }
+    void step(float) override
+    {
+        stepping = true;
+        if ((*tally)++ == 0 && deed) {
+            deed();
+        }
+        stepping = false;
+    }
+};
+int Stepper::freedWhileStepping = 0;
+
+// One node runs [before, actor, after], another node runs [other]; only the manager holds the
+// actions. The actor does something on its first step; two frames later every step count and
+// survivor is what a caller would expect.
+TEST_F(ActionsTest, AnActionMayStopItselfItsNodeOrOthersWhileItSteps)
+{
+    enum { kBefore, kActor, kAfter, kOther, kAdded };
+    struct World {
+        Counted* own;
+        Counted* peer;
+        Stepper* actions[4];
+        int* tally;
+    };
+    struct Row {
+        const char* name;
+        bool peerFirst;  // the other node got its action before the actor's node did
+        std::function<void(World&)> deed;
+        int steps[5];  // before, actor, after, other, added: after two frames
+        int alive;     // Counted nodes left
+    };
+    const Row rows[] = {
+        {"stops itself", false, [](World& w) { w.own->stopAction(w.actions[kActor]); }, {2, 1, 2, 2, 0}, 2},
+        {"stops a later one", false, [](World& w) { w.own->stopAction(w.actions[kAfter]); }, {2, 2, 0, 2, 0}, 2},
+        {"stops an earlier one", false, [](World& w) { w.own->stopAction(w.actions[kBefore]); }, {1, 2, 2, 2, 0},
+         2},
+        {"stops its node's actions", false, [](World& w) { w.own->stopAllActions(); }, {1, 1, 0, 2, 0}, 2},
+        {"removes its node", false, [](World& w) { w.own->removeFromParent(); }, {1, 1, 0, 2, 0}, 1},
+        {"pauses its node", false, [](World& w) { w.own->pause(); }, {1, 1, 0, 2, 0}, 2},
+        {"removes a later node", false, [](World& w) { w.peer->removeFromParent(); }, {2, 2, 2, 0, 0}, 1},
+        {"removes an earlier node", true, [](World& w) { w.peer->removeFromParent(); }, {2, 2, 2, 1, 0}, 1},
+        {"stops another node's action", false, [](World& w) { w.peer->stopAction(w.actions[kOther]); },
+         {2, 2, 2, 0, 0}, 2},
+        {"starts one on its node", false,
+         [](World& w) {
+             auto* added = new Stepper(&w.tally[kAdded]);
+             w.own->runAction(added);
+             added->release();
+         },
+         {2, 2, 2, 2, 1}, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Stepper::freedWhileStepping = 0;
+        int tally[5] = {};
+        World w{new Counted(), new Counted(), {}, tally};
+        for (int i = 0; i < 4; ++i) {
+            w.actions[i] = new Stepper(&tally[i]);
+        }
+        scene->addChild(w.own);
+        scene->addChild(w.peer);
+        w.own->release();
+        w.peer->release();
+        if (row.peerFirst) {
+            w.peer->runAction(w.actions[kOther]);
+        }
+        for (int i : {kBefore, kActor, kAfter}) {
+            w.own->runAction(w.actions[i]);
+        }
+        if (!row.peerFirst) {
+            w.peer->runAction(w.actions[kOther]);
+        }
+        w.actions[kActor]->deed = [&] { row.deed(w); };
+        for (Stepper* action : w.actions) {
+            action->release();  // the manager holds them now
+        }
+        frames(2, 0.25f);
+        EXPECT_EQ(std::vector<int>(tally, tally + 5), std::vector<int>(row.steps, row.steps + 5));
+        EXPECT_EQ(Counted::alive, row.alive);
+        EXPECT_EQ(Stepper::freedWhileStepping, 0);
+        scene->removeAllChildren();
+        frames(1, 0.25f);
+        EXPECT_EQ(Counted::alive, 0);
+    }
+}
+
 TEST_F(ActionsTest, AnimateStepsFramesAndCanRestoreTheFirst)
 {
     std::vector<RefPtr<Texture2D>> textures;

@@ -2,12 +2,15 @@
 
 #include "SoundFixtures.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/SoundDecoder.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -336,3 +339,134 @@ TEST_F(AudioEngineTest, SoundReachesTheOutputAtItsVolume)
 }
 
 } // namespace
+
+namespace {
+
+// The device the mixer opened (SDL numbers opened devices from 2; the tests open only this one).
+SDL_AudioDeviceID playingDevice()
+{
+    for (SDL_AudioDeviceID id = 2; id < 32; ++id) {
+        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) {
+            return id;
+        }
+    }
+    return 0;
+}
+
+// The pack's effects, loudest sample first.
+std::vector<std::string> loudestEffects(size_t count)
+{
+    std::vector<std::pair<int, std::string>> ranked;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(MELLIVO_ASSET_DIR) + "/Sounds")) {
+        const std::string name = "Sounds/" + entry.path().filename().string();
+        if (name == "Sounds/1_BGM.mp3" || name == "Sounds/27_beesound.mp3") {
+            continue;
+        }
+        std::vector<int16_t> samples;
+        std::string error;
+        if (!engine::SoundDecoder::decode(soundfixtures::readFile(entry.path()), engine::PcmFormat{}, samples, error)) {
+            ADD_FAILURE() << name << ": " << error;
+            continue;
+        }
+        int peak = 0;
+        for (int16_t v : samples) {
+            peak = std::max(peak, std::abs(static_cast<int>(v)));
+        }
+        ranked.emplace_back(peak, name);
+    }
+    std::sort(ranked.rbegin(), ranked.rend());
+    std::vector<std::string> names;
+    for (size_t i = 0; i < count && i < ranked.size(); ++i) {
+        names.push_back(ranked[i].second);
+    }
+    return names;
+}
+
+std::vector<int16_t> samplesOf(const std::vector<uint8_t>& bytes)
+{
+    std::vector<int16_t> samples(bytes.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    }
+    return samples;
+}
+
+// Index of the first sample of the first block that holds sound: where everything started.
+size_t firstSoundingBlock(const std::vector<int16_t>& samples, size_t blockSamples)
+{
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i] != 0) {
+            return i / blockSamples * blockSamples;
+        }
+    }
+    return samples.size();
+}
+
+} // namespace
+
+// The built music, the bee loop and the eight loudest effects started in one block, recorded by
+// the disk driver: no sample reaches full scale, and the music keeps its level of when it plays alone.
+TEST_F(AudioEngineTest, LoudestSoundsAtOnceNeverClipAndLeaveTheMusicAtItsLevel)
+{
+    const char* previous = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = previous != nullptr ? previous : "";
+    engine::FileUtils::getInstance()->setAssetRoot(MELLIVO_ASSET_DIR);
+    const std::vector<std::string> effects = loudestEffects(8);
+    ASSERT_EQ(effects.size(), 8u);
+
+    auto record = [&](bool everything) {
+        std::filesystem::path output = m_dir.path() / (everything ? "all.raw" : "music.raw");
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+        audio()->end();
+        audio()->preloadBackgroundMusic("Sounds/1_BGM.mp3");
+        for (const auto& name : effects) {
+            audio()->preloadEffect(name);
+        }
+        audio()->preloadEffect("Sounds/27_beesound.mp3");
+        const SDL_AudioDeviceID device = playingDevice();
+        EXPECT_NE(device, 0u);
+        SDL_LockAudioDevice(device);
+        audio()->playBackgroundMusic("Sounds/1_BGM.mp3", true);
+        if (everything) {
+            audio()->playEffect("Sounds/27_beesound.mp3", true);
+            for (const auto& name : effects) {
+                EXPECT_NE(audio()->playEffect(name, false), AudioEngine::kNoEffect) << name;
+            }
+        }
+        SDL_UnlockAudioDevice(device);
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        audio()->end();
+        return samplesOf(soundfixtures::readFile(output));
+    };
+    const std::vector<int16_t> alone = record(false);
+    const std::vector<int16_t> mixed = record(true);
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    unsetenv("SDL_DISKAUDIOFILE");
+
+    int loudest = 0;
+    size_t fullScale = 0;
+    for (int16_t v : mixed) {
+        loudest = std::max(loudest, std::abs(static_cast<int>(v)));
+        fullScale += std::abs(static_cast<int>(v)) >= 32767 ? 1 : 0;
+    }
+    EXPECT_EQ(fullScale, 0u) << "samples at full scale; loudest " << loudest;
+
+    // The music's share of the mix: the mix projected on the music alone, over the first half
+    // second (every effect still sounds); the effects do not follow the music, so they add little.
+    constexpr size_t kBlock = 1024 * 2;
+    const size_t a = firstSoundingBlock(alone, kBlock), b = firstSoundingBlock(mixed, kBlock);
+    const size_t span = 44100 / 2 * 2;
+    ASSERT_LE(a + span, alone.size());
+    ASSERT_LE(b + span, mixed.size());
+    double dot = 0, power = 0;
+    for (size_t i = 0; i < span; ++i) {
+        dot += double(mixed[b + i]) * alone[a + i];
+        power += double(alone[a + i]) * alone[a + i];
+    }
+    ASSERT_GT(power, 0.0);
+    const double musicDb = 20 * std::log10(std::max(dot / power, 1e-6));
+    EXPECT_GT(musicDb, -3.0) << "the music was pushed down";
+    EXPECT_LT(musicDb, 3.0);
+    std::printf("loudest sample %d of 32767; the music at %.2f dB of its level alone\n", loudest, musicDb);
+}

@@ -136,6 +136,44 @@ TEST_F(PixelSavingTest, LargePicturesShowTheSamePixelsAsWhenDrawnWhole)
     }
 }
 
+TEST_F(PixelSavingTest, OnePixelATexelSamplesNearestAndOpaqueCellsGoUnblended)
+{
+    const std::vector<uint8_t> straight = pictureRows();
+    RefPtr<Texture2D> picture = Texture2D::createWithPixels(straight.data(), kPictureW, kPictureH);
+    RefPtr<Texture2D> solid = solidTexture(64, 32, Color4B{200, 40, 40, 255});
+    ASSERT_TRUE(picture->hasCoverage());
+    struct Row {
+        const char* name;
+        Texture2D* texture;
+        Vec2 position;
+        float scale;
+        bool texelExact;  // every quad of the frame
+        bool unblended;   // some quads of the frame
+    };
+    const Row rows[] = {
+        {"large picture, one texel a pixel", picture.get(), {-40, -60}, 1.0f, true, true},
+        {"large picture half a pixel off", picture.get(), {-40.5f, -60}, 1.0f, false, true},
+        {"large picture scaled", picture.get(), {-40, -60}, 0.5f, false, true},
+        {"opaque picture, one texel a pixel", solid.get(), {10, 20}, 1.0f, true, true},
+        {"opaque picture scaled", solid.get(), {10, 20}, 1.5f, false, true},
+    };
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        scene->removeAllChildren();
+        Sprite* sprite = Sprite::createWithTexture(row.texture);
+        sprite->setAnchorPoint(Vec2::zero());
+        sprite->setPosition(row.position);
+        sprite->setScale(row.scale);
+        scene->addChild(sprite);
+        frame();
+        ASSERT_GT(renderer->getQuadCount(), 0u);
+        EXPECT_EQ(renderer->getTexelExactQuadCount(), row.texelExact ? renderer->getQuadCount() : 0u);
+        EXPECT_EQ(renderer->getUnblendedQuadCount() > 0, row.unblended);
+        EXPECT_LT(renderer->getUnblendedQuadCount(), row.texture == picture.get() ? renderer->getQuadCount() : 2u);
+    }
+}
+
 TEST_F(PixelSavingTest, AnOpaqueQuadOverTheWholeScreenDropsWhatItHides)
 {
     RefPtr<Texture2D> small = solidTexture(20, 20, Color4B{255, 0, 0, 255});

@@ -118,6 +118,45 @@ TEST_F(MenuTest, DisabledOrHiddenNeverActivates)
     }
 }
 
+TEST_F(MenuTest, AnItemScaledToNothingTakesNoTouch)
+{
+    // (50, 25) lies inside the item's own 100 x 50 when read without any transform.
+    const Vec2 scales[] = {{0, 0}, {30, 0}, {0, 1}};
+    for (Vec2 s : scales) {
+        item->setScale(s.x, s.y);
+        for (Vec2 at : {kOnItem, Vec2(50, 25)}) {
+            Finger().tap(at);
+        }
+        EXPECT_EQ(activations, 0) << s.x << " x " << s.y;
+    }
+    item->setScale(1.0f);
+    Finger().tap(kOnItem);
+    EXPECT_EQ(activations, 1);
+}
+
+TEST_F(MenuTest, DuringAFadeOnlyTheSceneOnScreenTakesTouches)
+{
+    int incomingActivations = 0;
+    MenuItem* other = MenuItem::create([&](Ref*) { ++incomingActivations; });
+    other->setContentSize(Size(100, 50));
+    Scene* incoming = Scene::create();
+    incoming->addChild(Menu::create({other}));
+    Director::getInstance()->replaceSceneWithFade(incoming, 1.0f);
+    struct Step {
+        int frames;  // of 1/60 s, before the tap
+        int outgoing;
+        int incoming;
+    };
+    // The old scene fades to black in the first half, the new one comes out of it in the second.
+    const Step steps[] = {{6, 1, 0}, {18, 2, 0}, {12, 2, 1}, {18, 2, 2}};
+    for (const Step& step : steps) {
+        frames(step.frames);
+        Finger().tap(kOnItem);
+        EXPECT_EQ(activations, step.outgoing) << Director::getInstance()->getFrameCount();
+        EXPECT_EQ(incomingActivations, step.incoming) << Director::getInstance()->getFrameCount();
+    }
+}
+
 TEST_F(MenuTest, PriorityAndSwallowDecideWhoElseHearsTheTouch)
 {
     TouchDispatcher::getInstance()->addTargetedDelegate(&below, 0, true);

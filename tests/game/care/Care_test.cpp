@@ -11,9 +11,11 @@
 #include "Classes/Reward/GameOverBoard.h"
 #include "Classes/Reward/ItemManager.h"
 #include "Classes/Scene/ButtonsLayer.h"
+#include "Classes/Scene/GameController.h"
 #include "Classes/util/DRScrollView.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
+#include "engine/core/UserDefault.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/MenuItemSprite.h"
 #include "support/ActivityTestSupport.h"
@@ -138,6 +140,38 @@ TEST_F(CareTest, FiveStepsInOrderThenTheBoardAndPlayAgainStartsAFreshSeries)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->getIssueType(), kCareRoleIssueSticks);
     EXPECT_FALSE(care->getButtonsLayer()->getNextButton()->isVisible());
+}
+
+TEST_F(CareTest, TheBoardsNextLeadsWhereItsRewardCanBeUsed)
+{
+    engine::RefPtr<CareLayer> care(CareLayer::create());
+    ASSERT_NE(care.get(), nullptr);
+    stage->addChild(care.get());
+    advance(1.2f);
+    ItemManager::getInstance();  // its first-install set-up would lock everything again
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    const struct {
+        const char* lastLocked;
+        const char* entry;
+    } cases[] = {{"Work/extras/3.png", "GameController::enterWorkScene"},
+                 {"Dress/qunzi/4.png", "GameController::enterDressScene"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastLocked);
+        for (const RewardCategory& category : kRewardCategories) {
+            for (int n = 1; n <= category.count; ++n) {
+                const std::string item = ItemManager::itemName(category, n);
+                store->setBoolForKey(item, item != c.lastLocked);
+            }
+        }
+        care->onCareGameDone(kCareRoleIssueBugs);
+        ASSERT_NE(boardOn(care.get()), nullptr);
+        EXPECT_EQ(boardOn(care.get())->getRewardName(), c.lastLocked);
+        const size_t mark = LogRing::mark();
+        care->didClickItem(GameOverBoard::kNextTag);
+        EXPECT_TRUE(LogRing::containsSince(mark, c.entry));
+        advance(GameController::kTransitionSeconds + 0.1f);
+        care->removeChild(boardOn(care.get()), true);
+    }
 }
 
 TEST_F(CareTest, EachToolStepEndsOnlyWhenItsLastMarkIsGoneAndTellsOnce)

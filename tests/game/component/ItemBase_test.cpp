@@ -242,7 +242,7 @@ TEST_F(ItemBaseTest, TouchItemReportsATapInsideItsBoxAtPriorityHundred)
     Touch* touch = began({500, 400});
     EXPECT_TRUE(engine::TouchDispatcher::getInstance()->isTouchClaimedBy(bee, touch));
     ended(touch);
-    EXPECT_TRUE(engine::LogRing::containsSince(mark, "__FUNCTION__"));
+    EXPECT_TRUE(engine::LogRing::containsSince(mark, "TouchItem::touchBegan"));
 
     bee->setDelegate(&counter);
     Touch* drag = began({460, 365});  // lower left corner, inside

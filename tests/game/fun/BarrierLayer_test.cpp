@@ -225,9 +225,11 @@ TEST_F(BarrierLayerTest, AWrongStoneFadesAsTheBeeLandsAndThenReportsTheGameOver)
     grid->setGameOver(false);
     advance(0.1f);
 
+    const size_t mark = engine::LogRing::mark();
     tap(wrong);
     ASSERT_EQ(recorder.clicked.size(), 1u);
     EXPECT_EQ(recorder.clicked.front(), wrong);
+    EXPECT_TRUE(engine::LogRing::containsSince(mark, "BarrierLayer::_gameOverAnimation"));
     advance(0.7f);
     EXPECT_EQ(wrong->getOpacity(), 255);
     EXPECT_EQ(recorder.gameOvers, 0);
@@ -269,7 +271,9 @@ TEST_F(BarrierLayerTest, AnEmptyPlaceIsHiddenAndNeverTappable)
     EXPECT_FALSE(place->isTouchEnabled());
     tap(place);
     EXPECT_TRUE(recorder.clicked.empty());
+    const size_t mark = engine::LogRing::mark();
     EXPECT_EQ(place->getBackgroundSpriteForType(kBarrierTypeEmpty), nullptr);
+    EXPECT_TRUE(engine::LogRing::containsSince(mark, "Barrier::getBackgroundSpriteForType==>no picture for type"));
 }
 
 } // namespace

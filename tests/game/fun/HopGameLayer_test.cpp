@@ -68,7 +68,6 @@ protected:
         GameManager::getInstance();
         ItemManager::getInstance()->doFirstInstallDataInit();
         GameController::getInstance()->requestKey.clear();
-        GameController::getInstance()->nextSceneIsDress = true;
         srand48(5);
     }
 
@@ -288,30 +287,37 @@ TEST_P(HopGameTest, ARequestedItemIsTheRewardAndTheRequestIsCleared)
 
 struct ButtonCase {
     int tag;
-    bool nextSceneIsDress;
+    const char* reward;       // the item the won game's board shows
     const char* expectedLog;  // empty: a fresh game of the same kind
 };
 
-TEST_P(HopGameTest, TheBoardButtonsPlayAgainOrLeadOn)
+TEST_P(HopGameTest, TheBoardButtonsPlayAgainOrLeadWhereTheRewardCanBeUsed)
 {
     const ButtonCase cases[] = {
-        {GameOverBoard::kPlayAgainTag, true, ""},
-        {GameOverBoard::kNextTag, true, "enterDressScene"},
-        {GameOverBoard::kNextTag, false, "enterWorkScene"},
+        {GameOverBoard::kPlayAgainTag, "Work/color/4.png", ""},
+        {GameOverBoard::kNextTag, "Dress/shenti/2.png", "GameController::enterDressScene"},
+        {GameOverBoard::kNextTag, "Work/extras/9.png", "GameController::enterWorkScene"},
     };
     for (const ButtonCase& button : cases) {
+        SCOPED_TRACE(button.reward);
+        GameController::getInstance()->requestKey = button.reward;
         HopGameLayer* game = start();
-        GameController::getInstance()->nextSceneIsDress = button.nextSceneIsDress;
+        advance(2.1f);
+        for (int i = 0; i < 15 && board(game) == nullptr; ++i) {
+            safeHop(game);
+        }
+        ASSERT_NE(board(game), nullptr);
+        ASSERT_EQ(board(game)->getRewardName(), button.reward);
         const size_t mark = engine::LogRing::mark();
         game->didClickItem(button.tag);
         advance(0.1f);
         if (button.expectedLog[0] == '\0') {
             EXPECT_NE(current(), game);
             EXPECT_EQ(current()->getClassName(), GetParam().name);
+            EXPECT_FALSE(engine::LogRing::containsSince(mark, "GameController::enterWorkScene"));
         } else {
             EXPECT_TRUE(engine::LogRing::containsSince(mark, button.expectedLog)) << button.expectedLog;
         }
-        EXPECT_TRUE(GameController::getInstance()->nextSceneIsDress);
         advance(1.3f);
     }
 }

@@ -60,7 +60,6 @@ protected:
     {
         StageTest::SetUp();
         srand48(11);
-        GameController::getInstance()->nextSceneIsDress = true;
         showHouse();
         ASSERT_NE(house, nullptr);
     }
@@ -218,7 +217,7 @@ TEST_F(RescueHouseTest, EachBeeOpensItsOwnAilment)
         EXPECT_EQ(open.front()->getDelegate(), house);
         open.front()->removeFromParent();
     }
-    EXPECT_EQ(engine::LogRing::countSince(mark, "__FUNCTION__"), 6u);
+    EXPECT_EQ(engine::LogRing::countSince(mark, "TouchItem::touchBegan"), 6u);
 }
 
 TEST_F(RescueHouseTest, ACoveredBeeOpensNoSecondPatient)
@@ -288,7 +287,6 @@ TEST_F(RescueHouseTest, NextLeadsWhereThisBoardsRewardCanBeUsed)
         EXPECT_EQ(engine::LogRing::containsSince(mark, "GameController::enter"), next);
         if (round.entered != nullptr) {
             EXPECT_TRUE(engine::LogRing::containsSince(mark, round.entered));
-            EXPECT_TRUE(GameController::getInstance()->nextSceneIsDress);
         }
     }
 }

@@ -35,7 +35,6 @@ protected:
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         store()->resetForPath((m_dir / "UserDefault.sqlite").string());
-        GameController::getInstance()->nextSceneIsDress = true;
         srand48(11);
     }
 
@@ -166,28 +165,27 @@ TEST_F(ItemManagerTest, DrawIsTheGeneratorModuloTheLockedCount)
 TEST_F(ItemManagerTest, EveryItemComesUpOnceThenOnlyTheCup)
 {
     ItemManager* items = launch();
-    GameController* controller = GameController::getInstance();
     std::set<std::string> seen;
     for (int i = 0; i < ItemManager::kItemCount; ++i) {
-        controller->nextSceneIsDress = true;
         size_t mark = engine::LogRing::mark();
         std::string name = items->getRandomLockedItem();
         EXPECT_TRUE(ItemManager::isRewardItemName(name)) << name;
         EXPECT_TRUE(seen.insert(name).second) << name << " came up again after it was awarded";
         // Beehive rewards lead to the workshop, dress rewards to the dress room.
-        EXPECT_EQ(controller->nextSceneIsDress, name.rfind("Dress/", 0) == 0) << name;
+        const bool dress = name.rfind("Dress/", 0) == 0;
+        EXPECT_EQ(ItemManager::placeOf(name), dress ? RewardPlace::DressRoom : RewardPlace::Workshop) << name;
         EXPECT_TRUE(engine::LogRing::containsSince(mark, "_checkGameOverBoardNextScene " + name));
+        EXPECT_EQ(engine::LogRing::countSince(mark, "_checkGameOverBoardNextScene"), dress ? 1u : 2u) << name;
         items->setItemUnlock(name);
     }
     const std::vector<std::string> names = allItems();
     EXPECT_EQ(seen, std::set<std::string>(names.begin(), names.end()));
 
     for (int i = 0; i < 3; ++i) {
-        controller->nextSceneIsDress = true;
         size_t mark = engine::LogRing::mark();
         std::string name = items->getRandomLockedItem();
         EXPECT_EQ(name, "Fun/award_cup.png");
-        EXPECT_TRUE(controller->nextSceneIsDress);
+        EXPECT_EQ(ItemManager::placeOf(name), RewardPlace::DressRoom);
         EXPECT_FALSE(engine::LogRing::containsSince(mark, "_checkGameOverBoardNextScene"));
         items->setItemUnlock(name);
     }
@@ -218,24 +216,30 @@ TEST_F(ItemManagerTest, UnlockingANameThatIsNoItemTouchesNothing)
     EXPECT_EQ(items->_getUnlockItems().size(), 115u);
 }
 
-TEST_F(ItemManagerTest, NextSceneRuleLooksForWorkAnywhereAndFollowsThisReward)
+TEST_F(ItemManagerTest, TheNextButtonLeadsToTheRewardsCategorysPlace)
 {
     const struct {
         const char* name;
-        bool before;
-        bool after;
+        RewardPlace place;
     } cases[] = {
-        {"Dress/maozi/3.png", true, true},
-        {"Dress/maozi/3.png", false, true},  // a beehive board left behind by play again does not count
-        {"Work/color/1.png", true, false},
-        {"Fun/Workbench.png", true, false},
-        {"work/color/1.png", true, true},
-        {"Fun/award_cup.png", false, true},
+        {"Dress/maozi/3.png", RewardPlace::DressRoom},
+        {"Dress/chibang/15.png", RewardPlace::DressRoom},
+        {"Work/color/1.png", RewardPlace::Workshop},
+        {"Work/extras/27.png", RewardPlace::Workshop},
+        {"Fun/award_cup.png", RewardPlace::DressRoom},
+        // No reward item: the dress room, however much the name looks like one.
+        {"Work/color/14.png", RewardPlace::DressRoom},
+        {"Fun/Workbench.png", RewardPlace::DressRoom},
+        {"work/color/1.png", RewardPlace::DressRoom},
+        {"", RewardPlace::DressRoom},
     };
+    ItemManager* items = ItemManager::getInstance();
     for (const auto& c : cases) {
-        GameController::getInstance()->nextSceneIsDress = c.before;
-        ItemManager::getInstance()->_checkGameOverBoardNextScene(c.name);
-        EXPECT_EQ(GameController::getInstance()->nextSceneIsDress, c.after) << c.name << " from " << c.before;
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ItemManager::placeOf(c.name), c.place);
+        size_t mark = engine::LogRing::mark();
+        items->_checkGameOverBoardNextScene(c.name);
+        EXPECT_EQ(engine::LogRing::linesSince(mark).size(), c.place == RewardPlace::Workshop ? 2u : 1u);
     }
 }
 

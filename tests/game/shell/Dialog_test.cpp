@@ -12,10 +12,12 @@
 #include "ScreenTest.h"
 #include "support/EngineTestSupport.h"
 #include "engine/actions/IntervalActions.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/core/Director.h"
 #include "engine/core/NotificationCenter.h"
+#include "engine/input/Touch.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
@@ -85,6 +87,11 @@ protected:
         auto open = dialogs();
         return open.empty() ? nullptr : open.front();
     }
+    // Effects take ids one after the other: the clicks between two probes are their difference less one.
+    static unsigned int clickProbe()
+    {
+        return engine::AudioEngine::getInstance()->playEffect("Sounds/31_rightflower.mp3", false);
+    }
     AnswerScreen* screen = nullptr;
 };
 
@@ -147,7 +154,7 @@ TEST_F(DialogTest, PausesAfterAThirdOfASecondAndResumesOnNo)
     EXPECT_EQ(mainLayerName(), "AnswerScreen");
 }
 
-TEST_F(DialogTest, YesPressedTwiceAnswersOnceAndGoesHomeOnce)
+TEST_F(DialogTest, YesPressedTwiceClicksTwiceAnswersOnceAndGoesHomeOnce)
 {
     NotificationLog posts({NotificationNames::kNotifyResume}, "r");
     Dialog* dialog = openStartOver();
@@ -155,8 +162,11 @@ TEST_F(DialogTest, YesPressedTwiceAnswersOnceAndGoesHomeOnce)
     advance(0.5f);
     engine::Scene* before = Director::getInstance()->getRunningScene();
     Vec2 yes = worldPositionOf(dialog->getPositiveButton());
+    unsigned int first = clickProbe();
+    ASSERT_NE(first, engine::AudioEngine::kNoEffect) << "no sound device";
     tap(yes);
     tap(yes);
+    EXPECT_EQ(clickProbe() - first - 1, 2u) << "both presses click";
     advance(0.45f);
     EXPECT_EQ(posts.seen, "r");
     EXPECT_EQ(screen->positives, 1);
@@ -262,6 +272,61 @@ TEST_F(DialogTest, TheBackKeyOnTheSplashAsksToStartOverAndYesGoesHomeAtOnce)
     advance(0.45f);
     EXPECT_TRUE(Director::getInstance()->isInTransition());
     EXPECT_EQ(mainLayerName(), "HomeScene") << "home at about 1 s, long before the splash's 3 s";
+}
+
+TEST_F(DialogTest, ADialogOpenedDuringAFadeHasItsButtonsWithItsPanelAndItsAnswerWaitsForTheFade)
+{
+    auto* next = AnswerScreen::create();
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(next);
+    Director::getInstance()->replaceSceneWithFade(scene, GameController::kTransitionSeconds);
+    advance(0.1f);
+    KeypadDispatchCenter::getInstance()->keyBackClicked();
+    auto open = findAll(scene, "Dialog");
+    ASSERT_EQ(open.size(), 1u);
+    auto* dialog = static_cast<Dialog*>(open.front());
+    advance(0.55f);  // the new screen has just come out of the black
+    ASSERT_TRUE(Director::getInstance()->isInTransition());
+    ASSERT_FALSE(Director::getInstance()->isHiddenByFade(scene));
+    EXPECT_FLOAT_EQ(dialog->getBox()->getScale(), 1.0f);
+    EXPECT_FLOAT_EQ(dialog->getPositiveButton()->getScale(), 1.0f);
+    EXPECT_FLOAT_EQ(dialog->getNegativeButton()->getScale(), 1.0f);
+
+    tap(worldPositionOf(dialog->getPositiveButton()));
+    advance(0.45f);
+    EXPECT_EQ(next->positives, 0) << "a switch asked for now would be dropped";
+    advance(0.2f);  // the fade is over at 1.25 s
+    EXPECT_EQ(next->positives, 1);
+    EXPECT_EQ(mainLayerName(), "HomeScene");
+    EXPECT_EQ(GameManager::getInstance()->getPauseCount(), 0);
+}
+
+TEST_F(DialogTest, ASecondFingerLiftingKeepsTheCaptureOfTheFirst)
+{
+    Dialog* dialog = openStartOver();
+    ASSERT_NE(dialog, nullptr);
+    advance(0.5f);
+    auto touch = [](int id, Vec2 at) {
+        engine::RefPtr<engine::Touch> made(new engine::Touch(id, at));
+        made->release();
+        return made;
+    };
+    auto first = touch(1, Vec2(20, 20));
+    auto second = touch(2, Vec2(1000, 700));
+    auto onNo = touch(3, worldPositionOf(dialog->getNegativeButton()));
+    // Touches that land on the backdrop, as the dispatcher hands them over.
+    dialog->touchBegan(first.get());
+    dialog->touchBegan(second.get());
+    dialog->touchEnded(second.get());
+    dialog->touchBegan(onNo.get());
+    dialog->touchEnded(onNo.get());
+    advance(0.5f);
+    EXPECT_EQ(screen->negatives, 0) << "the first finger is still down: nothing else is captured";
+    dialog->touchEnded(first.get());
+    dialog->touchBegan(onNo.get());
+    dialog->touchEnded(onNo.get());
+    advance(0.5f);
+    EXPECT_EQ(screen->negatives, 1) << "once the first finger has lifted";
 }
 
 } // namespace

@@ -79,10 +79,8 @@ protected:
 
 TEST_F(HomeSceneTest, TheTimelineFromTheStartOfTheFade)
 {
-    GameController::getInstance()->nextSceneIsDress = false;
     HomeScene* home = enterHome();
     ASSERT_NE(home, nullptr);
-    EXPECT_TRUE(GameController::getInstance()->nextSceneIsDress);
     float s = namespaceST::STVisibleRect::getRealDesignScale();
     engine::MenuItemSprite* play = home->getPlayButton();
     EXPECT_EQ(play->getScaleX(), 30.0f);
@@ -233,3 +231,55 @@ TEST_F(HomeSceneTest, TheBackKeyAsksToQuitCancelGoesOnAndYesEnds)
 }
 
 } // namespace
+
+TEST_F(HomeSceneTest, PlayTappedAgainDuringTheFadeIsIgnoredOnceLoggedAndTheFadeRunsOn)
+{
+    HomeScene* home = enterHome();
+    ASSERT_NE(home, nullptr);
+    advance(1.5f);
+    size_t mark = LogRing::mark();
+    Vec2 play = worldPositionOf(home->getPlayButton());
+    tap(play);
+    ASSERT_TRUE(Director::getInstance()->isInTransition());
+    engine::Scene* map = Director::getInstance()->getRunningScene();
+    for (int again = 0; again < 3; ++again) {
+        advance(0.3f);
+        tap(play);
+        GameController::getInstance()->enterCareScene();
+    }
+    // Still the first fade, at 0.9 s of its 1.25 s, to the one map that was built.
+    EXPECT_TRUE(Director::getInstance()->isInTransition());
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), map);
+    EXPECT_EQ(mainLayerName(), "GameSelectLayer");
+    EXPECT_EQ(LogRing::countSince(mark, "GameLayerBase::onEnter"), 1u) << "one screen built and entered";
+    EXPECT_EQ(LogRing::countSince(mark, "ignored: a scene switch is in progress"), 1u);
+    EXPECT_FALSE(LogRing::containsSince(mark, "GameController::enterCareScene"));
+
+    // Once the fade is over, switching works again (and is logged again when refused).
+    advance(0.4f);
+    ASSERT_FALSE(Director::getInstance()->isInTransition());
+    mark = LogRing::mark();
+    GameController::getInstance()->enterCareScene();
+    GameController::getInstance()->enterDressScene();
+    EXPECT_EQ(mainLayerName(), "CareLayer");
+    EXPECT_EQ(LogRing::countSince(mark, "GameController::enterDressScene ignored"), 1u);
+}
+
+TEST_F(HomeSceneTest, WhileTheSplashFadesOutTheHiddenPlayButtonTakesNoTouch)
+{
+    GameController::getInstance()->enterLoadingScene();
+    advance(3.1f);
+    ASSERT_TRUE(Director::getInstance()->isInTransition());
+    auto* home = dynamic_cast<HomeScene*>(mainLayer());
+    ASSERT_NE(home, nullptr);
+    Vec2 play = worldPositionOf(home->getPlayButton());
+    size_t mark = LogRing::mark();
+    advance(0.2f);  // the splash is still on screen, the home screen below the black
+    ASSERT_TRUE(Director::getInstance()->isHiddenByFade(Director::getInstance()->getRunningScene()));
+    tap(play);
+    EXPECT_FALSE(LogRing::containsSince(mark, "enterGameSelectScene")) << "not even asked for";
+    EXPECT_GT(home->getPlayButton()->getScaleY(), 0.9f) << "the same spot a moment later is the play button";
+    advance(1.2f);
+    tap(play);
+    EXPECT_TRUE(LogRing::containsSince(mark, "GameController::enterGameSelectScene"));
+}

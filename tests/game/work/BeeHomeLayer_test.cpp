@@ -229,19 +229,16 @@ TEST_F(BeeHomeLayerTest, ALockedItemLeadsToAHoppingGameThatAwardsIt)
 {
     GameController* controller = GameController::getInstance();
     controller->requestKey.clear();
-    controller->nextSceneIsDress = true;
     showCategory(BeeHomeLayer::kColorCategory);
     size_t mark = engine::LogRing::mark();
     choose(7);
     EXPECT_EQ(controller->requestKey, "Work/color/7.png");
-    EXPECT_FALSE(controller->nextSceneIsDress);
     EXPECT_TRUE(engine::LogRing::containsSince(mark, "_onDressItemDidSelect lKey = Work/color/7.png"));
     EXPECT_TRUE(engine::LogRing::containsSince(mark, "GameController::enterLandGameScene") ||
                 engine::LogRing::containsSince(mark, "GameController::enterRiverGameScene"));
     EXPECT_TRUE(ticked().empty());
     EXPECT_FALSE(board->getDrawBoard()->getAllowPaint());
     controller->requestKey.clear();
-    controller->nextSceneIsDress = true;
 }
 
 TEST_F(BeeHomeLayerTest, TheHoneyComesAboutFiveSecondsAfterTheFlowerGame)

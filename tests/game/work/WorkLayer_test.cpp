@@ -126,23 +126,34 @@ TEST_F(WorkLayerTest, AHiveOpensItsBoardAndPlayAgainBringsTheHivesBack)
 }
 
 struct NextCase {
-    bool nextSceneIsDress;
+    const char* lastLocked;  // the honey's reward
     const char* entry;
 };
 
-TEST_F(WorkLayerTest, NextGoesWhereTheRewardSaysAndThenPointsAtTheDressRoom)
+TEST_F(WorkLayerTest, NextGoesWhereTheRewardCanBeUsed)
 {
     // The switch releases the scene; the layer is kept to be asked again.
     engine::RefPtr<WorkLayer> keep(work);
-    for (const NextCase& c : {NextCase{true, "GameController::enterDressScene"},
-                              NextCase{false, "GameController::enterWorkScene"}}) {
-        SCOPED_TRACE(c.entry);
-        GameController::getInstance()->nextSceneIsDress = c.nextSceneIsDress;
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    for (const NextCase& c : {NextCase{"Work/color/5.png", "GameController::enterWorkScene"},
+                              NextCase{"Dress/weijin/8.png", "GameController::enterDressScene"}}) {
+        SCOPED_TRACE(c.lastLocked);
+        for (const RewardCategory& category : kRewardCategories) {
+            for (int n = 1; n <= category.count; ++n) {
+                const std::string item = ItemManager::itemName(category, n);
+                store->setBoolForKey(item, item != c.lastLocked);
+            }
+        }
+        work->onBeeHomeGameDone(0);
         size_t mark = engine::LogRing::mark();
         work->didClickItem(GameOverBoard::kNextTag);
         EXPECT_TRUE(engine::LogRing::containsSince(mark, c.entry));
-        EXPECT_TRUE(GameController::getInstance()->nextSceneIsDress);
         advance(GameController::kTransitionSeconds + 0.1f);
+    }
+    for (const RewardCategory& category : kRewardCategories) {
+        for (int n = 1; n <= category.count; ++n) {
+            store->setBoolForKey(ItemManager::itemName(category, n), false);
+        }
     }
 }
 

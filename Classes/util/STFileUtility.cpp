@@ -1,7 +1,8 @@
-#include "jni/utils/STFileUtility.h"
+#include "Classes/util/STFileUtility.h"
 
+#include "Classes/Host/DeviceServices.h"
+#include "Classes/Host/HostServices.h"
 #include "engine/base/Log.h"
-#include "jni/utils/ST_SystemFunction_Android/STSystemFunction.h"
 
 #include <cerrno>
 #include <cstring>
@@ -50,7 +51,7 @@ int createExclusive(int directory, const std::string& name)
 
 std::string STFileUtility::getStoragePath()
 {
-    return STSystemFunction().getSdCardPath();
+    return HostServices::device()->storagePath();
 }
 
 bool STFileUtility::createDirectory(const std::string& path)

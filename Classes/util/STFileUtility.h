@@ -8,7 +8,7 @@
 
 class STFileUtility {
 public:
-    // The host's external storage directory (the same as STSystemFunction::getSdCardPath()).
+    // The host's external storage directory (its device services' storage path).
     static std::string getStoragePath();
 
     // Creates one directory with permission bits 0755, less what the user's file-creation mask

@@ -1,11 +1,12 @@
-#include "jni/utils/AlumnAdapter.h"
+#include "Classes/util/AlumnAdapter.h"
 
+#include "Classes/Host/DeviceServices.h"
+#include "Classes/Host/HostServices.h"
+#include "Classes/util/STFileUtility.h"
+#include "Classes/util/Util.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
-#include "jni/utils/STFileUtility.h"
-#include "jni/utils/ST_SystemFunction_Android/STSystemFunction.h"
-#include "jni/utils/Util.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,6 +129,6 @@ bool AlumnAdapter::saveToAlumn(engine::Image* image, std::string* photoPath)
     if (photoPath != nullptr) {
         *photoPath = path;
     }
-    STSystemFunction().refreshDCIM(path);
+    HostServices::device()->refreshGallery(path);
     return saved;
 }

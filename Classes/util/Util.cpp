@@ -1,4 +1,4 @@
-#include "jni/utils/Util.h"
+#include "Classes/util/Util.h"
 
 #include "engine/base/Clock.h"
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/peers/BunnyOptions.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/IntervalActions.h"
@@ -46,14 +47,7 @@ constexpr int kGroups = 8;  // four textures, once with the normal blend and onc
 constexpr float kStep = 1.0f / 60.0f;
 constexpr double kTargetFps = 60.0;
 
-struct Options {
-    int width = 1024;
-    int height = 768;
-    std::vector<int> counts{500, 1000, 2000, 5000, 10000};
-    int frames = 240;
-    bool search = true;
-    bool window = false;
-};
+using bunnyscene::Options;
 
 struct Figures {
     int sprites = 0;
@@ -333,58 +327,6 @@ void print(const Figures& f)
     std::fflush(stdout);
 }
 
-bool parseCounts(const char* text, std::vector<int>& counts)
-{
-    counts.clear();
-    std::string list(text);
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t comma = list.find(',', start);
-        std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        char* end = nullptr;
-        long value = std::strtol(item.c_str(), &end, 10);
-        if (item.empty() || *end != '\0' || value <= 0 || value > 1000000) {
-            return false;
-        }
-        counts.push_back(static_cast<int>(value));
-        if (comma == std::string::npos) {
-            break;
-        }
-        start = comma + 1;
-    }
-    return !counts.empty();
-}
-
-bool parseOptions(int argc, char** argv, Options& options)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--sprites" && hasValue) {
-            if (!parseCounts(argv[++i], options.counts)) {
-                return false;
-            }
-        } else if (arg == "--frames" && hasValue) {
-            options.frames = std::atoi(argv[++i]);
-            if (options.frames < 10) {
-                return false;
-            }
-        } else if (arg == "--size" && hasValue) {
-            if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2 || options.width <= 0
-                || options.height <= 0) {
-                return false;
-            }
-        } else if (arg == "--no-search") {
-            options.search = false;
-        } else if (arg == "--window") {
-            options.window = true;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Doubles until a count misses 60 fps, then halves the gap down to a twentieth.
 void searchLargestAt60(Bench& bench, int frames)
 {
@@ -416,8 +358,8 @@ void searchLargestAt60(Bench& bench, int frames)
 int main(int argc, char** argv)
 {
     Options options;
-    if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s [--sprites N,N,...] [--frames N] [--size WxH] [--no-search] [--window]\n", argv[0]);
+    options.counts.push_back(10000);
+    if (!bunnyscene::parseOptions(argc, argv, options, true)) {
         return 2;
     }
     // The figures are for two rasteriser threads unless the caller says otherwise.

@@ -37,6 +37,20 @@ bool parseCount(const std::string& text, long& value)
     return ec == std::errc() && ptr == end && value >= 0;
 }
 
+bool parseKiosk(const std::string& arg, HostOptions::Kiosk& kiosk)
+{
+    if (arg == "--kiosk") {
+        kiosk = HostOptions::Kiosk::ThisRun;
+        return true;
+    }
+    std::string value = arg.substr(std::strlen("--kiosk="));
+    if (value == "on" || value == "off") {
+        kiosk = value == "on" ? HostOptions::Kiosk::On : HostOptions::Kiosk::Off;
+        return true;
+    }
+    return false;
+}
+
 // The options that take a value; each row stores it where it belongs.
 struct ValueOption {
     const char* name;
@@ -44,7 +58,7 @@ struct ValueOption {
 };
 
 constexpr ValueOption kValueOptions[] = {
-    {"--size", [](const std::string& v, HostOptions& o) { return parseSize(v, o.width, o.height); }},
+    {"--size", [](const std::string& v, HostOptions& o) { return o.sizeGiven = parseSize(v, o.width, o.height); }},
     {"--dt", [](const std::string& v, HostOptions& o) { return parseSeconds(v, o.dt); }},
     {"--frames", [](const std::string& v, HostOptions& o) { return parseCount(v, o.frames); }},
     {"--script", [](const std::string& v, HostOptions& o) { o.script = v; return !v.empty(); }},
@@ -73,6 +87,16 @@ HostOptions::Result HostOptions::parse(int argc, const char* const* argv, HostOp
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             return Result::Help;
+        }
+        if (arg == "--version") {
+            return Result::Version;
+        }
+        if (arg == "--kiosk" || arg.rfind("--kiosk=", 0) == 0) {
+            if (!parseKiosk(arg, options.kiosk)) {
+                error = "bad value for --kiosk: \"" + arg.substr(8) + "\" (on or off)";
+                return Result::Error;
+            }
+            continue;
         }
         std::string name = arg;
         std::string value;
@@ -120,6 +144,10 @@ HostOptions::Result HostOptions::parse(int argc, const char* const* argv, HostOp
         error = "--headless needs --script FILE or --frames N";
         return Result::Error;
     }
+    if (options.headless && options.kiosk == Kiosk::ThisRun) {
+        error = "--kiosk needs a window; it cannot go with --headless (--kiosk=on|off only stores the choice)";
+        return Result::Error;
+    }
     if (options.headless && options.fullscreen) {
         error = "--fullscreen needs a window; it cannot go with --headless";
         return Result::Error;
@@ -130,8 +158,13 @@ HostOptions::Result HostOptions::parse(int argc, const char* const* argv, HostOp
 const char* HostOptions::usage()
 {
     return "usage: mellivo [options]\n"
-           "  --size WxH          drawing surface in pixels (default 1024x768)\n"
-           "  --fullscreen        fill the screen (desktop only)\n"
+           "  --size WxH          window or surface in pixels (default: a window of the largest 4:3 size\n"
+           "                      the display has room for; headless 1024x768)\n"
+           "  --fullscreen        fill the screen (desktop only; F11 goes in and out)\n"
+           "  --kiosk             kiosk mode for this run: fullscreen, and leaving the game (the quit\n"
+           "                      question's YES, closing the window, Alt+F4, F11 out of fullscreen)\n"
+           "                      first asks a question only a grown-up can answer\n"
+           "  --kiosk=on|off      kiosk mode from now on, or never again (kept in the store)\n"
            "  --assets DIR        the asset pack (default: assets/ beside the executable, else ./assets)\n"
            "  --data-dir DIR      the writable directory (stored settings, photos)\n"
            "  --storage-dir DIR   the external storage directory (the photo album goes below it)\n"
@@ -141,7 +174,10 @@ const char* HostOptions::usage()
            "  --dt SECONDS        the fixed frame step (headless, default 1/60)\n"
            "  --frames N          frames to run (headless; after the script when there is one)\n"
            "  --bench             print when the first frame is done and the peak memory at the end (headless)\n"
-           "  --help              this text\n";
+           "  --version           the program's version\n"
+           "  --help              this text\n"
+           "Escape is the back key. Exit codes: 0 done, 1 a headless expect failed, 2 a bad option or\n"
+           "script line, 3 no window, surface or GL context could be made.\n";
 }
 
 } // namespace hosts

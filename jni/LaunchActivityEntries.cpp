@@ -5,6 +5,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/host/HostEntries.h"
+#include "Classes/util/AlumnAdapter.h"
 
 #include <jni.h>
 
@@ -100,6 +101,7 @@ JNIEXPORT void JNICALL Java_com_common_android_LaunchActivity_nativeSetFolders(J
     if (!storagePath.empty()) {
         files->setExternalStoragePath(storagePath);
     }
+    AlumnAdapter::removeLeftOvers();
 }
 
 JNIEXPORT void JNICALL Java_com_common_android_LaunchActivity_nativeOnSurfaceCreated(JNIEnv* env, jobject thiz,

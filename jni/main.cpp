@@ -2,7 +2,7 @@
 // platform (the looping-sound bridge reaches the host through it, and the platform knows it runs
 // as an Android application) and installs the Android services as the game's host services, and
 // the start-up and shut-down of the system-functions bridge.
-#include "Classes/Host/HostServices.h"
+#include "Classes/util/HostServices.h"
 #include "engine/base/Log.h"
 #include "engine/core/Application.h"
 #include "jni/utils/HostJNI.h"

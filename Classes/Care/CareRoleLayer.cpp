@@ -275,11 +275,21 @@ void CareRoleLayer::onEnter()
 void CareRoleLayer::_startUIAnimation()
 {
     m_pBg->runAction(engine::FadeIn::create(0.5f));
+    // A tool grabbed while the bee slides in took the marks where they were; where they rest is
+    // what counts from then on.
     m_pPatient->runAction(engine::Sequence::create({
         engine::MoveBy::create(0.55f, engine::Vec2(-1300.0f, 0.0f)),
         engine::MoveBy::create(0.12f, engine::Vec2(100.0f, 0.0f)),
+        engine::CallFunc::create([this] { _onPatientInPlace(); }),
     }));
     SoundUtil::getInstance()->playSound(kAppearSound);
+}
+
+void CareRoleLayer::_onPatientInPlace()
+{
+    if (m_pTool != nullptr) {
+        m_pTool->updateTargetRects();
+    }
 }
 
 void CareRoleLayer::_onBandageDidSelected(engine::Ref* sender)

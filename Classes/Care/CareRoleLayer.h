@@ -82,6 +82,7 @@ private:
     void _initCareRoleIssue_Bugs();
     void _initToolIssue(const CareToolIssueRow& row);
     void _startUIAnimation();
+    void _onPatientInPlace();
     void _changeRoleToNormalState();
     void _gameDone();
     void _tellDone();

@@ -13,8 +13,9 @@
 
 namespace {
 
-// The hand comes in from below right of its first point.
+// The hand comes in from below right of its first point (from above, pointing down, at a column).
 const engine::Vec2 kApproach(70.0f, -90.0f);
+const engine::Vec2 kApproachFromAbove(70.0f, 90.0f);
 constexpr float kArriveSeconds = 0.5f;
 constexpr float kMoveSeconds = 0.45f;
 constexpr float kDragSeconds = 1.2f;
@@ -28,7 +29,8 @@ constexpr float kBobHeight = 16.0f;
 constexpr float kBobSeconds = 0.3f;
 constexpr int kBobs = 2;
 constexpr float kFadeSeconds = 0.4f;
-constexpr uint8_t kColumnLightOpacity = 70;
+constexpr uint8_t kColumnLightOpacity = 90;
+constexpr uint8_t kCarriedOpacity = 150;
 
 void pressDown(std::vector<engine::FiniteTimeAction*>& moves)
 {
@@ -53,8 +55,8 @@ void rub(std::vector<engine::FiniteTimeAction*>& moves)
 void bob(std::vector<engine::FiniteTimeAction*>& moves)
 {
     for (int i = 0; i < kBobs; ++i) {
-        moves.push_back(engine::MoveBy::create(kBobSeconds, engine::Vec2(0.0f, kBobHeight)));
         moves.push_back(engine::MoveBy::create(kBobSeconds, engine::Vec2(0.0f, -kBobHeight)));
+        moves.push_back(engine::MoveBy::create(kBobSeconds, engine::Vec2(0.0f, kBobHeight)));
     }
 }
 
@@ -92,7 +94,11 @@ bool IdleHint::init(Finder finder, Blocker blocker)
     // The fingertip of the picture: the point that lands on what is to be touched.
     m_pHand->setAnchorPoint(engine::Vec2(0.3f, 0.96f));
     m_pHand->setVisible(false);
+    m_pHand->setCascadeOpacityEnabled(true);
     addChild(m_pHand, 1);
+    m_pCarried = engine::Sprite::create();
+    m_pCarried->setVisible(false);
+    m_pHand->addChild(m_pCarried, -1);
     return true;
 }
 
@@ -160,10 +166,13 @@ void IdleHint::_show(const IdleHintGesture& gesture)
 
     std::vector<engine::FiniteTimeAction*> moves;
     m_pHand->stopAllActions();
+    const bool pointsDown = first.kind == IdleHintStep::Kind::Column;
     m_pHand->setScale(1.0f);
+    m_pHand->setRotation(pointsDown ? 180.0f : 0.0f);
     m_pHand->setOpacity(0);
-    m_pHand->setPosition(first.from + kApproach);
+    m_pHand->setPosition(first.from + (pointsDown ? kApproachFromAbove : kApproach));
     m_pHand->setVisible(true);
+    m_pCarried->setVisible(false);
     moves.push_back(engine::Spawn::create({
         engine::FadeIn::create(kArriveSeconds),
         engine::MoveTo::create(kArriveSeconds, first.from),
@@ -180,11 +189,13 @@ void IdleHint::_show(const IdleHintGesture& gesture)
         case IdleHintStep::Kind::Drag:
         case IdleHintStep::Kind::DragAndRub:
             pressDown(moves);
+            _carry(step, moves);
             moves.push_back(engine::MoveTo::create(kDragSeconds, step.to));
             if (step.kind == IdleHintStep::Kind::DragAndRub) {
                 rub(moves);
             }
             liftUp(moves);
+            moves.push_back(engine::CallFunc::create([this] { m_pCarried->setVisible(false); }));
             break;
         case IdleHintStep::Kind::Column:
             m_pColumnLight->setPosition(step.area.origin);
@@ -206,9 +217,27 @@ void IdleHint::_show(const IdleHintGesture& gesture)
     moves.push_back(engine::CallFunc::create([this] {
         m_bShowing = false;
         m_pHand->setVisible(false);
+        m_pCarried->setVisible(false);
         m_pColumnLight->setVisible(false);
     }));
     m_pHand->runAction(engine::Sequence::create(moves));
+}
+
+void IdleHint::_carry(const IdleHintStep& step, std::vector<engine::FiniteTimeAction*>& moves)
+{
+    if (!step.carried) {
+        return;
+    }
+    engine::RefPtr<engine::SpriteFrame> frame = step.carried;
+    const float scale = step.carriedScale;
+    moves.push_back(engine::CallFunc::create([this, frame, scale] {
+        m_pCarried->setSpriteFrame(frame.get());
+        // Under the fingertip, upright and at its size on screen whatever the hand's own scale.
+        m_pCarried->setPosition(m_pHand->getAnchorPointInPoints());
+        m_pCarried->setScale(scale / m_pHand->getScale());
+        m_pCarried->setOpacity(kCarriedOpacity);
+        m_pCarried->setVisible(true);
+    }));
 }
 
 void IdleHint::_hide()
@@ -217,6 +246,7 @@ void IdleHint::_hide()
     if (m_pHand != nullptr) {
         m_pHand->stopAllActions();
         m_pHand->setVisible(false);
+        m_pCarried->setVisible(false);
     }
     if (m_pColumnLight != nullptr) {
         m_pColumnLight->stopAllActions();

@@ -12,6 +12,7 @@
 #include "engine/scene/Node.h"
 
 namespace engine {
+class FiniteTimeAction;
 class LayerColor;
 class Sprite;
 class Touch;
@@ -47,6 +48,8 @@ public:
     // Its anchor is the fingertip.
     engine::Sprite* getHand() const { return m_pHand; }
     engine::LayerColor* getColumnLight() const { return m_pColumnLight; }
+    // The faint copy of a dragged tool riding under the hand; hidden when nothing is carried.
+    engine::Sprite* getCarried() const { return m_pCarried; }
     float getIdleSeconds() const { return m_fIdle; }
     int getShownCount() const { return m_iShown; }
     // Hides the hand at once; the idle clock starts again.
@@ -63,12 +66,14 @@ public:
 private:
     void _show(const IdleHintGesture& gesture);
     void _hide();
+    void _carry(const IdleHintStep& step, std::vector<engine::FiniteTimeAction*>& moves);
     void _fingerLifted();
 
     Finder m_finder;
     Blocker m_blocker;
     engine::Sprite* m_pHand = nullptr;  // children
     engine::LayerColor* m_pColumnLight = nullptr;
+    engine::Sprite* m_pCarried = nullptr;  // a child of the hand
     IdleHintGesture m_gesture;
     float m_fIdle = 0.0f;
     float m_fNextAt = kFirstDelay;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "engine/base/RefPtr.h"
+#include "engine/scene/SpriteFrame.h"
 
 struct IdleHintStep {
     enum class Kind { Tap, Drag, DragAndRub, Column };
@@ -13,6 +15,9 @@ struct IdleHintStep {
     engine::Vec2 from;  // the tap, the start of a drag, where the finger points at a column
     engine::Vec2 to;    // the end of a drag
     engine::Rect area;  // the column that lights up
+    // A drag may carry a faint copy of what is dragged, centred on the fingertip, at this scale.
+    engine::RefPtr<engine::SpriteFrame> carried;
+    float carriedScale = 1.0f;
 
     static IdleHintStep tap(const engine::Vec2& at) { return {Kind::Tap, at, at, {}}; }
     static IdleHintStep drag(const engine::Vec2& from, const engine::Vec2& to) { return {Kind::Drag, from, to, {}}; }
@@ -20,10 +25,17 @@ struct IdleHintStep {
     {
         return {Kind::DragAndRub, from, to, {}};
     }
-    // The finger rests just below the column.
+    IdleHintStep carrying(engine::SpriteFrame* frame, float scale) const
+    {
+        IdleHintStep step = *this;
+        step.carried = frame;
+        step.carriedScale = scale;
+        return step;
+    }
+    // The finger rests on the column's top edge, pointing down at the whole of it.
     static IdleHintStep column(const engine::Rect& area)
     {
-        return {Kind::Column, engine::Vec2(area.getMidX(), area.getMinY()), engine::Vec2(area.getMidX(), area.getMinY()), area};
+        return {Kind::Column, engine::Vec2(area.getMidX(), area.getMaxY()), engine::Vec2(area.getMidX(), area.getMaxY()), area};
     }
 };
 

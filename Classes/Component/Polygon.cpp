@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 void Polygon::addVec(const engine::Vec2& point)
 {

@@ -50,20 +50,20 @@ void ScrawlTexture::setPenOpacity(uint8_t opacity)
     }
 }
 
-void ScrawlTexture::paint(const Vec2& from, const Vec2& to)
+Vec2 ScrawlTexture::paint(const Vec2& from, const Vec2& to)
 {
     if (!m_bAllowPaint || !_hasPen("m_pPen should be setup first.")) {
-        return;
+        return to;
     }
     const Vec2 way = to - from;
     const float distance = std::hypot(way.x, way.y);
     if (!std::isfinite(distance)) {
         log("ScrawlTexture::paint: a stroke without a length (%f, %f) to (%f, %f)", from.x, from.y, to.x, to.y);
-        return;
+        return from;
     }
     const int stamps = static_cast<int>(distance);
     if (stamps <= 0) {
-        return;
+        return from;
     }
     begin();
     for (int i = 0; i < stamps; ++i) {
@@ -72,6 +72,8 @@ void ScrawlTexture::paint(const Vec2& from, const Vec2& to)
         drawNode(m_pPen.get());
     }
     end();
+    const float t = static_cast<float>(stamps) / distance;
+    return Vec2(from.x + way.x * t, from.y + way.y * t);
 }
 
 void ScrawlTexture::paintTexture(Sprite* sprite)

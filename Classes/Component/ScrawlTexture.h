@@ -31,10 +31,12 @@ public:
     void setPenOpacity(uint8_t opacity);
     engine::Sprite* getPen() const { return m_pPen.get(); }
 
-    // One stamp per whole point of the stroke's length, from the start on (the end point is the
-    // next stroke's start), all in one drawing pass. Points are in the texture's own space.
-    // Does nothing while painting is not allowed.
-    void paint(const engine::Vec2& from, const engine::Vec2& to);
+    // One stamp per whole point of the stroke's length, from the start on, all in one drawing
+    // pass. Points are in the texture's own space. Gives where the stroke's next stamp goes (one
+    // point past the last, or from itself when the stroke was too short for one): a finger's next
+    // move starts there, so slow moves of less than a point still add up to stamps a point apart.
+    // Does nothing (and gives to) while painting is not allowed.
+    engine::Vec2 paint(const engine::Vec2& from, const engine::Vec2& to);
     // Prints the sprite as it would be drawn on screen, relative to the texture's origin; the
     // sprite itself is left as it is.
     void paintTexture(engine::Sprite* sprite);

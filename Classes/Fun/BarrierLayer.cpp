@@ -117,6 +117,29 @@ void BarrierLayer::_initBarrierType()
     _resetCol(3);
 }
 
+int BarrierLayer::getActiveColumn() const
+{
+    for (int col = 0; col < kColumns; ++col) {
+        Barrier* top = getBarrier(col, 0);
+        if (top != nullptr && top->getCurrentStep() == 1) {
+            return col;
+        }
+    }
+    return -1;
+}
+
+std::vector<int> BarrierLayer::getActiveRowsOfType(BarrierType type) const
+{
+    std::vector<int> rows;
+    const int col = getActiveColumn();
+    for (int row = 0; col >= 0 && row < kRows; ++row) {
+        if (getBarrier(col, row)->getType() == type) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
 void BarrierLayer::_resetCol(int col)
 {
     if (col < 0 || col >= kColumns) {

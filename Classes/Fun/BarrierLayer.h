@@ -38,6 +38,11 @@ public:
 
     // Index = column x 3 + row.
     Barrier* getBarrier(int col, int row) const;
+    // Read-only probes: the column just right of the bee, the one that takes taps once the grid
+    // stands still (-1 before the grid is built), and the rows of that column whose stone is of
+    // the kind.
+    int getActiveColumn() const;
+    std::vector<int> getActiveRowsOfType(BarrierType type) const;
     engine::Node* getGridNode() const { return m_pGridNode; }
 
     void onBarrierDidBacktoStartLocation(Barrier* barrier) override;

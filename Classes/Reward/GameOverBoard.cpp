@@ -86,7 +86,7 @@ bool GameOverBoard::init(const std::string& name)
 
 void GameOverBoard::_initUI()
 {
-    m_pShade = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0));
+    m_pShade = engine::LayerColor::create(engine::Color4B{0, 0, 0, 0});
     addChild(m_pShade);
     m_pShade->runAction(engine::FadeTo::create(kShadeSeconds, kShadeOpacity));
 

@@ -43,14 +43,14 @@ Dialog* Dialog::create(const engine::Size& size, void* userData, int buttonCount
 
 bool Dialog::init(const engine::Size& size, void* userData, int buttonCount)
 {
-    if (!ExtensionLayer::init(engine::Color4B(0, 0, 0, 150))) {
+    if (!ExtensionLayer::init(engine::Color4B{0, 0, 0, 150})) {
         return false;
     }
     m_iButtonCount = buttonCount;
     m_size = size;
     m_pUserData = userData;
 
-    m_pBox = engine::LayerColor::create(engine::Color4B(100, 0, 0, 0), size.width, size.height);
+    m_pBox = engine::LayerColor::create(engine::Color4B{100, 0, 0, 0}, size.width, size.height);
     m_pBox->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     m_pBox->ignoreAnchorPointForPosition(false);
     STVisibleRect::setPosition(m_pBox, 512, 384);

@@ -5,10 +5,11 @@
 #include "Classes/Reward/ItemManager.h"
 #include "Classes/Scene/GameController.h"
 #include "Classes/Scene/GameManager.h"
+#include "Classes/Scene/GameProbes.h"
 #include "Classes/Scene/KeypadDispatchCenter.h"
-#include "Classes/util/AlumnAdapter.h"
+#include "Classes/Scene/KioskMode.h"
+#include "Classes/Scene/ScreenFit.h"
 #include "Classes/util/MusicDefine.h"
-#include "Classes/util/STVisibleRect.h"
 #include "Classes/util/SoundUtil.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
@@ -16,8 +17,6 @@
 #include "engine/core/Director.h"
 #include "engine/host/HostEntries.h"
 #include "engine/input/KeypadDispatcher.h"
-
-using namespaceST::STVisibleRect;
 
 void GameApplication::installAsHostApplication()
 {
@@ -32,16 +31,12 @@ bool GameApplication::applicationDidFinishLaunching()
 
     srand48(static_cast<long>(engine::Clock::wallSeconds()));
 
-    // What a photo save cut short by a kill left behind.
-    AlumnAdapter::removeLeftOvers();
     GameManager::getInstance();
     ItemManager::getInstance();
+    GameProbes::publish();
     engine::KeypadDispatcher::getInstance()->setDelegate(KeypadDispatchCenter::getInstance());
 
-    engine::Size designSize(kDesignWidth, kDesignHeight);
-    STVisibleRect::setupVisibleRect(director->getFrameSize(), designSize);
-    const engine::Size& layout = STVisibleRect::getRealDesignSize();
-    director->setDesignResolutionSize(layout.width, layout.height, engine::ResolutionPolicy::NoBorder);
+    ScreenFit::setUp();
 
     GameController::getInstance()->enterLoadingScene();
 
@@ -67,4 +62,15 @@ void GameApplication::applicationWillEnterForeground()
     engine::AudioEngine::getInstance()->resumeBackgroundMusic();
     engine::AudioEngine::getInstance()->resumeAllEffects();
     SoundUtil::getInstance()->onResume();
+}
+
+void GameApplication::applicationScreenSizeChanged(int width, int height)
+{
+    engine::log("GameApplication: the screen is now %d x %d pixels", width, height);
+    ScreenFit::frameChanged();
+}
+
+void GameApplication::applicationWantsToLeave(std::function<void()> proceed)
+{
+    KioskMode::guardLeaving(std::move(proceed));
 }

@@ -16,4 +16,7 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    void applicationScreenSizeChanged(int width, int height) override;
+    // In kiosk mode only past the parental gate.
+    void applicationWantsToLeave(std::function<void()> proceed) override;
 };

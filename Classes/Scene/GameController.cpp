@@ -9,6 +9,7 @@
 #include "Classes/Scene/GameSelectLayer.h"
 #include "Classes/Scene/HomeScene.h"
 #include "Classes/Scene/LoadingScene.h"
+#include "Classes/Scene/ScreenFit.h"
 #include "Classes/Work/WorkLayer.h"
 #include "engine/base/Color.h"
 #include "engine/base/Log.h"
@@ -58,6 +59,11 @@ void GameController::enter(Screen screen)
     _switchTo(row.build, row.entry);
 }
 
+const char* GameController::getLastEnteredName() const
+{
+    return m_pLastEntered != nullptr ? kScreens[static_cast<size_t>(*m_pLastEntered)].entry : "";
+}
+
 void GameController::enterPlaceOfReward(const std::string& rewardName)
 {
     enter(ItemManager::placeOf(rewardName) == RewardPlace::Workshop ? Screen::Work : Screen::Dress);
@@ -76,11 +82,19 @@ void GameController::_switchTo(engine::Scene* (*build)(), const char* operation)
     }
     m_ignoredLogged = false;
     engine::log("GameController::%s", operation);
+    // A screen is laid out once, when it is built: for the window's shape of that moment.
+    ScreenFit::beforeNextScreen();
     engine::Scene* scene = build();
     if (scene == nullptr) {
         engine::log("GameController::%s==>the scene could not be built; staying where we are", operation);
         return;
     }
+    for (const ScreenRow& row : kScreens) {
+        if (row.entry == operation) {
+            m_pLastEntered = &row.screen;
+        }
+    }
+    ++m_iSwitchCount;
     if (director->getRunningScene() == nullptr) {
         director->runWithScene(scene);
         return;

@@ -38,6 +38,12 @@ public:
     // The reward item a hopping game must award instead of a random one; empty when none.
     std::string requestKey;
 
+    // Read-only probes: the screen the last switch went to (none before the first), its entry
+    // name, and how many switches have been made since start.
+    const Screen* getLastEntered() const { return m_pLastEntered; }
+    const char* getLastEnteredName() const;
+    int getSwitchCount() const { return m_iSwitchCount; }
+
 private:
     friend class SingleTon<GameController>;
     GameController() = default;
@@ -47,4 +53,6 @@ private:
     void _switchTo(engine::Scene* (*build)(), const char* operation);
 
     bool m_ignoredLogged = false;
+    const Screen* m_pLastEntered = nullptr;  // a row of the table of screens
+    int m_iSwitchCount = 0;
 };

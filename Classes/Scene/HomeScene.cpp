@@ -4,6 +4,7 @@
 
 #include "Classes/Component/STActionManager.h"
 #include "Classes/Scene/GameController.h"
+#include "Classes/Scene/KioskMode.h"
 #include "Classes/util/MusicDefine.h"
 #include "Classes/util/NodeHelper.h"
 #include "Classes/util/STVisibleRect.h"
@@ -238,7 +239,7 @@ void HomeScene::keyBackClicked()
 
 void HomeScene::onPositiveClick(void* userData)
 {
-    engine::Director::getInstance()->end();
+    KioskMode::guardLeaving([] { engine::Director::getInstance()->end(); });
 }
 
 void HomeScene::onNegativeClick(void* userData)

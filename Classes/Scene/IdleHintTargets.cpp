@@ -185,7 +185,8 @@ IdleHintGesture treatment(TargetRectMoveItem* tool, const std::vector<FadeSprite
         const Vec2 tip = tool->convertToWorldSpace(
             Vec2(area.origin.x + area.size.width * 0.5f, area.origin.y + area.size.height * 0.5f));
         const Vec2 grip = centreOf(tool);
-        return {IdleHintStep::dragAndRub(grip, centreOf(mark) + (grip - tip))};
+        const float scale = worldBox(tool).size.width / std::fmax(1.0f, tool->getContentSize().width);
+        return {IdleHintStep::dragAndRub(grip, centreOf(mark) + (grip - tip)).carrying(tool->getSpriteFrame(), scale)};
     }
     return {};
 }

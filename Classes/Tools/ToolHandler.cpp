@@ -310,6 +310,7 @@ void ToolHandler::_singleTargetDone()
     _stopToolAnimation();
     // Released before the patient layer hears of it, whatever the layer then does.
     _releaseDrag();
+    _retireTool();
     if (m_pDelegate != nullptr) {
         m_pDelegate->toolsDidWorkDone();
     }
@@ -333,7 +334,16 @@ void ToolHandler::_itemWorkDone()
 {
     m_pTool->backToStartLocation();
     _releaseDrag();
+    _retireTool();
     if (m_pDelegate != nullptr) {
         m_pDelegate->toolsDidWorkDone();
     }
+}
+
+void ToolHandler::_retireTool()
+{
+    // On its way home and spinning away, the used tool lies where the next step's tool waits:
+    // it must not take that tool's touches, nor go on spraying or dripping.
+    m_pTool->setTouchable(false);
+    _stopParticle();
 }

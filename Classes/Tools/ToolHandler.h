@@ -79,6 +79,8 @@ private:
     void _addStreak();
     void _stopToolAnimation();
     void _releaseDrag();
+    // The work is done: the tool takes no more touches and its particles stop.
+    void _retireTool();
     void _singleTargetDone();
     void _overlayDone(FadeSprite* sprite);
     void _itemWorkDone();

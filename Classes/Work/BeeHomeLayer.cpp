@@ -463,16 +463,30 @@ bool BeeHomeLayer::touchBegan(engine::Touch* touch)
 {
     if (m_pDrawBoard != nullptr) {
         const Vec2 at = _onDrawBoard(touch->getLocation());
-        m_pDrawBoard->paint(at, at);
+        m_strokeNext[touch->getId()] = m_pDrawBoard->paint(at, at);
     }
     return true;
 }
 
 void BeeHomeLayer::touchMoved(engine::Touch* touch)
 {
-    if (m_pDrawBoard != nullptr) {
-        m_pDrawBoard->paint(_onDrawBoard(touch->getPreviousLocation()), _onDrawBoard(touch->getLocation()));
+    if (m_pDrawBoard == nullptr) {
+        return;
     }
+    // Each finger's stroke goes on from where its next stamp is due, not from its last move.
+    auto stroke = m_strokeNext.find(touch->getId());
+    const Vec2 from = stroke != m_strokeNext.end() ? stroke->second : _onDrawBoard(touch->getPreviousLocation());
+    m_strokeNext[touch->getId()] = m_pDrawBoard->paint(from, _onDrawBoard(touch->getLocation()));
+}
+
+void BeeHomeLayer::touchEnded(engine::Touch* touch)
+{
+    m_strokeNext.erase(touch->getId());
+}
+
+void BeeHomeLayer::touchCancelled(engine::Touch* touch)
+{
+    m_strokeNext.erase(touch->getId());
 }
 
 // ---- the flowers and the honey ----

@@ -3,6 +3,7 @@
 // the flower game; its report fills a honey pot and tells the workshop the honey is done.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ public:
 
     bool touchBegan(engine::Touch* touch) override;
     void touchMoved(engine::Touch* touch) override;
+    void touchEnded(engine::Touch* touch) override;
+    void touchCancelled(engine::Touch* touch) override;
     void onEnter() override;
 
     int getHomeIndex() const { return m_iHomeIndex; }
@@ -112,6 +115,8 @@ private:
     int m_iPotNumber = 0;
     // All below are descendants of this layer (released with it).
     ScrawlTexture* m_pDrawBoard = nullptr;
+    // Per finger: where its stroke's next stamp goes.
+    std::map<int, engine::Vec2> m_strokeNext;
     engine::Sprite* m_pBg = nullptr;
     engine::Sprite* m_pCategoryStrip = nullptr;
     engine::Sprite* m_pItemStrip = nullptr;

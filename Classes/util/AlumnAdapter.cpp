@@ -1,7 +1,7 @@
 #include "Classes/util/AlumnAdapter.h"
 
-#include "Classes/Host/DeviceServices.h"
-#include "Classes/Host/HostServices.h"
+#include "Classes/util/DeviceServices.h"
+#include "Classes/util/HostServices.h"
 #include "Classes/util/STFileUtility.h"
 #include "Classes/util/Util.h"
 #include "engine/base/FileUtils.h"
@@ -75,6 +75,11 @@ bool writePhoto(engine::Image* image, const std::string& storage, const std::str
         engine::log("AlumnAdapter::saveToAlumn: no external storage");
         return false;
     }
+    // A storage folder given by the player may not exist yet: make the whole chain.
+    if (!engine::FileUtils::getInstance()->createDirectories(storage)) {
+        engine::log("AlumnAdapter::saveToAlumn: cannot create the storage folder %s", storage.c_str());
+        return false;
+    }
     std::string folder = storage + AlumnAdapter::kAlbumFolder;
     if (!STFileUtility::createDirectory(folder)) {
         return false;
@@ -87,13 +92,16 @@ bool writePhoto(engine::Image* image, const std::string& storage, const std::str
     return STFileUtility::writeFileInDirectory(folder, name, bytes);
 }
 
-// Photo names are the time in milliseconds, which wraps after 49.7 days and repeats within one
-// millisecond: take the next free number instead of replacing an older photo.
-std::string freePhotoName(const std::string& album)
+} // namespace
+
+// Photo names are the time in milliseconds; two photos in one millisecond would share it: take
+// the next free number instead of replacing the older photo.
+std::string AlumnAdapter::photoName()
 {
     constexpr int kTries = 1000;
-    long number = Util::getCurrentTime();
-    for (int i = 0; i < kTries; ++i, number = Util::wrapMillis(static_cast<long long>(number) + 1)) {
+    const std::string album = STFileUtility::getStoragePath() + kAlbumFolder;
+    const int64_t now = Util::getCurrentTime();
+    for (int64_t number = now; number < now + kTries; ++number) {
         std::string name = std::to_string(number) + ".jpg";
         std::error_code error;
         if (std::filesystem::symlink_status(album + "/" + name, error).type() == std::filesystem::file_type::not_found) {
@@ -101,10 +109,8 @@ std::string freePhotoName(const std::string& album)
         }
     }
     engine::log("AlumnAdapter::saveToAlumn: no free photo name after %d tries", kTries);
-    return std::to_string(Util::getCurrentTime()) + ".jpg";
+    return std::to_string(now) + ".jpg";
 }
-
-} // namespace
 
 void AlumnAdapter::removeLeftOvers()
 {
@@ -117,8 +123,12 @@ void AlumnAdapter::removeLeftOvers()
 
 bool AlumnAdapter::saveToAlumn(engine::Image* image, std::string* photoPath)
 {
+    return saveToAlumn(image, photoName(), photoPath);
+}
+
+bool AlumnAdapter::saveToAlumn(engine::Image* image, const std::string& name, std::string* photoPath)
+{
     const std::string storage = STFileUtility::getStoragePath();
-    const std::string name = freePhotoName(storage + kAlbumFolder);
     const std::string path = storage + kAlbumFolder + "/" + name;
     engine::log("AlumnAdapter::saveToAlumn path = %s", path.c_str());
 

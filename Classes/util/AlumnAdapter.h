@@ -14,6 +14,10 @@ public:
     // asks for the gallery refresh of that path (also after a failure). True when the photo was
     // written; the caller tells the player. The path tried goes to photoPath when given.
     static bool saveToAlumn(engine::Image* image, std::string* photoPath = nullptr);
+    // The same under a name from photoName(), so other copies of the photo can share it.
+    static bool saveToAlumn(engine::Image* image, const std::string& name, std::string* photoPath);
+    // "<milliseconds>.jpg" of now, or the next millisecond not taken yet in the album.
+    static std::string photoName();
 
     // At launch: removes what an interrupted save left, the album's ".<photo>.part" and the game
     // folder's ".album-<photo>" scratch copies (and their ".part"), once over a minute old so a

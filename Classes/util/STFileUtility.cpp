@@ -1,7 +1,7 @@
 #include "Classes/util/STFileUtility.h"
 
-#include "Classes/Host/DeviceServices.h"
-#include "Classes/Host/HostServices.h"
+#include "Classes/util/DeviceServices.h"
+#include "Classes/util/HostServices.h"
 #include "engine/base/Log.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "Classes/util/ScreenCapture.h"
 
-#include "Classes/Host/DeviceServices.h"
-#include "Classes/Host/HostServices.h"
+#include "Classes/util/DeviceServices.h"
+#include "Classes/util/HostServices.h"
 #include "Classes/util/AlumnAdapter.h"
 #include "Classes/util/Util.h"
 #include "engine/base/FileUtils.h"
@@ -11,7 +11,6 @@
 #include "engine/scene/RenderTexture.h"
 
 #include <cmath>
-#include <cstdio>
 
 bool ScreenCapture::saveScreenToAlumn(engine::Node* screen, std::string* photoPath)
 {
@@ -34,11 +33,11 @@ bool ScreenCapture::saveScreenToAlumn(engine::Node* screen, std::string* photoPa
     texture->end();
     screen->setPosition(position);
 
-    char name[32];
-    std::snprintf(name, sizeof(name), "%ld.jpg", Util::getCurrentTime());
+    // Both copies of the photo carry the one name.
+    const std::string name = AlumnAdapter::photoName();
     if (!texture->saveToFile(name)) {
-        engine::log("ScreenCapture::saveScreenToAlumn: the copy %s was not kept", name);
+        engine::log("ScreenCapture::saveScreenToAlumn: the copy %s was not kept", name.c_str());
     }
     HostServices::device()->offerCaptureCopy(engine::FileUtils::getInstance()->getWritablePath() + name);
-    return AlumnAdapter::saveToAlumn(texture->makeImage(), photoPath);
+    return AlumnAdapter::saveToAlumn(texture->makeImage(), name, photoPath);
 }

@@ -1,7 +1,7 @@
 #include "Classes/util/SoundUtil.h"
 
-#include "Classes/Host/HostServices.h"
-#include "Classes/Host/LoopSoundPlayer.h"
+#include "Classes/util/HostServices.h"
+#include "Classes/util/LoopSoundPlayer.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/core/UserDefault.h"

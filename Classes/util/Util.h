@@ -1,10 +1,10 @@
-// The photo names' clock: the current time in milliseconds since 1970 as a 32-bit signed value
-// (seconds × 1000 + microseconds / 1000), which wraps, so a name may begin with a minus sign.
+// The photo names' clock: the current time in milliseconds since 1970, in full 64 bits, so a
+// name is positive, unique to its moment and sorts in time order.
 #pragma once
+
+#include <cstdint>
 
 class Util {
 public:
-    static long getCurrentTime();
-    // The same wrap applied to a time in milliseconds.
-    static long wrapMillis(long long millis);
+    static int64_t getCurrentTime();
 };

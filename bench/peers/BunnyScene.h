@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "BunnyOptions.h"
+
 namespace bunnyscene {
 
 constexpr int kTextures = 4;
@@ -22,14 +24,6 @@ constexpr int kTextureSize = 32;
 constexpr float kStep = 1.0f / 60.0f;
 constexpr double kTargetFps = 60.0;
 constexpr uint8_t kColours[kTextures][3] = {{250, 200, 40}, {240, 120, 60}, {90, 180, 250}, {140, 220, 110}};
-
-struct Options {
-    int width = 1024;
-    int height = 768;
-    std::vector<int> counts{500, 1000, 2000, 5000};
-    int frames = 240;
-    bool search = true;
-};
 
 struct Bunny {
     float x, y;      // y up, as in the engine's bench
@@ -174,56 +168,6 @@ inline void print(const Figures& f)
 {
     std::printf("%8d %9.1f %11.3f %9.3f\n", f.sprites, f.fps, f.cpuMedian, f.cpuP95);
     std::fflush(stdout);
-}
-
-inline bool parseCounts(const char* text, std::vector<int>& counts)
-{
-    counts.clear();
-    std::string list(text);
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t comma = list.find(',', start);
-        std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        char* end = nullptr;
-        long value = std::strtol(item.c_str(), &end, 10);
-        if (item.empty() || *end != '\0' || value <= 0 || value > 1000000) {
-            return false;
-        }
-        counts.push_back(static_cast<int>(value));
-        if (comma == std::string::npos) {
-            break;
-        }
-        start = comma + 1;
-    }
-    return !counts.empty();
-}
-
-inline bool parseOptions(int argc, char** argv, Options& options)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--sprites" && hasValue) {
-            if (!parseCounts(argv[++i], options.counts)) {
-                return false;
-            }
-        } else if (arg == "--frames" && hasValue) {
-            options.frames = std::atoi(argv[++i]);
-            if (options.frames < 10) {
-                return false;
-            }
-        } else if (arg == "--size" && hasValue) {
-            if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2 || options.width <= 0
-                || options.height <= 0) {
-                return false;
-            }
-        } else if (arg == "--no-search") {
-            options.search = false;
-        } else {
-            return false;
-        }
-    }
-    return true;
 }
 
 // Doubles from 1000 until a count misses 60 fps, then halves the gap down to a twentieth.

@@ -105,7 +105,6 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s [--sprites N,N,...] [--frames N] [--size WxH] [--no-search]\n", argv[0]);
         return 2;
     }
     SdlBench bench(options);

@@ -2,6 +2,8 @@
 // The host creates it once and calls run(); getInstance() returns it from then on.
 #pragma once
 
+#include <functional>
+
 namespace engine {
 
 enum class Platform { Desktop, Android };
@@ -21,6 +23,10 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() {}
     virtual void applicationWillEnterForeground() {}
+    // The frame took a new size in pixels; the director already has it.
+    virtual void applicationScreenSizeChanged(int width, int height) {}
+    // The user asks to leave; proceed() lets it happen. By default at once.
+    virtual void applicationWantsToLeave(std::function<void()> proceed) { proceed(); }
 
     // Android only after a host has said so; desktop otherwise.
     static Platform getTargetPlatform();

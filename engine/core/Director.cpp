@@ -6,6 +6,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/core/Scheduler.h"
+#include "engine/render/FramePixels.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -67,6 +68,7 @@ void Director::setDesignResolutionSize(float width, float height, ResolutionPoli
         return;
     }
     m_designSize = Size(width, height);
+    m_policy = policy;
     updateGeometry();
 }
 
@@ -76,7 +78,9 @@ void Director::updateGeometry()
         m_scale = 1.0f;
         return;
     }
-    m_scale = std::max(m_frameSize.width / m_designSize.width, m_frameSize.height / m_designSize.height);
+    float sx = m_frameSize.width / m_designSize.width;
+    float sy = m_frameSize.height / m_designSize.height;
+    m_scale = m_policy == ResolutionPolicy::ShowAll ? std::min(sx, sy) : std::max(sx, sy);
 }
 
 Size Director::getVisibleSize() const
@@ -259,6 +263,10 @@ void Director::drawFrame(float dt)
     }
     if (m_renderer) {
         drawScenes();
+        if (m_matchBars) {
+            m_matchBars = false;
+            takeBarColourFromPicture();
+        }
     }
     AutoreleasePool::getInstance()->drain();
     if (m_purgeTextures) {
@@ -297,6 +305,26 @@ void Director::drawScenes()
     m_renderer->endFrame();
     m_drawCalls = m_renderer->getDrawCalls();
     m_quadCount = m_renderer->getQuadCount();
+}
+
+void Director::takeBarColourFromPicture()
+{
+    Rect viewport = getViewportRect();
+    bool barsAtSides = viewport.size.width < m_frameSize.width - 0.5f;
+    bool barsAbove = viewport.size.height < m_frameSize.height - 0.5f;
+    if (!barsAtSides && !barsAbove) {
+        return;
+    }
+    // GL rows count from the bottom, as the viewport does.
+    int left = static_cast<int>(viewport.origin.x) + 1;
+    int right = static_cast<int>(viewport.origin.x + viewport.size.width) - 2;
+    int bottom = static_cast<int>(viewport.origin.y) + 1;
+    int top = static_cast<int>(viewport.origin.y + viewport.size.height) - 2;
+    if (barsAtSides) {
+        m_clearColor = FramePixels::averageColumns(left, right, bottom, top);
+    } else {
+        m_clearColor = FramePixels::averageRows(bottom, top, left, right);
+    }
 }
 
 } // namespace engine

@@ -16,9 +16,9 @@ class Renderer;
 class Scene;
 class Scheduler;
 
-// How the design resolution is fitted to the frame. Only one: keep the aspect ratio, fill the
-// frame, crop what overflows (no borders).
-enum class ResolutionPolicy { NoBorder };
+// How the design resolution is fitted to the frame, both keeping the aspect ratio: NoBorder fills
+// the frame and crops what overflows; ShowAll shows all of it, with bars where the frame is left.
+enum class ResolutionPolicy { NoBorder, ShowAll };
 
 class Director {
 public:
@@ -87,6 +87,10 @@ public:
     void setDepthTest(bool on) { m_depthTest = on; }
     bool isDepthTest() const { return m_depthTest; }
     void setClearColor(const Color4F& color) { m_clearColor = color; }
+    const Color4F& getClearColor() const { return m_clearColor; }
+    // After the next frame is drawn, the clear colour (the bars' colour under ShowAll) becomes the
+    // colour of the picture along the edges that face the bars.
+    void matchBarsToPicture() { m_matchBars = true; }
 
     // One frame: the scene clock advances by dt (unless paused), the scene is drawn, the
     // autorelease pool is drained.
@@ -103,6 +107,7 @@ private:
     void finishFade();
     void advanceFade(float dt);
     void drawScenes();
+    void takeBarColourFromPicture();
 
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<ActionManager> m_actionManager;
@@ -110,6 +115,7 @@ private:
 
     Size m_frameSize;
     Size m_designSize;
+    ResolutionPolicy m_policy = ResolutionPolicy::NoBorder;
     float m_scale = 1.0f;
 
     RefPtr<Scene> m_runningScene;
@@ -123,6 +129,7 @@ private:
     bool m_ended = false;
     bool m_depthTest = false;
     bool m_purgeTextures = false;
+    bool m_matchBars = false;
     Color4F m_clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     unsigned int m_drawCalls = 0;
     unsigned int m_quadCount = 0;

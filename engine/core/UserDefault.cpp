@@ -195,6 +195,22 @@ struct UserDefault::Value {
     std::string text;
 };
 
+namespace {
+UserDefault::CommitListener commitListener = nullptr;
+
+void tellCommitted()
+{
+    if (commitListener != nullptr) {
+        commitListener();
+    }
+}
+} // namespace
+
+void UserDefault::setCommitListener(CommitListener listener)
+{
+    commitListener = listener;
+}
+
 UserDefault* UserDefault::getInstance()
 {
     static UserDefault* instance = new UserDefault();
@@ -481,6 +497,7 @@ bool UserDefault::writeValue(const std::string& key, const Value& value)
         sqlite3_reset(m_upsert);
         sqlite3_clear_bindings(m_upsert);
         if (rc == SQLITE_DONE) {
+            tellCommitted();
             return true;
         }
         logFailure("storing", key);
@@ -533,6 +550,7 @@ bool UserDefault::setBoolsForKeys(const BoolValues& values)
         std::string failedAt;
         const int rc = writeBoolsOnce(values, failedAt);
         if (rc == SQLITE_OK) {
+            tellCommitted();
             return true;
         }
         log("UserDefault: storing %zu keys failed at \"%s\": %s; none was stored", values.size(), failedAt.c_str(),

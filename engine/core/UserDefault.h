@@ -63,6 +63,11 @@ public:
     // True when the store could be opened; opens it on first call.
     bool isAvailable();
 
+    // Called after every commit that stored something: a host whose files live in memory (the
+    // browser) carries the store on to lasting storage from there. nullptr for none.
+    using CommitListener = void (*)();
+    static void setCommitListener(CommitListener listener);
+
 private:
     // Suspect: SQLite ran out of memory reading an existing file, which a damaged record causes
     // as well as a real shortage; tried again before the file is called damaged.

@@ -173,6 +173,36 @@ void HostEntries::defaultSurfaceCreated(int width, int height)
     reload();
 }
 
+void HostEntries::surfaceResized(int width, int height)
+{
+    HostState& s = state();
+    if (width <= 0 || height <= 0 || !s.viewAttached) {
+        log("HostEntries: resize to %d x %d pixels ignored", width, height);
+        return;
+    }
+    Director* director = Director::getInstance();
+    const Size& now = director->getFrameSize();
+    if (static_cast<int>(now.width) == width && static_cast<int>(now.height) == height) {
+        return;
+    }
+    director->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    if (s.application != nullptr) {
+        s.application->applicationScreenSizeChanged(width, height);
+    }
+}
+
+void HostEntries::leaveRequested(std::function<void()> proceed)
+{
+    if (!proceed) {
+        return;
+    }
+    if (Application* application = state().application) {
+        application->applicationWantsToLeave(std::move(proceed));
+        return;
+    }
+    proceed();
+}
+
 void HostEntries::frame(float dt)
 {
     HostState& s = state();

@@ -25,6 +25,13 @@ public:
     // recreated): every GL object reloaded, "event_come_to_foreground" posted, drawing defaults back.
     static void defaultSurfaceCreated(int width, int height);
 
+    // The same surface took a new size (a window resized, fullscreen on or off): the frame size
+    // follows and the application hears of it. Nothing before the first surfaceCreated.
+    static void surfaceResized(int width, int height);
+    // The user asks to leave (a window's close button, a key): the application decides, and
+    // calls proceed once leaving may go ahead (at once unless it guards the way out).
+    static void leaveRequested(std::function<void()> proceed);
+
     // One frame of the main loop, dt seconds after the previous one. The sound held back at
     // launch starts as the second frame begins: the first picture has been shown by then.
     static void frame(float dt);

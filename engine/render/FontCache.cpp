@@ -1,6 +1,11 @@
 #include "engine/render/FontCache.h"
 
+#ifdef __EMSCRIPTEN__
+#include "engine/web/BrowserCodecs.h"
+#include "engine/web/WebFont.h"
+#else
 #include <SDL2/SDL_ttf.h>
+#endif
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -18,10 +23,12 @@ bool FontCache::ensureLibrary()
     if (m_libraryReady) {
         return true;
     }
+#ifndef __EMSCRIPTEN__
     if (TTF_WasInit() == 0 && TTF_Init() != 0) {
         log("FontCache: the font library does not start: %s", TTF_GetError());
         return false;
     }
+#endif
     m_libraryReady = true;
     return true;
 }
@@ -41,11 +48,18 @@ TTF_Font* FontCache::getFont(const std::string& path, int size)
         return nullptr;
     }
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+#ifdef __EMSCRIPTEN__
+    const int id = BrowserCodecs::openFont(full, size);
+    TTF_Font* font = id == 0 ? nullptr : new TTF_Font{id};
+    const char* why = "the page has not loaded it";
+#else
     TTF_Font* font = TTF_OpenFont(full.c_str(), size);
+    const char* why = font == nullptr ? TTF_GetError() : "";
+#endif
     if (font == nullptr) {
         // One line per font, not one per label that asks for it.
         if (m_failed.insert(path).second) {
-            log("FontCache: cannot open the font %s: %s", full.c_str(), TTF_GetError());
+            log("FontCache: cannot open the font %s: %s", full.c_str(), why);
         }
         return nullptr;
     }
@@ -56,7 +70,11 @@ TTF_Font* FontCache::getFont(const std::string& path, int size)
 void FontCache::removeAllFonts()
 {
     for (auto& entry : m_fonts) {
+#ifdef __EMSCRIPTEN__
+        delete entry.second;
+#else
         TTF_CloseFont(entry.second);
+#endif
     }
     m_fonts.clear();
     m_failed.clear();

@@ -8,8 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __EMSCRIPTEN__
+#include "engine/web/BrowserCodecs.h"
+#include "third_party/lodepng/lodepng.h"
+#else
 #include <jpeglib.h>
 #include <png.h>
+#endif
 
 #include "engine/base/Log.h"
 
@@ -17,6 +22,7 @@ namespace engine {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 struct JpegError {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
@@ -32,6 +38,8 @@ void onJpegError(j_common_ptr info)
     std::longjmp(error->jump, 1);
 }
 
+#endif
+
 // Colour without transparency: each pixel as it shows over black.
 std::vector<uint8_t> opaqueRows(const std::vector<uint8_t>& rgba)
 {
@@ -45,6 +53,19 @@ std::vector<uint8_t> opaqueRows(const std::vector<uint8_t>& rgba)
     return rgb;
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser's canvas encodes: it takes RGBA, so the colour rows get an opaque alpha back.
+bool encodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int quality, std::vector<uint8_t>& out)
+{
+    std::vector<uint8_t> rgba(rgb.size() / 3 * 4, 255);
+    for (size_t i = 0, o = 0; i < rgb.size(); i += 3, o += 4) {
+        rgba[o] = rgb[i];
+        rgba[o + 1] = rgb[i + 1];
+        rgba[o + 2] = rgb[i + 2];
+    }
+    return BrowserCodecs::encodeJpeg(rgba, width, height, quality, out);
+}
+#else
 bool encodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int quality, std::vector<uint8_t>& out)
 {
     jpeg_compress_struct info{};
@@ -78,6 +99,8 @@ bool encodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int qual
     std::free(buffer);
     return true;
 }
+
+#endif
 
 bool writeWhole(const std::string& path, const std::vector<uint8_t>& bytes)
 {
@@ -157,6 +180,23 @@ bool Image::saveToPng(const std::string& path) const
     return writePng(path, m_width, m_height, m_rgba.data());
 }
 
+#ifdef __EMSCRIPTEN__
+bool Image::writePng(const std::string& path, int width, int height, const uint8_t* rgba)
+{
+    unsigned char* encoded = nullptr;
+    size_t size = 0;
+    const unsigned code = lodepng_encode32(&encoded, &size, rgba, static_cast<unsigned>(width),
+                                           static_cast<unsigned>(height));
+    if (code != 0) {
+        log("Image: cannot save %s: %s", path.c_str(), lodepng_error_text(code));
+        std::free(encoded);
+        return false;
+    }
+    std::vector<uint8_t> bytes(encoded, encoded + size);
+    std::free(encoded);
+    return writeWhole(path, bytes);
+}
+#else
 bool Image::writePng(const std::string& path, int width, int height, const uint8_t* rgba)
 {
     png_image image{};
@@ -178,5 +218,7 @@ bool Image::writePng(const std::string& path, int width, int height, const uint8
     }
     return true;
 }
+
+#endif
 
 } // namespace engine

@@ -1,11 +1,17 @@
 #include "engine/render/Texture2D.h"
 
+#ifdef __EMSCRIPTEN__
+#include "third_party/lodepng/lodepng.h"
+#include "engine/web/BrowserCodecs.h"
+#else
 #include <png.h>
 #include <jpeglib.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -80,6 +86,52 @@ const char* pictureType(const std::vector<uint8_t>& bytes)
 // would have the decoder work through hundreds of megabytes of made-up pixels.
 constexpr unsigned kLargestSide = 4096;
 
+#ifdef __EMSCRIPTEN__
+// The browser decoded the pack's JPEG pictures before the game started; a JPEG from anywhere
+// else has no decoder here.
+bool decodeJpeg(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rows, int& width, int& height,
+                std::string& error, const std::string& name)
+{
+    if (!BrowserCodecs::decodedPicture(name, rows, width, height)) {
+        error = "no JPEG decoder for a picture outside the asset pack";
+        return false;
+    }
+    return true;
+}
+
+// PNG through LodePNG from memory, its size checked from the header before a pixel is decoded.
+bool decodePng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rows, int& width, int& height,
+               std::string& error)
+{
+    LodePNGState state;
+    lodepng_state_init(&state);
+    unsigned w = 0;
+    unsigned h = 0;
+    unsigned code = lodepng_inspect(&w, &h, &state, bytes.data(), bytes.size());
+    lodepng_state_cleanup(&state);
+    if (code != 0) {
+        error = lodepng_error_text(code);
+        return false;
+    }
+    if (w == 0 || h == 0 || w > kLargestSide || h > kLargestSide) {
+        error = "a size of " + std::to_string(w) + " x " + std::to_string(h);
+        return false;
+    }
+    unsigned char* pixels = nullptr;
+    code = lodepng_decode32(&pixels, &w, &h, bytes.data(), bytes.size());
+    if (code != 0) {
+        std::free(pixels);
+        error = lodepng_error_text(code);
+        return false;
+    }
+    rows.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+    std::free(pixels);
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+#else
 struct JpegDecodeError {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
@@ -162,6 +214,8 @@ bool decodePng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rows, in
     height = static_cast<int>(image.height);
     return true;
 }
+
+#endif
 
 } // namespace
 
@@ -297,7 +351,13 @@ bool Texture2D::decode(const std::vector<uint8_t>& bytes, const std::string& nam
     int height = 0;
     std::string error;
     const bool png = std::strcmp(type, "PNG") == 0;
-    if (!(png ? decodePng(bytes, rows, width, height, error) : decodeJpeg(bytes, rows, width, height, error))) {
+#ifdef __EMSCRIPTEN__
+    const bool decoded = png ? decodePng(bytes, rows, width, height, error)
+                             : decodeJpeg(bytes, rows, width, height, error, name);
+#else
+    const bool decoded = png ? decodePng(bytes, rows, width, height, error) : decodeJpeg(bytes, rows, width, height, error);
+#endif
+    if (!decoded) {
         log("Texture2D: cannot decode %s: %s", name.c_str(), error.c_str());
         return false;
     }

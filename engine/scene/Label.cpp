@@ -1,7 +1,12 @@
 #include "engine/scene/Label.h"
 
+#ifdef __EMSCRIPTEN__
+#include "engine/web/BrowserCodecs.h"
+#include "engine/web/WebFont.h"
+#else
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -20,12 +25,16 @@ constexpr int kMaxTextureSide = 4096;
 
 int textWidth(TTF_Font* font, const std::string& text)
 {
+#ifdef __EMSCRIPTEN__
+    return text.empty() ? 0 : BrowserCodecs::textWidth(font->id, text);
+#else
     int w = 0;
     int h = 0;
     if (text.empty() || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) {
         return 0;
     }
     return w;
+#endif
 }
 
 // Length in bytes of the UTF-8 sequence that starts with this byte.
@@ -137,6 +146,7 @@ std::vector<std::string> wrapText(TTF_Font* font, const std::string& text, int m
     return lines;
 }
 
+#ifndef __EMSCRIPTEN__
 // Copies a rendered line (white glyphs with alpha) into the canvas, clipped to it.
 void blitLine(SDL_Surface* line, std::vector<uint8_t>& canvas, int canvasW, int canvasH, int x0, int y0)
 {
@@ -167,6 +177,8 @@ void blitLine(SDL_Surface* line, std::vector<uint8_t>& canvas, int canvasW, int 
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
 }
+
+#endif
 
 int alignedOffset(int free, int alignment)
 {
@@ -260,8 +272,13 @@ void Label::relayout()
     const int areaH = hasArea ? static_cast<int>(std::ceil(m_dimensions.height)) : 0;
     m_lines = wrapText(font, m_text, areaW);
 
+#ifdef __EMSCRIPTEN__
+    const int lineSkip = std::max(1, BrowserCodecs::lineSkip(font->id));
+    const int fontHeight = std::max(1, BrowserCodecs::fontHeight(font->id));
+#else
     const int lineSkip = std::max(1, TTF_FontLineSkip(font));
     const int fontHeight = std::max(1, TTF_FontHeight(font));
+#endif
     const int textH = static_cast<int>(m_lines.size() - 1) * lineSkip + fontHeight;
     int textW = 0;
     for (const std::string& line : m_lines) {
@@ -276,6 +293,27 @@ void Label::relayout()
     const int top = std::max(0, alignedOffset(canvasH - textH, vAlign));
 
     std::vector<uint8_t> canvas(static_cast<size_t>(canvasW) * canvasH * 4, 0);
+#ifdef __EMSCRIPTEN__
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        std::vector<uint8_t> line;
+        int lineW = 0;
+        int lineH = 0;
+        if (m_lines[i].empty() || !BrowserCodecs::drawLine(font->id, m_lines[i], line, lineW, lineH)) {
+            continue;
+        }
+        const int x0 = std::max(0, alignedOffset(canvasW - lineW, hAlign));
+        const int y0 = top + static_cast<int>(i) * lineSkip;
+        for (int y = 0; y < lineH && y0 + y < canvasH; ++y) {
+            for (int x = 0; x < lineW && x0 + x < canvasW; ++x) {
+                uint8_t* d = &canvas[(static_cast<size_t>(y0 + y) * canvasW + x0 + x) * 4];
+                d[0] = 255;
+                d[1] = 255;
+                d[2] = 255;
+                d[3] = std::max(d[3], line[(static_cast<size_t>(y) * lineW + x) * 4 + 3]);
+            }
+        }
+    }
+#else
     const SDL_Color white{255, 255, 255, 255};
     for (size_t i = 0; i < m_lines.size(); ++i) {
         if (m_lines[i].empty()) {
@@ -290,6 +328,7 @@ void Label::relayout()
         blitLine(surface, canvas, canvasW, canvasH, x, top + static_cast<int>(i) * lineSkip);
         SDL_FreeSurface(surface);
     }
+#endif
     setTexture(Texture2D::createWithPixels(canvas.data(), canvasW, canvasH));
     if (hasArea) {
         setContentSize(m_dimensions);

@@ -1,7 +1,16 @@
 #include "engine/scene/ParticleSystem.h"
 
+#ifdef __EMSCRIPTEN__
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "engine/web/BrowserCodecs.h"
+#include "third_party/lodepng/lodepng.h"
+#else
 #include <plist/plist.h>
 #include <zlib.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -76,6 +85,64 @@ constexpr float kMostParticles = 10000.0f;
 constexpr float kStartSizeKept = -1.0f;
 constexpr float kPi = 3.14159265358979f;
 
+#ifdef __EMSCRIPTEN__
+// The browser's XML parser reads the file; its top-level values arrive as "key\tkind\tvalue" lines.
+struct WebPlist {
+    std::map<std::string, std::pair<std::string, std::string>> items;
+};
+using plist_t = const WebPlist*;
+
+bool readNumber(plist_t dict, const char* key, float& out)
+{
+    auto found = dict->items.find(key);
+    if (found == dict->items.end()) {
+        return false;
+    }
+    const auto& [kind, text] = found->second;
+    if (kind == "bool") {
+        out = text == "true" ? 1.0f : 0.0f;
+        return true;
+    }
+    if (kind != "real" && kind != "integer") {
+        return false;
+    }
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str()) {
+        return false;
+    }
+    out = static_cast<float>(value);
+    return true;
+}
+
+std::string readString(plist_t dict, const char* key)
+{
+    auto found = dict->items.find(key);
+    if (found == dict->items.end() || found->second.first != "string") {
+        return {};
+    }
+    return found->second.second;
+}
+
+bool parseWebPlist(const std::vector<uint8_t>& bytes, WebPlist& plist)
+{
+    std::string lines;
+    if (!BrowserCodecs::readPlist(bytes, lines)) {
+        return false;
+    }
+    std::istringstream in(lines);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t first = line.find('\t');
+        const size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
+        if (second == std::string::npos) {
+            continue;
+        }
+        plist.items[line.substr(0, first)] = {line.substr(first + 1, second - first - 1), line.substr(second + 1)};
+    }
+    return true;
+}
+#else
 struct PlistDeleter {
     void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
 };
@@ -132,6 +199,7 @@ std::string readString(plist_t dict, const char* key)
     }
     return text;
 }
+#endif
 
 int base64Value(char c)
 {
@@ -186,6 +254,43 @@ std::vector<uint8_t> inflateIfPacked(const std::vector<uint8_t>& data)
     if (!gzip && !zlib) {
         return data;
     }
+#ifdef __EMSCRIPTEN__
+    unsigned char* out = nullptr;
+    size_t size = 0;
+    unsigned code = 0;
+    LodePNGDecompressSettings settings;
+    lodepng_decompress_settings_init(&settings);
+    if (zlib) {
+        code = lodepng_zlib_decompress(&out, &size, data.data(), data.size(), &settings);
+    } else {
+        // gzip: a ten-byte header (with optional fields after it), raw deflate, then a trailer.
+        size_t start = 10;
+        const uint8_t flags = data.size() > 3 ? data[3] : 0;
+        if (flags & 4) {
+            start = data.size() > 12 ? 12 + (data[10] | (data[11] << 8)) : data.size();
+        }
+        for (uint8_t bit : {uint8_t(8), uint8_t(16)}) {
+            while ((flags & bit) && start < data.size() && data[start++] != 0) {
+            }
+        }
+        if (flags & 2) {
+            start += 2;
+        }
+        if (start >= data.size()) {
+            return {};
+        }
+        code = lodepng_inflate(&out, &size, data.data() + start, data.size() - start, &settings);
+    }
+    if (code != 0) {
+        std::free(out);
+        return {};
+    }
+    std::vector<uint8_t> result(out, out + size);
+    std::free(out);
+    return result;
+}
+
+#else
     z_stream stream{};
     if (inflateInit2(&stream, gzip ? 16 + MAX_WBITS : MAX_WBITS) != Z_OK) {
         return {};
@@ -211,6 +316,7 @@ std::vector<uint8_t> inflateIfPacked(const std::vector<uint8_t>& data)
     return out;
 }
 
+#endif
 std::string directoryOf(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
@@ -270,10 +376,16 @@ bool ParticleSystem::init(const std::string& plistFile)
         log("ParticleSystem: cannot read %s", plistFile.c_str());
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    WebPlist parsed;
+    plist_t root = parseWebPlist(bytes, parsed) ? &parsed : nullptr;
+    if (root == nullptr) {
+#else
     plist_t root = nullptr;
     plist_from_memory(reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()), &root);
     PlistPtr owner(root);
     if (root == nullptr || plist_get_node_type(root) != PLIST_DICT) {
+#endif
         log("ParticleSystem: %s is not a particle definition", plistFile.c_str());
         return false;
     }

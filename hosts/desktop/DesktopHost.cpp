@@ -1,21 +1,32 @@
 #include "hosts/desktop/DesktopHost.h"
 
+#include <EGL/egl.h>
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <vector>
 
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/host/HostEntries.h"
 #include "hosts/StopSignals.h"
+#include "hosts/desktop/FramePacer.h"
 #include "hosts/desktop/TouchIdMap.h"
+#include "hosts/desktop/WindowIcon.h"
+#include "hosts/desktop/WindowShape.h"
+#include "hosts/headless/HeadlessHost.h"
 
 namespace hosts {
 namespace {
 
 // The mouse is one more finger, with a device id no touch device uses.
 constexpr int64_t kMouseFinger = INT64_MIN;
+// How long a window manager may take to frame the window or make it fullscreen.
+constexpr Uint32 kSettleMilliseconds = 400;
 // After a stall (a debugger, a slow disk) the game moves on by at most this much.
 constexpr double kLongestStep = 0.25;
 
@@ -49,20 +60,36 @@ private:
     void goBackground();
     void goForeground();
     void mouseToPixels(int wx, int wy, float& px, float& py) const;
+    // Window shape: the size to open with, fullscreen on and off, the drawable followed.
+    WindowSize openingSize() const;
+    void fitOnDisplay();
+    void setFullscreen(bool on);
+    void holdFullscreen();
+    void followDrawableSize();
+    void drawableSize(int& width, int& height) const;
+    void askToLeave();
 
     const HostOptions& m_options;
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_context = nullptr;
     TouchIdMap m_ids;
+    std::unique_ptr<FramePacer> m_pacer;
     struct Down {
         int64_t finger;
         float x, y;
     };
     std::vector<Down> m_down;
-    bool m_vsync = false;
     bool m_background = false;
     bool m_quit = false;
     bool m_resetClock = true;
+    bool m_fullscreen = false;
+    bool m_coveredByHand = false;  // fullscreen without a window manager: borderless, display-sized
+    Uint32 m_fullscreenAt = 0;
+    WindowSize m_windowed;         // the size to go back to from fullscreen
+    bool m_fitPending = false;
+    Uint32 m_openedAt = 0;
+    int m_drawableWidth = 0;
+    int m_drawableHeight = 0;
 };
 
 Window::~Window()
@@ -94,17 +121,25 @@ bool Window::open()
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     // 2-D drawing goes in painter's order and never needs a depth buffer.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    // Nothing draws with a stencil either.
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // A close request goes to the game first (it may guard the way out), never straight to quit.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
 
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (m_options.fullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
-    m_window = SDL_CreateWindow("Mellivo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_options.width,
-                                m_options.height, flags);
+    WindowSize size = openingSize();
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+    m_window = SDL_CreateWindow("Mellivo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+                                flags);
     if (m_window == nullptr) {
-        engine::log("DesktopHost: cannot open a %dx%d window: %s", m_options.width, m_options.height, SDL_GetError());
+        engine::log("DesktopHost: cannot open a %dx%d window: %s", size.width, size.height, SDL_GetError());
         return false;
+    }
+    SDL_SetWindowMinimumSize(m_window, WindowShape::kMinWidth, WindowShape::kMinHeight);
+    WindowIcon::apply(m_window, engine::FileUtils::getInstance()->getAssetRoot());
+    m_openedAt = SDL_GetTicks();
+    m_fitPending = !m_options.sizeGiven;
+    if (m_options.fullscreen) {
+        setFullscreen(true);
     }
     m_context = SDL_GL_CreateContext(m_window);
     if (m_context == nullptr) {
@@ -112,21 +147,27 @@ bool Window::open()
         return false;
     }
     SDL_GL_MakeCurrent(m_window, m_context);
-    m_vsync = SDL_GL_SetSwapInterval(1) == 0;
-    if (!m_vsync) {
+    if (SDL_GL_SetSwapInterval(1) != 0) {
         engine::log("DesktopHost: no vsync (%s); frames are paced by a timer", SDL_GetError());
     }
+    // Whether the swap then really waits is for the pacer to find out.
+    SDL_DisplayMode mode{};
+    const bool known = SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(m_window)), &mode) == 0;
+    m_pacer = std::make_unique<FramePacer>(known ? mode.refresh_rate : 0);
     return true;
 }
 
 int Window::loop()
 {
-    int width = 0;
-    int height = 0;
-    SDL_GL_GetDrawableSize(m_window, &width, &height);
-    engine::HostEntries::surfaceCreated(width, height);
+    drawableSize(m_drawableWidth, m_drawableHeight);
+    engine::log("DesktopHost: drawing %d x %d pixels%s", m_drawableWidth, m_drawableHeight,
+                m_fullscreen ? ", fullscreen" : "");
+    engine::HostEntries::surfaceCreated(m_drawableWidth, m_drawableHeight);
 
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    const auto seconds = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
     Uint64 last = SDL_GetPerformanceCounter();
     while (!m_quit) {
         SDL_Event event;
@@ -145,17 +186,19 @@ int Window::loop()
         if (m_quit || m_background) {
             continue;
         }
+        followDrawableSize();
         Uint64 now = SDL_GetPerformanceCounter();
-        double dt = m_resetClock ? 1.0 / 60.0 : static_cast<double>(now - last) / ticksPerSecond;
+        double dt = m_resetClock ? m_pacer->interval() : static_cast<double>(now - last) / ticksPerSecond;
+        if (m_resetClock) {
+            m_pacer->restart();
+        }
         m_resetClock = false;
         last = now;
+        m_pacer->frameBegins(seconds());
         engine::HostEntries::frame(static_cast<float>(std::min(dt, kLongestStep)));
         SDL_GL_SwapWindow(m_window);
-        if (!m_vsync) {
-            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
-            if (spent < 1.0 / 60.0) {
-                SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
-            }
+        if (const double pause = m_pacer->sleepAfterSwap(seconds()); pause > 0.0) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(pause));
         }
     }
     const int signal = StopSignals::pending();
@@ -166,6 +209,7 @@ void Window::handle(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT:
+        // Only a signal or the session ending: window closes come as window events.
         m_quit = true;
         break;
     case SDL_WINDOWEVENT:
@@ -199,7 +243,10 @@ void Window::handleWindowEvent(const SDL_WindowEvent& event)
 {
     switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
-        m_quit = true;
+        askToLeave();
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        followDrawableSize();
         break;
     // Without a window manager a window is only ever unmapped, never minimised.
     case SDL_WINDOWEVENT_MINIMIZED:
@@ -225,7 +272,153 @@ void Window::handleKey(const SDL_KeyboardEvent& event)
     SDL_Scancode code = event.keysym.scancode;
     if (code == SDL_SCANCODE_ESCAPE || code == SDL_SCANCODE_AC_BACK) {
         engine::HostEntries::backKey();
+        return;
     }
+    if (code == SDL_SCANCODE_F11) {
+        if (!m_fullscreen) {
+            setFullscreen(true);
+            return;
+        }
+        // Out of fullscreen is a way out of the game too: the game may guard it.
+        engine::HostEntries::leaveRequested([this] { setFullscreen(false); });
+        return;
+    }
+    // Without a window manager Alt+F4 reaches the program as a key; it asks what a close asks.
+    if (code == SDL_SCANCODE_F4 && (event.keysym.mod & KMOD_ALT) != 0) {
+        askToLeave();
+    }
+}
+
+void Window::askToLeave()
+{
+    engine::HostEntries::leaveRequested([this] { m_quit = true; });
+}
+
+WindowSize Window::openingSize() const
+{
+    if (m_options.sizeGiven) {
+        return {m_options.width, m_options.height};
+    }
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        engine::log("DesktopHost: the display's size is unknown (%s); opening at 1024 x 768", SDL_GetError());
+        return {1024, 768};
+    }
+    return WindowShape::defaultSize(usable.w, usable.h);
+}
+
+// A window manager's frame is only known once the window is mapped and framed: until then, and
+// for a moment after, the window shrinks so that it fits with its frame.
+void Window::fitOnDisplay()
+{
+    if (!m_fitPending) {
+        return;
+    }
+    if (SDL_GetTicks() - m_openedAt > kSettleMilliseconds || m_fullscreen) {
+        m_fitPending = false;
+        return;
+    }
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_Rect usable{0, 0, 0, 0};
+    int display = std::max(SDL_GetWindowDisplayIndex(m_window), 0);
+    if (SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) != 0 ||
+        SDL_GetDisplayUsableBounds(display, &usable) != 0 || top + left + bottom + right == 0) {
+        return;
+    }
+    m_fitPending = false;
+    WindowSize size = WindowShape::defaultSize(usable.w, usable.h, left + right, top + bottom);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(m_window, &width, &height);
+    if (size.width < width) {
+        SDL_SetWindowSize(m_window, size.width, size.height);
+        SDL_SetWindowPosition(m_window, usable.x + left + (usable.w - left - right - size.width) / 2,
+                              usable.y + top + (usable.h - top - bottom - size.height) / 2);
+    }
+}
+
+void Window::setFullscreen(bool on)
+{
+    if (on == m_fullscreen) {
+        return;
+    }
+    if (on) {
+        SDL_GetWindowSize(m_window, &m_windowed.width, &m_windowed.height);
+    }
+    if (!on && m_coveredByHand) {
+        m_coveredByHand = false;
+        m_fullscreen = false;
+        SDL_SetWindowBordered(m_window, SDL_TRUE);
+        SDL_SetWindowSize(m_window, m_windowed.width, m_windowed.height);
+        SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        engine::log("DesktopHost: fullscreen off");
+        return;
+    }
+    if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        engine::log("DesktopHost: cannot %s fullscreen: %s", on ? "go" : "leave", SDL_GetError());
+        return;
+    }
+    m_fullscreen = on;
+    m_fullscreenAt = SDL_GetTicks();
+    engine::log("DesktopHost: fullscreen %s", on ? "on" : "off");
+}
+
+// Without a window manager nobody acts on the fullscreen request: then the window covers the
+// display by hand, borderless, as a fullscreen window would.
+void Window::holdFullscreen()
+{
+    if (!m_fullscreen || m_coveredByHand) {
+        return;
+    }
+    SDL_Rect bounds{0, 0, 0, 0};
+    int display = std::max(SDL_GetWindowDisplayIndex(m_window), 0);
+    if (SDL_GetDisplayBounds(display, &bounds) != 0) {
+        return;
+    }
+    int width = 0, height = 0;
+    drawableSize(width, height);
+    if ((width == bounds.w && height == bounds.h) || SDL_GetTicks() - m_fullscreenAt < kSettleMilliseconds) {
+        return;
+    }
+    engine::log("DesktopHost: no window manager made the window fullscreen; it covers the display itself");
+    SDL_SetWindowFullscreen(m_window, 0);
+    SDL_SetWindowBordered(m_window, SDL_FALSE);
+    SDL_SetWindowPosition(m_window, bounds.x, bounds.y);
+    SDL_SetWindowSize(m_window, bounds.w, bounds.h);
+    m_coveredByHand = true;
+}
+
+// The GL surface's own size: SDL reports the display's size for a fullscreen window even when no
+// window manager made the window that large.
+void Window::drawableSize(int& width, int& height) const
+{
+    EGLDisplay display = eglGetCurrentDisplay();
+    EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    EGLint w = 0, h = 0;
+    if (display != EGL_NO_DISPLAY && surface != EGL_NO_SURFACE && eglQuerySurface(display, surface, EGL_WIDTH, &w) &&
+        eglQuerySurface(display, surface, EGL_HEIGHT, &h) && w > 0 && h > 0) {
+        width = w;
+        height = h;
+        return;
+    }
+    SDL_GL_GetDrawableSize(m_window, &width, &height);
+}
+
+// The drawable is what the game lays out for; it is read back every frame, as a window manager
+// may settle the size after any event that announced it.
+void Window::followDrawableSize()
+{
+    fitOnDisplay();
+    holdFullscreen();
+    int width = 0, height = 0;
+    drawableSize(width, height);
+    if (width <= 0 || height <= 0 || (width == m_drawableWidth && height == m_drawableHeight)) {
+        return;
+    }
+    m_drawableWidth = width;
+    m_drawableHeight = height;
+    cancelAllTouches();
+    engine::log("DesktopHost: drawing %d x %d pixels%s", width, height, m_fullscreen ? ", fullscreen" : "");
+    engine::HostEntries::surfaceResized(width, height);
 }
 
 void Window::mouseToPixels(int wx, int wy, float& px, float& py) const
@@ -338,7 +531,7 @@ int DesktopHost::run(const HostOptions& options)
 {
     Window window(options);
     if (!window.open()) {
-        return 1;
+        return HeadlessHost::kExitNoSurface;
     }
     const int code = window.loop();
     engine::HostEntries::shutDown();

@@ -1,5 +1,5 @@
-// The desktop host: an SDL2 window with an OpenGL ES 2 context, the mouse and fingers as
-// touches, Escape and the back key as back, minimising or losing focus as the background.
+// The desktop host: an SDL2 window of any size with an OpenGL ES 2 context; mouse and fingers as
+// touches, Escape as back, F11 fullscreen, minimising or losing focus as the background.
 #pragma once
 
 #include "hosts/HostOptions.h"
@@ -8,7 +8,9 @@ namespace hosts {
 
 class DesktopHost {
 public:
-    // Opens the window, runs until it is closed; returns the process exit code.
+
+    // Opens the window, runs until it is closed; returns the process exit code (3, as headless,
+    // when no window or GL context can be made).
     static int run(const HostOptions& options);
 };
 

@@ -12,6 +12,7 @@
 #include <GLES2/gl2.h>
 
 #include "engine/base/Log.h"
+#include "engine/base/Probe.h"
 #include "engine/core/Director.h"
 #include "engine/host/HostEntries.h"
 #include "hosts/headless/FrameMeter.h"
@@ -56,6 +57,7 @@ private:
     int expectLog(const ScriptCommand& command, bool wanted);
     int measure(const ScriptCommand& command);
     int endMeasure(const ScriptCommand& command);
+    int probe(const ScriptCommand& command);
     void frame();
     int fail(const ScriptCommand& command, int code, const std::string& message) const;
     int freeTouchId() const;
@@ -235,6 +237,8 @@ int Runner::execute(const ScriptCommand& command)
         return measure(command);
     case ScriptOp::EndMeasure:
         return endMeasure(command);
+    case ScriptOp::Probe:
+        return probe(command);
     }
     return HeadlessHost::kExitOk;
 }
@@ -285,6 +289,18 @@ int Runner::expectScene(const ScriptCommand& command)
     return fail(command, HeadlessHost::kExitExpectFailed,
                 "expected " + Script::shown(command.text) + ", the running scene's main layer is " +
                     (seen.empty() ? "(none)" : seen));
+}
+
+// The game's state by name, read now; an unknown name ends the script like a failed expectation.
+int Runner::probe(const ScriptCommand& command)
+{
+    std::optional<std::string> value = engine::Probe::read(command.text);
+    if (!value) {
+        return fail(command, HeadlessHost::kExitExpectFailed, "no probe named " + command.text);
+    }
+    std::printf("probe %s = %s\n", command.text.c_str(), value->c_str());
+    std::fflush(stdout);
+    return HeadlessHost::kExitOk;
 }
 
 int Runner::expectLog(const ScriptCommand& command, bool wanted)

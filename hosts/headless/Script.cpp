@@ -58,6 +58,7 @@ constexpr Row kRows[] = {
     {"seed", ScriptOp::Seed, {Arg::Integer, N, N, N, N}},
     {"measure", ScriptOp::Measure, {Arg::Label, N, N, N, N}},
     {"end-measure", ScriptOp::EndMeasure, {N, N, N, N, N}},
+    {"probe", ScriptOp::Probe, {Arg::Label, N, N, N, N}},
 };
 
 struct Token {

@@ -26,6 +26,7 @@ enum class ScriptOp {
     Seed,        // integer
     Measure,     // label: the frames from here on are measured...
     EndMeasure,  // ...up to here, and their figures printed
+    Probe,       // name: prints "probe NAME = VALUE" on standard output
 };
 
 struct ScriptCommand {

@@ -1,6 +1,6 @@
 #include "hosts/services/DesktopServices.h"
 
-#include "Classes/Host/HostServices.h"
+#include "Classes/util/HostServices.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/UserDirectories.h"

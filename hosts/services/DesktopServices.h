@@ -2,7 +2,7 @@
 // the user's pictures folder, and there is no gallery to refresh. Installed by main at start.
 #pragma once
 
-#include "Classes/Host/DeviceServices.h"
+#include "Classes/util/DeviceServices.h"
 
 #include <string>
 

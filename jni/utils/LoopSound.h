@@ -2,7 +2,7 @@
 // class. It keeps no state; failures are logged under "libLoopSouund" and the call is skipped.
 #pragma once
 
-#include "Classes/Host/LoopSoundPlayer.h"
+#include "Classes/util/LoopSoundPlayer.h"
 
 #include <string>
 

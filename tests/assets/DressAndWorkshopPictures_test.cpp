@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -130,5 +131,30 @@ TEST(DressAndWorkshopPictures, NumberedPiecesAndIconsAreAllDifferent)
                 ASSERT_TRUE(a->w == b->w && a->h == b->h) << pair << " differ in size";
                 EXPECT_GE(differingShare(a, b), kMinDifferingShare) << pair << " look alike";
             }
+    }
+}
+
+// A category button's key sits in the middle of its picture: a button scales about its centre
+// when pressed, and the strips place the pictures by their centres.
+TEST(DressAndWorkshopPictures, CategoryButtonsAreCentredInTheirPictures)
+{
+    constexpr const char* kButtons[] = {"Dress/anniu_1.png", "Dress/anniu_2.png", "Dress/anniu_3.png",
+                                        "Dress/anniu_4.png", "Dress/anniu_5.png", "Work/deco_1.png",
+                                        "Work/deco_2.png"};
+    for (const char* path : kButtons) {
+        const Surface s = loadRgba(path);
+        ASSERT_TRUE(s) << path;
+        int left = s->w, right = -1, top = s->h, bottom = -1;
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x)
+                if (pixel(s.get(), x, y).a > 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, 0) << path << " is empty";
+        EXPECT_NEAR((left + right + 1) / 2.0, s->w / 2.0, 2.0) << path << ": x " << left << ".." << right;
+        EXPECT_NEAR((top + bottom + 1) / 2.0, s->h / 2.0, 2.0) << path << ": y " << top << ".." << bottom;
     }
 }

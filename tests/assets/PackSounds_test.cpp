@@ -95,3 +95,107 @@ TEST(PackSounds, MusicLoopPointHasNoGapNoClickAndNoStep)
                 "across the join %.1f dB, around it %.1f dB\n",
                 music->seconds, tail, head, whole, joinStep, largestStep, across, nearby);
 }
+
+namespace {
+
+// The shape of a noise sound over time: loudness in 5 ms frames, the bursts it falls into, and
+// how bright it is (zero crossings a sample: a hiss crosses often, a low swish seldom).
+struct NoiseShape {
+    int bursts = 0;
+    double brightness = 0;      // over the whole sound
+    double earlyBrightness = 0; // first third of the loud part
+    double lateBrightness = 0;  // last third of the loud part
+    double swell = 0;           // dB: loudness of the loud part's last third over its first third
+    double stopMs = 0;          // from the loud part's last loud frame to quiet
+};
+
+NoiseShape shapeOf(const std::vector<float>& s, int rate)
+{
+    const size_t frame = size_t(rate / 200);
+    std::vector<double> level;
+    for (size_t at = 0; at + frame <= s.size(); at += frame) {
+        double sum = 0;
+        for (size_t i = 0; i < frame; ++i)
+            sum += double(s[at + i]) * s[at + i];
+        level.push_back(std::sqrt(sum / double(frame)));
+    }
+    const double loudest = *std::max_element(level.begin(), level.end());
+    NoiseShape shape;
+    // A burst starts where the level rises over a tenth of the loudest after 10 ms under it.
+    int quiet = 2;
+    size_t first = level.size(), last = 0;
+    for (size_t i = 0; i < level.size(); ++i) {
+        if (level[i] > loudest * 0.1) {
+            if (quiet >= 2)
+                ++shape.bursts;
+            quiet = 0;
+            first = std::min(first, i);
+            last = i;
+        } else {
+            ++quiet;
+        }
+    }
+    auto crossings = [&](size_t from, size_t to) {
+        int count = 0;
+        for (size_t i = from * frame + 1; i < to * frame && i < s.size(); ++i)
+            count += (s[i - 1] < 0) != (s[i] < 0);
+        return double(count) / double(std::max<size_t>(1, to * frame - from * frame));
+    };
+    auto meanLevel = [&](size_t from, size_t to) {
+        double sum = 0;
+        for (size_t i = from; i < to; ++i)
+            sum += level[i] * level[i];
+        return 10 * std::log10(sum / double(std::max<size_t>(1, to - from)) + 1e-12);
+    };
+    const size_t third = std::max<size_t>(1, (last - first + 1) / 3);
+    shape.brightness = crossings(first, last + 1);
+    shape.earlyBrightness = crossings(first, first + third);
+    shape.lateBrightness = crossings(last + 1 - third, last + 1);
+    shape.swell = meanLevel(last + 1 - third, last + 1) - meanLevel(first, first + third);
+    size_t end = last;
+    while (end > first && level[end] < loudest * 0.5)
+        --end;
+    shape.stopMs = double(last - end) * 5.0;
+    return shape;
+}
+
+} // namespace
+
+// The four noise sounds each keep a shape of their own, so none needs its picture to be known:
+// the spray a bright hiss that swells and stops dead, the paper many short bursts, the brush a
+// few soft low strokes, the page one whoosh that rises in pitch and then snaps.
+TEST(PackSounds, NoiseSoundsEachHaveTheirOwnShape)
+{
+    struct Expected {
+        const char* path;
+        int fewestBursts, mostBursts;
+        double darkest, brightest; // brightness bounds
+        double leastSwell;         // dB
+        double longestStopMs;
+        bool rises; // the late part brighter than the early part by a third
+    };
+    constexpr double kAny = 1e9;
+    constexpr Expected kSounds[] = {
+        {"Sounds/36_spray.mp3", 1, 2, 0.25, 1.0, 4.0, 20, false},
+        {"Sounds/41_paper.mp3", 5, 12, 0.12, 1.0, -kAny, kAny, false},
+        {"Sounds/44_brush.mp3", 3, 4, 0.0, 0.08, -kAny, kAny, false},
+        {"Sounds/46_pageturn.m4a", 1, 2, 0.0, 1.0, 3.0, kAny, true},
+    };
+    for (const auto& expected : kSounds) {
+        const auto sound = decodeSound(kPack + "/" + expected.path);
+        ASSERT_TRUE(sound) << expected.path;
+        const NoiseShape shape = shapeOf(sound->samples, sound->sampleRate);
+        std::printf("%s: %d bursts, brightness %.3f (early %.3f, late %.3f), swell %.1f dB, stop %.0f ms\n",
+                    expected.path, shape.bursts, shape.brightness, shape.earlyBrightness, shape.lateBrightness,
+                    shape.swell, shape.stopMs);
+        EXPECT_GE(shape.bursts, expected.fewestBursts) << expected.path;
+        EXPECT_LE(shape.bursts, expected.mostBursts) << expected.path;
+        EXPECT_GE(shape.brightness, expected.darkest) << expected.path;
+        EXPECT_LE(shape.brightness, expected.brightest) << expected.path;
+        EXPECT_GE(shape.swell, expected.leastSwell) << expected.path;
+        EXPECT_LE(shape.stopMs, expected.longestStopMs) << expected.path;
+        if (expected.rises) {
+            EXPECT_GE(shape.lateBrightness, shape.earlyBrightness * 4 / 3) << expected.path;
+        }
+    }
+}

@@ -53,14 +53,14 @@ protected:
 
 TEST_F(AlumnAdapterTest, SavesAJpegNamedByTheMillisecondTimeIntoTheAlbumFolder)
 {
-    pinClock(1768589397771);  // wraps to -937128181
+    pinClock(1768589397771);
     size_t mark = LogRing::mark();
     std::string path;
     ASSERT_TRUE(AlumnAdapter::saveToAlumn(twoColourImage(), &path));
 
     const fs::path album = m_scratch.storage() / "Mellivo";
-    EXPECT_EQ(path, (album / "-937128181.jpg").string());
-    EXPECT_EQ(namesIn(album), Names{"-937128181.jpg"});
+    EXPECT_EQ(path, (album / "1768589397771.jpg").string());
+    EXPECT_EQ(namesIn(album), Names{"1768589397771.jpg"});
     EXPECT_TRUE(LogRing::containsSince(mark, "AlumnAdapter::saveToAlumn path = " + path));
     EXPECT_TRUE(LogRing::containsSince(mark, "HostServices::refreshGallery: no gallery without a host, " + path));
     struct stat info{};
@@ -90,15 +90,27 @@ TEST_F(AlumnAdapterTest, NamesAreNumbersAndNoPhotoIsEverReplaced)
     }
     const fs::path album = m_scratch.storage() / "Mellivo";
     Names names = namesIn(album);
-    EXPECT_EQ(names, (Names{"-2147483643.jpg", "1000.jpg", "1001.jpg", "1002.jpg", "1003.jpg"}))
-        << "a name taken in the same millisecond, or again 49.7 days later, moves on to the next free number";
+    EXPECT_EQ(names, (Names{"1000.jpg", "1001.jpg", "1002.jpg", "2147483653.jpg", "4294968296.jpg"}))
+        << "a name taken in the same millisecond moves on to the next free number; 49.7 days later is a new name";
     for (const std::string& name : names) {
-        EXPECT_TRUE(std::regex_match(name, std::regex("-?[0-9]+\\.jpg"))) << name;
+        EXPECT_TRUE(std::regex_match(name, std::regex("[0-9]+\\.jpg"))) << name;
     }
     EXPECT_EQ(paths[2], (album / "1002.jpg").string());
-    EXPECT_EQ(paths[4], (album / "1003.jpg").string());
+    EXPECT_EQ(paths[4], (album / "4294968296.jpg").string());
     EXPECT_EQ(bridgetest::decodeJpeg(album / "1000.jpg").width, 8 + static_cast<int>(1000 % 7)) << "the first photo is kept";
-    EXPECT_EQ(bridgetest::decodeJpeg(album / "1003.jpg").width, 8 + static_cast<int>((4294967296LL + 1000) % 7));
+    EXPECT_EQ(bridgetest::decodeJpeg(album / "4294968296.jpg").width, 8 + static_cast<int>((4294967296LL + 1000) % 7));
+}
+
+TEST_F(AlumnAdapterTest, AStorageFolderThatDoesNotExistYetIsMadeWithItsParents)
+{
+    const fs::path storage = m_scratch.root() / "not" / "there" / "yet";
+    engine::FileUtils::getInstance()->setExternalStoragePath(storage.string());
+    pinClock(42);
+    std::string path;
+    ASSERT_TRUE(AlumnAdapter::saveToAlumn(twoColourImage(), &path));
+    EXPECT_EQ(path, (storage / "Mellivo" / "42.jpg").string());
+    EXPECT_EQ(bridgetest::decodeJpeg(path).width, 64);
+    engine::FileUtils::getInstance()->setExternalStoragePath(m_scratch.storage().string());
 }
 
 TEST_F(AlumnAdapterTest, AnyFailureReportsFalseLeavesNothingBehindAndStillRefreshes)
@@ -123,7 +135,6 @@ TEST_F(AlumnAdapterTest, AnyFailureReportsFalseLeavesNothingBehindAndStillRefres
         {"no image", m_scratch.storage(), false},
         {"unwritable storage (read-only system folder)", "/proc", true},
         {"storage is a file", file, true},
-        {"storage missing", m_scratch.root() / "missing", true},
         {"album folder is a link elsewhere", linkStorage, true},
         {"album name taken by a file", fileAlbumStorage, true},
         {"no storage at all", "", true},

@@ -40,26 +40,15 @@ protected:
     fs::path m_dir;
 };
 
-TEST(PhotoClock, MillisecondsWrapToThirtyTwoSignedBits)
+TEST(PhotoClock, TheNameClockIsTheWholeMillisecondTime)
 {
-    struct Case {
-        long long millis;
-        long expected;
-    };
-    const Case cases[] = {
-        {0, 0},
-        {2147483647LL, 2147483647L},
-        {2147483648LL, -2147483648L},
-        {4294967296LL, 0},
-        {1768589397771LL, -937128181L},  // a day in January 2026
-        {1772884365067LL, -937128181L},  // 2^32 ms (49.7 days) later: the same name
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.millis);
-        EXPECT_EQ(Util::wrapMillis(c.millis), c.expected);
+    // Moments 2^31 ms and 2^32 ms (49.7 days) apart keep their own, positive numbers.
+    const int64_t moments[] = {1768589397771LL, 1768589397771LL + 2147483648LL, 1768589397771LL + 4294967296LL};
+    for (int64_t millis : moments) {
+        SCOPED_TRACE(millis);
+        engine::Clock::setWallMillisSource([millis] { return millis; });
+        EXPECT_EQ(Util::getCurrentTime(), millis);
     }
-    engine::Clock::setWallMillisSource([] { return int64_t{1768589397771}; });
-    EXPECT_EQ(Util::getCurrentTime(), -937128181L) << "this moment names a photo with a minus sign";
     engine::Clock::setWallMillisSource({});
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "BridgeFixture.h"
 #include "Classes/util/ScreenCapture.h"
 #include "engine/base/AutoreleasePool.h"
@@ -78,12 +80,16 @@ TEST(ScreenCapture, ThePhotoIsExactlyTheVisibleWindowOnEveryScreenShape)
         director->runWithScene(scene);
         director->drawFrame(0.0f);
 
-        engine::Clock::setWallMillisSource([] { return int64_t{5000}; });
+        // A photo of this very millisecond is there already: both copies move on to the next name.
+        engine::Clock::setWallMillisSource([] { return int64_t{1768589397771}; });
+        fs::create_directories(scratch.storage() / "Mellivo");
+        std::ofstream(scratch.storage() / "Mellivo" / "1768589397771.jpg") << "older";
         std::string path;
         ASSERT_TRUE(ScreenCapture::saveScreenToAlumn(screen, &path));
         EXPECT_EQ(screen->getPosition(), Vec2(0, 0)) << "the screen is put back";
-        EXPECT_EQ(path, (scratch.storage() / "Mellivo" / "5000.jpg").string());
-        EXPECT_TRUE(fs::exists(scratch.writable() / "5000.jpg")) << "the capture copy in the game's folder";
+        EXPECT_EQ(path, (scratch.storage() / "Mellivo" / "1768589397772.jpg").string());
+        EXPECT_EQ(bridgetest::namesIn(scratch.writable()), std::vector<std::string>{"1768589397772.jpg"})
+            << "the capture copy in the game's folder, under the album's name";
 
         bridgetest::Decoded photo = bridgetest::decodeJpeg(path);
         // As sharp as the screen: the visible window in the screen's own pixels.

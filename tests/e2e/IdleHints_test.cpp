@@ -53,8 +53,8 @@ class IdleHintRoad : public RoadTest {};
 
 // Sky or plain background on every screen: a touch there does nothing but wake the screen.
 const Vec2 kNothingThere(600.0f, 755.0f);
-// A point well inside the hand's palm, from the fingertip (the picture's 33, 5 to its 75, 100).
-const Vec2 kPalmFromTip(42.0f, -95.0f);
+// A point well inside the hand's palm, in the picture's own points (y up).
+const Vec2 kPalm(75.0f, 40.0f);
 // The hand's skin colour.
 constexpr int kSkin[3] = {255, 210, 166};
 
@@ -120,7 +120,7 @@ void followTheHand(GameDriver& game, IdleHint* hint)
         }
         if (!seen && hand->getOpacity() == 255 && std::fabs(hand->getScale() - 1.0f) < 0.01f) {
             seen = true;
-            EXPECT_TRUE(skin(game.colourAt(tip + kPalmFromTip))) << "the hand is not drawn at " << tip.x << ", " << tip.y;
+            EXPECT_TRUE(skin(game.colourAt(hand->convertToWorldSpace(kPalm)))) << "the hand is not drawn at " << tip.x << ", " << tip.y;
         }
         game.frames(1);
     }
@@ -369,8 +369,8 @@ const ScreenRow kScreens[] = {
              }
          }
          EXPECT_EQ(inColumn, BarrierLayer::kRows) << "the whole column lights, never one stone";
-         // The finger rests below the column, on no stone of it.
-         EXPECT_LE(gesture[0].from.y, gesture[0].area.getMinY() + 1.0f);
+         // The finger rests on the column's top edge, on no stone of it.
+         EXPECT_GE(gesture[0].from.y, gesture[0].area.getMaxY() - 1.0f);
      }},
     {"reward board",
      [](GameDriver& game, Player& player) -> Node* {
@@ -465,7 +465,7 @@ TEST_F(IdleHintRoad, APhotoNeverHoldsTheHand)
         while (hint->isShowing() && hint->getHand()->getOpacity() < 255) {
             game.frames(1);
         }
-        const Vec2 palm = hint->getHand()->getPosition() + kPalmFromTip;
+        const Vec2 palm = hint->getHand()->convertToWorldSpace(kPalm);
         ASSERT_TRUE(skin(game.colourAt(palm))) << "the hand is not on the screen";
 
         std::string photo;

@@ -30,7 +30,7 @@ TEST(DesktopRun, ClickHideShowAndBackReachTheGame)
 
     // The splash and the fade to the home screen take about 4.5 s; the play button is the middle
     // of the 1024x768 window.
-    std::ofstream(dir / "drive.sh") << "'" MELLIVO_BINARY_DIR "/mellivo' --assets '" MELLIVO_BINARY_DIR "/assets'"
+    std::ofstream(dir / "drive.sh") << "'" MELLIVO_BINARY_DIR "/mellivo' --size 1024x768 --assets '" MELLIVO_BINARY_DIR "/assets'"
                                     << " --data-dir '" << (dir / "data").string() << "' --storage-dir '"
                                     << (dir / "storage").string() << "' >'" << log.string() << "' 2>&1 &\n"
                                     << "game=$!\n"

@@ -2,7 +2,7 @@
 // alone and as the running program installs them.
 #include <gtest/gtest.h>
 
-#include "Classes/Host/HostServices.h"
+#include "Classes/util/HostServices.h"
 #include "Classes/util/STFileUtility.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"

@@ -209,6 +209,12 @@ TEST_F(HeadlessRun, ExitCodesTellWhatWentWrong)
         {"measure splash\nwait 0.1\n", 0, "measure splash: 6 frames, "},
         {"end-measure\n", 2, "script.txt:1: end-measure: nothing is being measured"},
         {"measure a\nmeasure b\n", 2, "script.txt:2: measure: \"a\" is still being measured"},
+        // Probes print the game's state as it is now.
+        {"wait 0.1\nprobe scene-entered\nprobe switch-count\n", 0,
+         "probe scene-entered = enterLoadingScene\nprobe switch-count = 1\n"},
+        {"wait 4.6\nback\nwait 0.6\nprobe pause-count\nprobe hop-safe-rows\n", 0,
+         "probe pause-count = 1\nprobe hop-safe-rows = \n"},
+        {"probe nothing-here\n", 1, "script.txt:1: probe: no probe named nothing-here"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

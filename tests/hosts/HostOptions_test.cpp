@@ -23,6 +23,8 @@ TEST(HostOptions, DefaultsAreTheDesktopWindow)
     EXPECT_EQ(options.height, 768);
     EXPECT_DOUBLE_EQ(options.dt, 1.0 / 60.0);
     EXPECT_EQ(options.frames, -1);
+    EXPECT_FALSE(options.sizeGiven) << "the window takes the display's largest 4:3 size";
+    EXPECT_EQ(options.kiosk, HostOptions::Kiosk::Unsaid);
     EXPECT_TRUE(options.hints);
 }
 
@@ -44,7 +46,37 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_EQ(options.assets, "/a");
     EXPECT_EQ(options.dataDir, "/d");
     EXPECT_EQ(options.storageDir, "/s");
+    EXPECT_TRUE(options.sizeGiven);
     EXPECT_FALSE(options.hints);
+}
+
+TEST(HostOptions, KioskForOneRunOrKeptAndTheVersion)
+{
+    struct Case {
+        std::vector<const char*> args;
+        HostOptions::Kiosk kiosk;
+    };
+    const Case cases[] = {
+        {{"--kiosk"}, HostOptions::Kiosk::ThisRun},
+        {{"--kiosk=on"}, HostOptions::Kiosk::On},
+        {{"--kiosk=off"}, HostOptions::Kiosk::Off},
+        {{"--kiosk=on", "--headless", "--frames", "1"}, HostOptions::Kiosk::On},
+    };
+    for (const Case& c : cases) {
+        HostOptions options;
+        std::string error;
+        ASSERT_EQ(parseArgs(c.args, options, error), HostOptions::Result::Run) << error;
+        EXPECT_EQ(options.kiosk, c.kiosk) << c.args[0];
+    }
+    HostOptions options;
+    std::string error;
+    EXPECT_EQ(parseArgs({"--kiosk=maybe"}, options, error), HostOptions::Result::Error);
+    EXPECT_NE(error.find("bad value for --kiosk"), std::string::npos) << error;
+    EXPECT_EQ(parseArgs({"--headless", "--frames", "1", "--kiosk"}, options, error), HostOptions::Result::Error);
+    EXPECT_EQ(parseArgs({"--version", "--bogus"}, options, error), HostOptions::Result::Version);
+    for (const char* documented : {"--kiosk", "--kiosk=on|off", "--version", "F11", "Escape is the back key", "3 no window"}) {
+        EXPECT_NE(std::string(HostOptions::usage()).find(documented), std::string::npos) << documented;
+    }
 }
 
 TEST(HostOptions, RejectsWhatItDoesNotKnow)

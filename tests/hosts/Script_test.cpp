@@ -38,6 +38,7 @@ TEST(Script, ParsesEveryCommandOfTheLanguage)
         {"seed -42", ScriptOp::Seed, {-42}, ""},
         {"measure reward-board", ScriptOp::Measure, {}, "reward-board"},
         {"end-measure", ScriptOp::EndMeasure, {}, ""},
+        {"probe hop-safe-rows", ScriptOp::Probe, {}, "hop-safe-rows"},
     };
     for (const GoodLine& c : cases) {
         SCOPED_TRACE(c.line);

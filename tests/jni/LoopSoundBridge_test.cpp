@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Classes/Host/HostServices.h"
+#include "Classes/util/HostServices.h"
 #include "TestJvm.h"
 #include "engine/base/Log.h"
 #include "engine/core/Application.h"

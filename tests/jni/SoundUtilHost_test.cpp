@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Classes/Host/HostServices.h"
+#include "Classes/util/HostServices.h"
 #include "Classes/util/SoundUtil.h"
 #include "TestJvm.h"
 #include "engine/audio/AudioEngine.h"

@@ -2,7 +2,7 @@
 // Stateless: create one where needed; the library load installs one as the game's services.
 #pragma once
 
-#include "Classes/Host/DeviceServices.h"
+#include "Classes/util/DeviceServices.h"
 
 #include <functional>
 #include <string>
@@ -18,6 +18,10 @@ public:
     std::string getSdCardPath();
     // Makes the file at path visible in the device's picture gallery; nothing comes back.
     void refreshDCIM(const std::string& path);
+    // A host with a gallery of its own (the browser hands the photo to the user) installs it
+    // here; it then gets every refreshDCIM. nullptr for none.
+    using GalleryHandler = void (*)(const std::string& path);
+    static void setGalleryHandler(GalleryHandler handler);
 
     // Not offered by this host: they do nothing (saveImage never calls its handler).
     void makeToast(const std::string& message);

@@ -166,9 +166,8 @@ TEST_F(CareTest, TheBoardsNextLeadsWhereItsRewardCanBeUsed)
         care->onCareGameDone(kCareRoleIssueBugs);
         ASSERT_NE(boardOn(care.get()), nullptr);
         EXPECT_EQ(boardOn(care.get())->getRewardName(), c.lastLocked);
-        const size_t mark = LogRing::mark();
         care->didClickItem(GameOverBoard::kNextTag);
-        EXPECT_TRUE(LogRing::containsSince(mark, c.entry));
+        EXPECT_EQ("GameController::" + std::string(GameController::getInstance()->getLastEnteredName()), c.entry);
         advance(GameController::kTransitionSeconds + 0.1f);
         care->removeChild(boardOn(care.get()), true);
     }
@@ -217,6 +216,30 @@ TEST_F(CareTest, EachToolStepEndsOnlyWhenItsLastMarkIsGoneAndTellsOnce)
         advance(3.0f);
         EXPECT_EQ(recorder.told.size(), 1u) << "told exactly once";
         EXPECT_EQ(layer->getParent(), nullptr) << "slid away and removed itself";
+    }
+}
+
+TEST_F(CareTest, AToolGrabbedWhileTheBeeSlidesInWorksOnceTheBeeIsThere)
+{
+    const CareRoleIssueType types[] = {kCareRoleIssueSticks, kCareRoleIssueDust, kCareRoleIssueDirty, kCareRoleIssueBugs};
+    for (CareRoleIssueType type : types) {
+        SCOPED_TRACE(type);
+        recorder.told.clear();
+        CareRoleLayer* layer = CareRoleLayer::createWithIssueType(type);
+        ASSERT_NE(layer, nullptr);
+        layer->setDelegate(&recorder);
+        stage->addChild(layer);
+        advance(0.2f);  // the bee is still far to the right
+        ASSERT_NE(layer->getTool(), nullptr);
+        engine::Touch* finger = began(worldOf(layer->getTool()), 91);
+        advance(0.6f);  // it has arrived; the finger has held the tool all along
+        for (FadeSprite* overlay : layer->getOverlays()) {
+            workOn(layer->getTool(), overlay, 400, finger);
+        }
+        ended(finger);
+        advance(1.0f);
+        EXPECT_EQ(recorder.told, std::vector<CareRoleIssueType>{type});
+        advance(3.0f);
     }
 }
 

@@ -288,7 +288,7 @@ TEST_P(HopGameTest, ARequestedItemIsTheRewardAndTheRequestIsCleared)
 struct ButtonCase {
     int tag;
     const char* reward;       // the item the won game's board shows
-    const char* expectedLog;  // empty: a fresh game of the same kind
+    const char* expectedLog;  // the entry asked for; empty: a fresh game of the same kind
 };
 
 TEST_P(HopGameTest, TheBoardButtonsPlayAgainOrLeadWhereTheRewardCanBeUsed)
@@ -308,15 +308,15 @@ TEST_P(HopGameTest, TheBoardButtonsPlayAgainOrLeadWhereTheRewardCanBeUsed)
         }
         ASSERT_NE(board(game), nullptr);
         ASSERT_EQ(board(game)->getRewardName(), button.reward);
-        const size_t mark = engine::LogRing::mark();
         game->didClickItem(button.tag);
         advance(0.1f);
+        const std::string entered = "GameController::" + std::string(GameController::getInstance()->getLastEnteredName());
         if (button.expectedLog[0] == '\0') {
             EXPECT_NE(current(), game);
             EXPECT_EQ(current()->getClassName(), GetParam().name);
-            EXPECT_FALSE(engine::LogRing::containsSince(mark, "GameController::enterWorkScene"));
+            EXPECT_NE(entered, "GameController::enterWorkScene");
         } else {
-            EXPECT_TRUE(engine::LogRing::containsSince(mark, button.expectedLog)) << button.expectedLog;
+            EXPECT_EQ(entered, button.expectedLog);
         }
         advance(1.3f);
     }

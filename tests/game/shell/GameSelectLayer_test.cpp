@@ -189,31 +189,32 @@ TEST_F(GameSelectLayerTest, OnAWideScreenTheLandscapeGrowsAndStaysCentred)
 
 TEST_F(GameSelectLayerTest, ATapEntersTheBuildingsActivityAndTheActivityReplacesTheMap)
 {
+    using Screen = GameController::Screen;
     struct Case {
         int index;
-        const char* entries;  // what the controller is asked for, either of two names
+        Screen screen;
+        Screen orScreen;  // the boat's other game
     };
     const Case cases[] = {
-        {0, "enterDressScene"}, {1, "enterWorkScene"}, {2, "enterLandGameScene|enterRiverGameScene"},
-        {3, "enterCareScene"},  {4, "enterRescueScene"},
+        {0, Screen::Dress, Screen::Dress}, {1, Screen::Work, Screen::Work}, {2, Screen::LandGame, Screen::RiverGame},
+        {3, Screen::Care, Screen::Care},   {4, Screen::Rescue, Screen::Rescue},
     };
+    GameController* controller = GameController::getInstance();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.entries);
+        SCOPED_TRACE(c.index);
         engine::test::resetDirector();
         GameSelectLayer* map = showMap();
         ASSERT_NE(map, nullptr);
         advance(3.1f);
 
         engine::AudioEngine::getInstance()->unloadEffect(kTapSound);
-        size_t mark = LogRing::mark();
+        const int switches = controller->getSwitchCount();
         tap(worldPositionOf(map->getRooms()[c.index].get()));
         EXPECT_TRUE(engine::AudioEngine::getInstance()->isEffectLoaded(kTapSound));
-        std::string entries = c.entries;
-        std::string first = "GameController::" + entries.substr(0, entries.find('|'));
-        std::string second = "GameController::" + entries.substr(entries.find('|') + 1);
-        size_t asked = LogRing::countSince(mark, first) + (first == second ? 0 : LogRing::countSince(mark, second));
-        EXPECT_EQ(asked, 1u);
-        EXPECT_EQ(LogRing::countSince(mark, "GameController::enter"), 1u) << "and nothing else";
+        EXPECT_EQ(controller->getSwitchCount(), switches + 1) << "one switch and nothing else";
+        ASSERT_NE(controller->getLastEntered(), nullptr);
+        const Screen entered = *controller->getLastEntered();
+        EXPECT_TRUE(entered == c.screen || entered == c.orScreen) << controller->getLastEnteredName();
 
         advance(1.3f);
         EXPECT_NE(mainLayerName(), "GameSelectLayer") << "the activity replaced the map";
@@ -229,11 +230,13 @@ TEST_F(GameSelectLayerTest, TheBoatReachesBothHoppingGamesAboutEvenly)
         engine::test::resetDirector();
         GameSelectLayer* map = showMap();
         ASSERT_NE(map, nullptr);
-        // Counted per visit: the games built on the way log more than the ring keeps for 200.
-        size_t mark = LogRing::mark();
+        const int switches = GameController::getInstance()->getSwitchCount();
         map->_onItemSelected(map->getRooms()[2].get());
-        land += LogRing::countSince(mark, "GameController::enterLandGameScene");
-        river += LogRing::countSince(mark, "GameController::enterRiverGameScene");
+        ASSERT_EQ(GameController::getInstance()->getSwitchCount(), switches + 1);
+        const GameController::Screen* entered = GameController::getInstance()->getLastEntered();
+        ASSERT_NE(entered, nullptr);
+        land += *entered == GameController::Screen::LandGame ? 1 : 0;
+        river += *entered == GameController::Screen::RiverGame ? 1 : 0;
     }
     EXPECT_EQ(land + river, static_cast<size_t>(visits));
     EXPECT_GT(land, visits * 35u / 100);
@@ -249,10 +252,11 @@ TEST_F(GameSelectLayerTest, TapsDuringASceneSwitchAreIgnored)
     // As when a first tap has started the fade to its activity.
     Director::getInstance()->replaceSceneWithFade(engine::Scene::create(), GameController::kTransitionSeconds);
     size_t mark = LogRing::mark();
+    const int switches = GameController::getInstance()->getSwitchCount();
     for (const auto& room : map->getRooms()) {
         map->_onItemSelected(room.get());
     }
-    EXPECT_EQ(LogRing::countSince(mark, "GameController::enter"), 0u);
+    EXPECT_EQ(GameController::getInstance()->getSwitchCount(), switches);
     EXPECT_EQ(LogRing::countSince(mark, "a scene switch is under way"), 5u);
     for (const auto& board : map->getTitles()) {
         EXPECT_EQ(board->getNumberOfRunningActions(), 2u) << "bobbing and the pop's wobble only";

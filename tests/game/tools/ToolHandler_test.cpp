@@ -343,6 +343,41 @@ TEST_F(ToolHandlerTest, ParticlesRestartByKindAndStopWhenTheToolLeavesOrLetsGo)
     }
 }
 
+TEST_F(ToolHandlerTest, AFinishedToolTakesNoTouchAndItsParticlesStop)
+{
+    const struct {
+        ToolKind kind;
+        int marks;
+    } cases[] = {{ToolKind::EyeBlood, 1}, {ToolKind::Paper, 1}, {ToolKind::Nail, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToolHandler::rowOf(c.kind).className);
+        treat(c.kind, c.marks);
+        handler->setParticleEffect("Particle/spray.plist", {10, 20});
+        engine::ParticleSystem* particle = handler->getParticle();
+        ASSERT_NE(particle, nullptr);
+        overlay->updateFade(254);
+        Touch* touch = grabOntoMark();
+        for (int i = 0; i < 64 && patient.done == 0; ++i) {
+            rub(touch, 1);
+            if (c.marks > 1) {
+                moveBy(touch, {200, 0});
+            }
+            advance(0.1f);
+        }
+        ASSERT_EQ(patient.done, 1);
+        EXPECT_FALSE(particle->isActive()) << "no more drops or spray on the way home";
+        ended(touch);
+        advance(0.3f);
+        ASSERT_EQ(tool->getPosition(), kHome);
+        Touch* next = began(kHome + Vec2(10, 10), 7);
+        EXPECT_FALSE(claimed(next)) << "the next step's tool waits here";
+        ended(next);
+        advance(1.0f);
+        stage->removeAllChildren();
+        patient = Patient();
+    }
+}
+
 TEST_F(ToolHandlerTest, WithoutAParticleEffectNoParticlesAreMade)
 {
     treat(ToolKind::Paper);

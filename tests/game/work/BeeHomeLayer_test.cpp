@@ -196,6 +196,38 @@ TEST_F(BeeHomeLayerTest, PaintAndStickersNeverLeaveTheHive)
     EXPECT_EQ(d.colourInside, 0);
 }
 
+TEST_F(BeeHomeLayerTest, SlowFingersPaintAsMuchAsFastOnes)
+{
+    showCategory(BeeHomeLayer::kColorCategory);
+    choose(5);
+    // Two fingers at once, 0.4 points a move (24 points a second at 60 frames), then the same
+    // two strokes in two quick moves each, 60 points lower.
+    const Vec2 starts[] = {Vec2(600, 420), Vec2(600, 390)};
+    constexpr int kMoves = 100;
+    constexpr float kStep = 0.4f;
+    engine::RefPtr<engine::Image> before = canvas();
+    engine::Touch* fingers[2] = {began(starts[0], 1), began(starts[1], 2)};
+    for (int i = 0; i < kMoves; ++i) {
+        for (engine::Touch* finger : fingers) {
+            moveBy(finger, Vec2(kStep, 0));
+        }
+    }
+    for (engine::Touch* finger : fingers) {
+        ended(finger);
+    }
+    engine::RefPtr<engine::Image> slow = canvas();
+    for (int f = 0; f < 2; ++f) {
+        engine::Touch* finger = began(starts[f] - Vec2(0, 60), 3 + f);
+        moveBy(finger, Vec2(kStep * kMoves / 2, 0));
+        moveBy(finger, Vec2(kStep * kMoves / 2, 0));
+        ended(finger);
+    }
+    const int slowPixels = compare(*before, *slow).colourInside;
+    const int fastPixels = compare(*slow, *canvas()).colourInside;
+    EXPECT_GT(fastPixels, 1000);
+    EXPECT_NEAR(slowPixels, fastPixels, fastPixels / 10);
+}
+
 TEST_F(BeeHomeLayerTest, TheHiveAndItsPaintSurviveALostDrawingContext)
 {
     showCategory(BeeHomeLayer::kColorCategory);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <vector>
 
@@ -97,6 +99,28 @@ TEST_F(ScrawlTextureTest, OneStampPerWholePointFromTheStartOn)
         std::vector<Mark> expected;
         for (auto [x, y] : c.stamped) {
             expected.push_back({x, y, 1});
+        }
+        EXPECT_EQ(marks(canvas), expected);
+    }
+}
+
+TEST_F(ScrawlTextureTest, ASlowStrokeOfManySmallMovesStampsEveryWholePointOnce)
+{
+    // A finger's moves, each going on from where the last one said the next stamp is due.
+    const float steps[] = {0.25f, 0.5f, 0.9f, 1.3f, 10.0f};
+    for (float step : steps) {
+        SCOPED_TRACE(step);
+        ScrawlTexture* canvas = countingCanvas();
+        ASSERT_NE(canvas, nullptr);
+        Vec2 next(20.5f, 10.5f);
+        for (float x = 20.5f; x < 30.5f;) {
+            x = std::min(x + step, 30.5f);
+            next = canvas->paint(next, Vec2(x, 10.5f));
+        }
+        EXPECT_NEAR(next.x, 30.5f, 0.001f) << "the next stamp is due at the end";
+        std::vector<Mark> expected;
+        for (int x = 20; x < 30; ++x) {
+            expected.push_back({x, 10, 1});
         }
         EXPECT_EQ(marks(canvas), expected);
     }

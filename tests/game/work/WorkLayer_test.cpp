@@ -145,9 +145,8 @@ TEST_F(WorkLayerTest, NextGoesWhereTheRewardCanBeUsed)
             }
         }
         work->onBeeHomeGameDone(0);
-        size_t mark = engine::LogRing::mark();
         work->didClickItem(GameOverBoard::kNextTag);
-        EXPECT_TRUE(engine::LogRing::containsSince(mark, c.entry));
+        EXPECT_EQ("GameController::" + std::string(GameController::getInstance()->getLastEnteredName()), c.entry);
         advance(GameController::kTransitionSeconds + 0.1f);
     }
     for (const RewardCategory& category : kRewardCategories) {

@@ -1,6 +1,6 @@
-#include "Classes/Host/HostServices.h"
+#include "Classes/util/HostServices.h"
 
-#include "Classes/Host/DeviceServices.h"
+#include "Classes/util/DeviceServices.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 

@@ -1,0 +1,122 @@
+// The browser build's figures (run by hand, scripts/bench-web): the site's size as stored and as
+// served compressed, the time from navigation to the first drawn frame on localhost (first visit
+// and a visit from the offline copy), and the busiest moment of each screen at 1024x768 in headless
+// chromium with SwiftShader: the interval between animation frames and the main thread's time in
+// the game's frame, as median and 99th percentile.
+import { spawn } from 'node:child_process';
+import { createRequire } from 'node:module';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { gzipSync, brotliCompressSync } from 'node:zlib';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const puppeteer = createRequire(join(root, 'tests/web/package.json'))('puppeteer-core');
+const site = join(root, 'build-web/site');
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+function sizes() {
+  let raw = 0;
+  let gzip = 0;
+  let brotli = 0;
+  for (const name of readdirSync(site)) {
+    const bytes = readFileSync(join(site, name));
+    raw += statSync(join(site, name)).size;
+    gzip += gzipSync(bytes, { level: 9 }).length;
+    brotli += brotliCompressSync(bytes).length;
+  }
+  const mb = (n) => (n / 1e6).toFixed(2) + ' MB';
+  console.log(`site: ${mb(raw)} stored, ${mb(gzip)} gzip, ${mb(brotli)} brotli`);
+}
+
+function serve() {
+  return new Promise((done) => {
+    const child = spawn(process.execPath, [join(root, 'hosts/web/serve.mjs'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    child.stdout.on('data', (chunk) => {
+      const found = /http:\/\/localhost:\d+/.exec(String(chunk));
+      if (found) done({ child, origin: found[0] });
+    });
+  });
+}
+
+const road = (x, y) => ({ x, y: 768 - y });
+async function tap(client, point) {
+  await client.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...point, id: 0 }] });
+  await sleep(50);
+  await client.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+const screen = (page) => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._web_probe())));
+async function waitScreen(page, name) {
+  for (let i = 0; i < 200; ++i) {
+    const seen = await screen(page);
+    if (seen.screen === name && !seen.transition) return seen;
+    await sleep(100);
+  }
+  throw new Error('no ' + name);
+}
+
+// Frame intervals and the game's frame times over the next `ms` milliseconds.
+function measure(page, ms) {
+  return page.evaluate((span) => new Promise((done) => {
+    const intervals = [];
+    const work = [];
+    let last = performance.now();
+    const end = last + span;
+    function tick(now) {
+      intervals.push(now - last);
+      work.push(Module._web_last_frame_ms());
+      last = now;
+      if (now < end) requestAnimationFrame(tick); else done({ intervals, work });
+    }
+    requestAnimationFrame(tick);
+  }), ms);
+}
+
+function quantile(values, q) {
+  const sorted = values.slice().sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+}
+
+function report(name, { intervals, work }) {
+  const f = (v) => v.toFixed(1);
+  console.log(`${name.padEnd(28)} frame interval median ${f(quantile(intervals, 0.5))} ms, p99 ${f(quantile(intervals, 0.99))} ms;`
+    + ` game frame median ${f(quantile(work, 0.5))} ms, p99 ${f(quantile(work, 0.99))} ms (${intervals.length} frames)`);
+}
+
+sizes();
+const { child, origin } = await serve();
+const profile = mkdtempSync(join(tmpdir(), 'mellivo-bench-'));
+const browser = await puppeteer.launch({
+  executablePath: process.env.MELLIVO_CHROMIUM || '/usr/bin/chromium', headless: true, userDataDir: profile,
+  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+});
+try {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1024, height: 768, hasTouch: true });
+  const client = await page.createCDPSession();
+  for (const visit of ['first visit', 'second visit (offline copy)']) {
+    await page.goto(origin + '/');
+    await page.waitForFunction(() => window.mellivoState && window.mellivoState.firstFrameMs > 0, { timeout: 30000 });
+    const first = await page.evaluate(() => window.mellivoState.firstFrameMs);
+    const steps = await page.evaluate(() => window.mellivoState.steps);
+    const parts = Object.entries(steps).map(([name, at]) => `${name} ${at.toFixed(0)}`).join(', ');
+    console.log(`first frame, ${visit}: ${first.toFixed(0)} ms after navigation (${parts})`);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await sleep(1500);
+  }
+  await waitScreen(page, 'HomeScene');
+  report('home screen', await measure(page, 2500));
+  await tap(client, road(512, 384));
+  await waitScreen(page, 'GameSelectLayer');
+  report('map, buildings dropping', await measure(page, 3000));
+  await tap(client, road(894, 290));
+  const house = await waitScreen(page, 'RescueLayer');
+  report('rescue house', await measure(page, 2000));
+  await tap(client, { x: house.bees[0][0], y: house.bees[0][1] });
+  report('a bee to treat', await measure(page, 1500));
+} finally {
+  await browser.close();
+  child.kill();
+  rmSync(profile, { recursive: true, force: true });
+}

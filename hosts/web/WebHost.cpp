@@ -1,0 +1,176 @@
+#include "hosts/web/WebHost.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/host/HostEntries.h"
+
+namespace {
+
+// A longer step (a tab that was away) would make the game jump.
+constexpr double kLongestStep = 0.1;
+
+struct Loop {
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+    double last = 0.0;
+    bool resetClock = true;
+    bool background = false;
+    bool contextLost = false;
+    double lastFrameMs = 0.0;
+    int width = 0;
+    int height = 0;
+};
+
+Loop& loop()
+{
+    static Loop instance;
+    return instance;
+}
+
+void canvasSize(int& width, int& height)
+{
+    emscripten_get_canvas_element_size("#game", &width, &height);
+}
+
+EM_JS(void, jsFirstFrame, (), { Module.mellivoPage && Module.mellivoPage.firstFrame(); });
+
+void frame()
+{
+    Loop& l = loop();
+    if (l.background || l.contextLost) {
+        return;
+    }
+    const double now = emscripten_get_now() / 1000.0;
+    const double dt = l.resetClock ? 1.0 / 60.0 : std::min(now - l.last, kLongestStep);
+    l.resetClock = false;
+    l.last = now;
+    static bool first = true;
+    engine::HostEntries::frame(static_cast<float>(dt));
+    l.lastFrameMs = emscripten_get_now() - now * 1000.0;
+    if (first) {
+        first = false;
+        jsFirstFrame();
+    }
+}
+
+using TouchEntry = void (*)(int, const int*, const float*, const float*);
+constexpr TouchEntry kTouchEntries[] = {
+    &engine::HostEntries::touchesBegan,
+    &engine::HostEntries::touchesMoved,
+    &engine::HostEntries::touchesEnded,
+    &engine::HostEntries::touchesCancelled,
+};
+
+} // namespace
+
+extern "C" {
+
+// The main thread's time in the last frame, for the benchmark.
+EMSCRIPTEN_KEEPALIVE double web_last_frame_ms()
+{
+    return loop().lastFrameMs;
+}
+
+// phase: 0 began, 1 moved, 2 ended, 3 cancelled; positions in canvas pixels, y down.
+EMSCRIPTEN_KEEPALIVE void web_touches(int phase, int count, const int* ids, const float* xs, const float* ys)
+{
+    if (phase < 0 || phase > 3 || loop().contextLost) {
+        return;
+    }
+    kTouchEntries[phase](count, ids, xs, ys);
+}
+
+EMSCRIPTEN_KEEPALIVE void web_back()
+{
+    engine::HostEntries::backKey();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_background()
+{
+    if (loop().background) {
+        return;
+    }
+    loop().background = true;
+    engine::HostEntries::enterBackground();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_foreground()
+{
+    if (!loop().background) {
+        return;
+    }
+    loop().background = false;
+    loop().resetClock = true;
+    engine::HostEntries::enterForeground();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_resized()
+{
+    Loop& l = loop();
+    int width = 0;
+    int height = 0;
+    canvasSize(width, height);
+    if (width == l.width && height == l.height) {
+        return;
+    }
+    l.width = width;
+    l.height = height;
+    if (!l.contextLost) {
+        engine::HostEntries::surfaceResized(width, height);
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void web_context_lost()
+{
+    engine::log("WebHost: the WebGL context is lost; drawing stops until it is back");
+    loop().contextLost = true;
+}
+
+// The same context object is usable again, with every GL object gone: the engine's surface-loss
+// path makes them anew.
+EMSCRIPTEN_KEEPALIVE void web_context_restored()
+{
+    Loop& l = loop();
+    engine::log("WebHost: the WebGL context is back; every picture is loaded again");
+    l.contextLost = false;
+    l.resetClock = true;
+    emscripten_webgl_make_context_current(l.context);
+    canvasSize(l.width, l.height);
+    engine::HostEntries::surfaceResized(l.width, l.height);
+    engine::HostEntries::surfaceCreated(l.width, l.height);
+}
+
+} // extern "C"
+
+namespace hosts {
+
+bool WebHost::start()
+{
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 1;
+    attributes.alpha = false;
+    attributes.depth = true;
+    attributes.stencil = true;
+    attributes.antialias = false;
+    attributes.premultipliedAlpha = false;
+    attributes.preserveDrawingBuffer = false;
+    Loop& l = loop();
+    l.context = emscripten_webgl_create_context("#game", &attributes);
+    if (l.context <= 0) {
+        engine::log("WebHost: this browser gives no WebGL context (%d)", static_cast<int>(l.context));
+        return false;
+    }
+    emscripten_webgl_make_context_current(l.context);
+    canvasSize(l.width, l.height);
+    engine::HostEntries::surfaceCreated(l.width, l.height);
+    emscripten_set_main_loop(frame, 0, false);
+    return true;
+}
+
+} // namespace hosts

@@ -1,0 +1,321 @@
+// The browser build in Debian's headless chromium, played through touch events as a child would:
+// the road from the splash to a reward, reload, the background, a photo, two fingers, a lost
+// WebGL context, three screen shapes, a second tab, and offline play once the server is gone.
+// Every console error and every request outside the page's origin fails the run.
+// MELLIVO_SITE (default build-web/site) is served; MELLIVO_WEB_SHOTS names a folder for pictures.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const site = process.env.MELLIVO_SITE || join(root, 'build-web/site');
+const shots = process.env.MELLIVO_WEB_SHOTS || '';
+const chromium = process.env.MELLIVO_CHROMIUM || '/usr/bin/chromium';
+
+let server = null;
+let origin = '';
+let browser = null;
+let profile = '';
+const problems = [];
+
+function serve() {
+  return new Promise((resolveServer, reject) => {
+    const child = spawn(process.execPath, [join(root, 'hosts/web/serve.mjs'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    child.stdout.on('data', (chunk) => {
+      const found = /http:\/\/localhost:\d+\//.exec(String(chunk));
+      if (found) resolveServer({ child, address: found[0] });
+    });
+    child.on('exit', (code) => reject(new Error('the server stopped: ' + code)));
+  });
+}
+
+function stopServer() {
+  if (!server) return Promise.resolve();
+  const child = server;
+  server = null;
+  return new Promise((done) => { child.once('exit', done); child.kill(); });
+}
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// A page that reports its errors and every request it makes.
+async function openPage(viewport = { width: 1024, height: 768, deviceScaleFactor: 1, hasTouch: true }) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push('console error: ' + message.text());
+  });
+  page.on('pageerror', (error) => problems.push('page error: ' + error.message));
+  page.on('request', (request) => {
+    const url = request.url();
+    if (!url.startsWith(origin) && !url.startsWith('data:') && !url.startsWith('blob:')) {
+      problems.push('request outside the origin: ' + url);
+    }
+  });
+  return page;
+}
+
+const probe = (page) => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._web_probe())));
+
+async function waitFor(page, what, check, timeout = 15000) {
+  const start = Date.now();
+  let last = null;
+  while (Date.now() - start < timeout) {
+    last = await page.evaluate(() => ({
+      game: window.Module && Module._web_probe && window.mellivoState.started
+        ? JSON.parse(Module.UTF8ToString(Module._web_probe())) : {},
+      page: window.mellivoState,
+    }));
+    if (check(last.game, last.page)) return last;
+    await sleep(100);
+  }
+  assert.fail(`waited ${timeout} ms for ${what}; last seen ${JSON.stringify(last && last.game)}`);
+}
+
+const onScreen = (name) => (game) => game.screen === name && !game.transition;
+
+// One DevTools session a page: the browser keeps the fingers that are down per session.
+const sessions = new WeakMap();
+async function session(page) {
+  if (!sessions.has(page)) sessions.set(page, await page.createCDPSession());
+  return sessions.get(page);
+}
+
+async function touch(page, type, points) {
+  const client = await session(page);
+  await client.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+}
+
+// A point of the headless roads (1024x768 layout points, y up) as canvas pixels of a 1024x768 page.
+const road = (x, y) => [x, 768 - y];
+
+// Canvas pixels (what the game reports) to the page's CSS pixels.
+async function cssPoint(page, [x, y]) {
+  const ratio = await page.evaluate(() => document.getElementById('game').width / window.innerWidth);
+  return [x / ratio, y / ratio];
+}
+
+async function tap(page, point) {
+  await touch(page, 'touchStart', [point]);
+  await sleep(60);
+  await touch(page, 'touchEnd', []);
+}
+
+async function drag(page, from, to, steps = 40) {
+  await touch(page, 'touchStart', [from]);
+  for (let i = 1; i <= steps; ++i) {
+    const t = i / steps;
+    await touch(page, 'touchMove', [[from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t]]);
+    await sleep(16);
+  }
+  return to;
+}
+
+// How much of a picture the canvas shows: distinct colours and mean brightness of a small copy.
+function picture(page) {
+  return page.evaluate(() => new Promise((done) => requestAnimationFrame(() => {
+    const copy = document.createElement('canvas');
+    copy.width = 64;
+    copy.height = 48;
+    const context = copy.getContext('2d');
+    context.drawImage(document.getElementById('game'), 0, 0, 64, 48);
+    const data = context.getImageData(0, 0, 64, 48).data;
+    const colours = new Set();
+    let light = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      colours.add((data[i] >> 4) * 256 + (data[i + 1] >> 4) * 16 + (data[i + 2] >> 4));
+      light += (data[i] + data[i + 1] + data[i + 2]) / 3;
+    }
+    done({ colours: colours.size, brightness: light / (data.length / 4) });
+  })));
+}
+
+async function shot(page, name) {
+  if (shots) await page.screenshot({ path: join(shots, name) });
+}
+
+before(async () => {
+  server = await serve();
+  origin = server.address.replace(/\/$/, '');
+  server = server.child;
+  profile = mkdtempSync(join(tmpdir(), 'mellivo-web-'));
+  browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    userDataDir: join(profile, 'profile'),
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=user-gesture-required'],
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  await stopServer();
+  rmSync(profile, { recursive: true, force: true });
+});
+
+// Set up by the road and used by the tests after it.
+let game = null;
+
+test('a child plays from the splash to a reward, through touches only', async () => {
+  game = await openPage();
+  await game.goto(origin + '/');
+  const home = await waitFor(game, 'the home screen', onScreen('HomeScene'));
+  assert.equal(home.game.unlocked, 0, 'a new player has no reward yet');
+  assert.ok(home.page.firstFrameMs > 0);
+  await sleep(1500);
+  await shot(game, 'web_home.png');
+  assert.ok((await picture(game)).colours > 30, 'the home screen is drawn');
+
+  await tap(game, await cssPoint(game, road(159, 100)));
+  await waitFor(game, 'the music switched off', (g) => g.soundOn === false);
+  await tap(game, await cssPoint(game, road(512, 384)));
+  await waitFor(game, 'the map', onScreen('GameSelectLayer'));
+  await sleep(3000);
+  await shot(game, 'web_map.png');
+  await tap(game, await cssPoint(game, road(894, 290)));
+  const house = await waitFor(game, 'the rescue house', (g) => onScreen('RescueLayer')(g) && g.bees);
+  await sleep(1000);
+  await tap(game, await cssPoint(game, house.game.bees[0]));
+  const patient = await waitFor(game, 'a bee to treat', (g) => g.grip && g.sores && g.sores.length > 0);
+  await sleep(1500);
+
+  // The tool is held and rubbed over each sore place until it is gone.
+  let seen = patient.game;
+  let at = await cssPoint(game, seen.grip);
+  await touch(game, 'touchStart', [at]);
+  let rubs = 0;
+  while (seen.sores && seen.sores.length > 0 && rubs < 40) {
+    const sore = await cssPoint(game, seen.sores[0]);
+    at = await drag(game, at, [sore[0] + (rubs % 2 ? 12 : -12), sore[1]], 8);
+    if (rubs === 3) await shot(game, 'web_treatment.png');
+    ++rubs;
+    seen = await probe(game).catch(() => seen);
+  }
+  await touch(game, 'touchEnd', []);
+  assert.ok(rubs < 40, 'the sore places went away under the tool');
+  const board = await waitFor(game, 'the reward board', (g) => g.board, 20000);
+  assert.equal(board.game.unlocked, 1, 'the treatment won one reward');
+  await waitFor(game, 'the store copied to IndexedDB', (g, p) => p.storeSyncs >= 2);
+});
+
+test('a reload keeps the reward and the music choice', async () => {
+  const syncs = (await game.evaluate(() => window.mellivoState.storeSyncs));
+  assert.ok(syncs > 0);
+  await game.reload();
+  const home = await waitFor(game, 'the home screen again', onScreen('HomeScene'));
+  assert.equal(home.game.unlocked, 1);
+  assert.equal(home.game.soundOn, false);
+});
+
+test('hidden, the game pauses and its sound stops; shown, both come back', async () => {
+  await tap(game, await cssPoint(game, road(159, 100)));
+  await waitFor(game, 'the music switched on', (g) => g.soundOn === true);
+  await waitFor(game, 'the music playing', () => true);
+  const setHidden = (hidden) => game.evaluate((away) => {
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (away ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  assert.equal(await game.evaluate(() => Module.mellivoAudio.musicPlaying()), true);
+  await setHidden(true);
+  await waitFor(game, 'the pause', (g) => g.paused);
+  assert.equal(await game.evaluate(() => Module.mellivoAudio.musicPlaying()), false);
+  assert.equal(await game.evaluate(() => Module.mellivoAudio.state()), 'suspended');
+  await setHidden(false);
+  await waitFor(game, 'the game again', (g) => !g.paused);
+  assert.equal(await game.evaluate(() => Module.mellivoAudio.musicPlaying()), true);
+  await waitFor(game, 'the sound running again', () => true);
+  assert.notEqual(await game.evaluate(() => Module.mellivoAudio.state()), 'suspended');
+});
+
+test('two fingers at once: the second does not stop the first from pressing play', async () => {
+  const client = await session(game);
+  const play = await cssPoint(game, road(512, 384));
+  const other = await cssPoint(game, road(900, 700));
+  await client.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: other[0], y: other[1], id: 1 }] });
+  await client.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: other[0], y: other[1], id: 1 }, { x: play[0], y: play[1], id: 2 }] });
+  await client.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: other[0] - 30, y: other[1], id: 1 }, { x: play[0], y: play[1], id: 2 }] });
+  await client.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [{ x: other[0] - 30, y: other[1], id: 1 }] });
+  await client.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await waitFor(game, 'the map', onScreen('GameSelectLayer'));
+});
+
+test('the camera button gives a download named by the time, with the message', async () => {
+  const folder = mkdtempSync(join(tmpdir(), 'mellivo-photo-'));
+  const client = await session(game);
+  await client.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  await sleep(3000);
+  await tap(game, await cssPoint(game, road(172, 706)));
+  await waitFor(game, 'the photo message', (g) => g.dialog);
+  let files = [];
+  for (let i = 0; i < 100 && files.length === 0; ++i) {
+    await sleep(100);
+    files = readdirSync(folder).filter((name) => !name.endsWith('.crdownload'));
+  }
+  assert.equal(files.length, 1, 'one photo arrived');
+  assert.match(files[0], /^Mellivo-\d{4}-\d{2}-\d{2}-\d{6}\.jpg$/);
+  const bytes = readFileSync(join(folder, files[0]));
+  assert.ok(bytes.length > 10000 && bytes[0] === 0xff && bytes[1] === 0xd8, 'a JPEG');
+  rmSync(folder, { recursive: true, force: true });
+  await tap(game, await cssPoint(game, road(512, 264)));
+  await waitFor(game, 'the message gone', (g) => !g.dialog);
+});
+
+test('a lost WebGL context comes back with every picture', async () => {
+  await game.evaluate(() => {
+    window.lostContext = document.getElementById('game').getContext('webgl').getExtension('WEBGL_lose_context');
+    window.lostContext.loseContext();
+  });
+  await waitFor(game, 'the loss', (g, p) => p.contextLost);
+  await sleep(300);
+  await game.evaluate(() => window.lostContext.restoreContext());
+  await waitFor(game, 'the context again', (g, p) => !p.contextLost);
+  await sleep(1000);
+  const seen = await picture(game);
+  assert.ok(seen.colours > 30 && seen.brightness > 40, 'the map is drawn again: ' + JSON.stringify(seen));
+  await tap(game, await cssPoint(game, road(894, 290)));
+  await waitFor(game, 'the rescue house after the loss', onScreen('RescueLayer'));
+});
+
+test('a phone: landscape fills the screen at its pixel ratio, portrait shows the turn picture', async () => {
+  const phone = await openPage({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  // The first tab holds the store; this one waits for it, and starts once that tab is closed.
+  await phone.goto(origin + '/');
+  await waitFor(phone, 'the wait for the other tab', (g, p) => p && p.waitingForStore);
+  await game.close();
+  game = null;
+  // Upright, the phone shows the turn picture and the game waits to be turned.
+  await waitFor(phone, 'the wait for landscape', (g, p) => p.waitingForLandscape);
+  assert.equal(await phone.evaluate(() => document.getElementById('turn').hidden), false, 'portrait: turn me');
+  await shot(phone, 'web_phone_turn.png');
+  await phone.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  const home = await waitFor(phone, 'the home screen on the phone', onScreen('HomeScene'));
+  assert.equal(home.game.unlocked, 1, 'the second tab reads what the first stored');
+  assert.equal(await phone.evaluate(() => document.getElementById('turn').hidden), true);
+  const size = await phone.evaluate(() => [document.getElementById('game').width, document.getElementById('game').height]);
+  assert.deepEqual(size, [2532, 1170]);
+  await sleep(2500);
+  const seen = await picture(phone);
+  assert.ok(seen.colours > 30, 'the home screen is drawn at the new shape');
+  await shot(phone, 'web_phone_home.png');
+  game = phone;
+});
+
+test('offline: with the server gone, a reload still plays', async () => {
+  await game.evaluate(() => navigator.serviceWorker.ready);
+  await waitFor(game, 'the worker in charge', () => true);
+  await game.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 })
+    .catch(async () => { await game.reload(); await game.waitForFunction(() => navigator.serviceWorker.controller !== null); });
+  await stopServer();
+  await game.reload();
+  const home = await waitFor(game, 'the home screen offline', onScreen('HomeScene'));
+  assert.equal(home.game.unlocked, 1);
+});
+
+test('no console error and no request outside the origin', () => {
+  assert.deepEqual(problems, []);
+});

@@ -205,12 +205,6 @@ void DressLayer::_jumpToFunScene(const std::string& key)
     }
 }
 
-void DressLayer::onButtonClicked(engine::Node* node)
-{
-    if (node != nullptr && node->getTag() == ButtonsLayer::kCameraTag) {
-        engine::log("share......");
-    }
-}
 
 void DressLayer::onEnterTransitionDidFinish()
 {

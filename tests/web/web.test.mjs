@@ -265,6 +265,19 @@ test('the camera button gives a download named by the time, with the message', a
   await waitFor(game, 'the message gone', (g) => !g.dialog);
 });
 
+test('Escape and the browser\'s back gesture are the back key, and the page stays', async () => {
+  const address = game.url();
+  await game.keyboard.press('Escape');
+  await waitFor(game, 'the start-over question', (g) => g.dialog && onScreen('GameSelectLayer')(g));
+  await tap(game, await cssPoint(game, road(622, 264)));
+  await waitFor(game, 'the question answered no', (g) => !g.dialog && onScreen('GameSelectLayer')(g));
+  await game.goBack();
+  await waitFor(game, 'the question from the back gesture', (g) => g.dialog && onScreen('GameSelectLayer')(g));
+  assert.equal(game.url(), address, 'the back gesture stays in the game');
+  await tap(game, await cssPoint(game, road(622, 264)));
+  await waitFor(game, 'the question answered no again', (g) => !g.dialog && onScreen('GameSelectLayer')(g));
+});
+
 test('a lost WebGL context comes back with every picture', async () => {
   await game.evaluate(() => {
     window.lostContext = document.getElementById('game').getContext('webgl').getExtension('WEBGL_lose_context');

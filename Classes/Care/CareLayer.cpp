@@ -85,10 +85,3 @@ void CareLayer::didClickItem(int tag)
     }
     GameController::getInstance()->enterPlaceOfReward(m_sRewardName);
 }
-
-void CareLayer::onButtonClicked(engine::Node* node)
-{
-    if (node != nullptr && node->getTag() == ButtonsLayer::kCameraTag) {
-        engine::log("share......");
-    }
-}

@@ -4,7 +4,7 @@
 
 #include "Classes/Care/CareRoleLayerDelegate.h"
 #include "Classes/Reward/GameOverBoardDelegate.h"
-#include "Classes/Scene/ButtonsDelegate.h"
+#include "Classes/Scene/CameraShareDelegate.h"
 #include "Classes/Scene/GameLayerBase.h"
 
 #include <string>
@@ -17,7 +17,7 @@ class Scene;
 }
 
 class CareLayer : public GameLayerBase,
-                  public ButtonsDelegate,
+                  public CameraShareDelegate,
                   public CareRoleLayerDelegate,
                   public GameOverBoardDelegate {
 public:
@@ -32,7 +32,6 @@ public:
 
     void onCareGameDone(CareRoleIssueType type) override;
     void didClickItem(int tag) override;
-    void onButtonClicked(engine::Node* node) override;
     // The care centre takes no touches of its own.
     bool touchBegan(engine::Touch* touch) override { return false; }
 

@@ -7,8 +7,10 @@
 #include "Classes/Component/RectMenu.h"
 #include "Classes/Component/STActionManager.h"
 #include "Classes/Component/TargetRectMoveItem.h"
+#include "Classes/Scene/ButtonsLayer.h"
 #include "Classes/util/DRScrollView.h"
 #include "Classes/util/NodeHelper.h"
+#include "Classes/util/RandomUtil.h"
 #include "Classes/util/STVisibleRect.h"
 #include "Classes/util/SoundUtil.h"
 #include "engine/actions/CompositeActions.h"
@@ -67,18 +69,14 @@ const CareToolIssueRow* toolIssueRow(CareRoleIssueType type)
     return nullptr;
 }
 
-float randomUnit()
-{
-    return static_cast<float>(lrand48()) / 2147483648.0f;
-}
-
 // A germ wriggles on the spot: there and back by a small random step, for ever.
 void crawl(engine::Node* germ)
 {
     const float dx = static_cast<float>(lrand48() % 11 - 5);
     const float dy = static_cast<float>(lrand48() % 11 - 5);
-    const float there = 0.2f + 0.5f * randomUnit();
-    const float back = 0.2f + 0.5f * randomUnit();
+    // Worked in double: a draw near 1 made float first would round up to 1.
+    const auto there = static_cast<float>(0.2 + 0.5 * RandomUtil::unit());
+    const auto back = static_cast<float>(0.2 + 0.5 * RandomUtil::unit());
     germ->runAction(engine::RepeatForever::create(engine::Sequence::create({
         engine::MoveBy::create(there, engine::Vec2(dx, dy)),
         engine::MoveBy::create(back, engine::Vec2(-dx, -dy)),
@@ -242,6 +240,7 @@ void CareRoleLayer::_initCareRoleIssue_Hurt()
     m_pBandageStrip->setTouchEnabled(true);
     m_pBandageStrip->setTouchPriority(99);
     panel->addChild(m_pBandageStrip);
+    ButtonsLayer::keepBelowBar(m_pBandageStrip);
 
     std::vector<engine::MenuItem*> bandages;
     for (int i = 1; i <= kBandageCount; ++i) {

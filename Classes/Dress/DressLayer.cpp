@@ -120,6 +120,7 @@ void DressLayer::_initItemStrip()
     m_pItemScroll->setTouchEnabled(true);
     m_pItemScroll->setTouchPriority(99);
     m_pItemPanel->addChild(m_pItemScroll);
+    ButtonsLayer::keepBelowBar(m_pItemScroll);
 }
 
 void DressLayer::_loadDressItemData(DressModelPart part)
@@ -204,12 +205,6 @@ void DressLayer::_jumpToFunScene(const std::string& key)
     }
 }
 
-void DressLayer::onButtonClicked(engine::Node* node)
-{
-    if (node != nullptr && node->getTag() == ButtonsLayer::kCameraTag) {
-        engine::log("share......");
-    }
-}
 
 void DressLayer::onEnterTransitionDidFinish()
 {

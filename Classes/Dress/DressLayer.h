@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Classes/Dress/DressModel.h"
-#include "Classes/Scene/ButtonsDelegate.h"
+#include "Classes/Scene/CameraShareDelegate.h"
 #include "Classes/Scene/GameLayerBase.h"
 
 class ButtonsLayer;
@@ -19,7 +19,7 @@ class Scene;
 class Sprite;
 }
 
-class DressLayer : public GameLayerBase, public ButtonsDelegate {
+class DressLayer : public GameLayerBase, public CameraShareDelegate {
 public:
     static constexpr int kButtonsZOrder = 4;
     static constexpr int kFigureZOrder = 1;
@@ -36,7 +36,6 @@ public:
     void _onDressItemDidSelect(engine::Ref* sender);
     // Stores the piece as the one the hopping game must award and leaves for one of the two.
     void _jumpToFunScene(const std::string& key);
-    void onButtonClicked(engine::Node* node) override;
     bool touchBegan(engine::Touch* touch) override { return false; }
 
     void onEnterTransitionDidFinish() override;

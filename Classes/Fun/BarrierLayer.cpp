@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Classes/Component/STActionManager.h"
+#include "Classes/util/RandomUtil.h"
 #include "Classes/util/STVisibleRect.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
@@ -24,11 +25,6 @@ constexpr int kFirstLandingIndex = 1;
 constexpr int kSecondLandingIndex = 4;
 constexpr float kFirstLandingDelay = 0.95f;
 constexpr float kSecondLandingDelay = 1.95f;
-
-int randomBelow(int n)
-{
-    return n > 0 ? static_cast<int>(lrand48() % n) : 0;
-}
 
 } // namespace
 
@@ -76,8 +72,8 @@ void BarrierLayer::_initBarrier()
     const float width = STVisibleRect::getDesignSize().width;
     const float offsetX = 0.75f * STVisibleRect::getDesignOffset().x;
     BarrierName name;
-    name.wrongImage = m_vWrongImages[static_cast<size_t>(randomBelow(static_cast<int>(m_vWrongImages.size())))];
-    name.targetImage = m_vTargetImages[static_cast<size_t>(randomBelow(static_cast<int>(m_vTargetImages.size())))];
+    name.wrongImage = m_vWrongImages[static_cast<size_t>(RandomUtil::below(static_cast<int>(m_vWrongImages.size())))];
+    name.targetImage = m_vTargetImages[static_cast<size_t>(RandomUtil::below(static_cast<int>(m_vTargetImages.size())))];
 
     for (int c = 0; c < kColumns; ++c) {
         for (int r = 0; r < kRows; ++r) {
@@ -94,7 +90,9 @@ void BarrierLayer::_initBarrier()
             barrier->setInitRow(r);
             barrier->addTargetWithActionForControlEvents(this, &BarrierLayer::_onTargetDidSelected,
                                                          engine::ControlEvent::TouchUpInside);
-            m_pGridNode->addChild(barrier);
+            // Nearer rows (lower on the screen) drawn over farther ones: each stone's top,
+            // where the bee lands, stays in sight.
+            m_pGridNode->addChild(barrier, kRows - r);
             // One report per wrapping column is enough.
             if (r == 0) {
                 barrier->setDelegate(this);
@@ -145,10 +143,10 @@ void BarrierLayer::_resetCol(int col)
     if (col < 0 || col >= kColumns) {
         return;
     }
-    const int target = randomBelow(kRows);
+    const int target = RandomUtil::below(kRows);
     engine::log("_resetCol lRandomTargetIndex = %d, pCol = %d", target, col);
     for (int row = 0; row < kRows; ++row) {
-        const BarrierType type = row == target ? kBarrierTypeTarget : static_cast<BarrierType>(randomBelow(3));
+        const BarrierType type = row == target ? kBarrierTypeTarget : static_cast<BarrierType>(RandomUtil::below(3));
         getBarrier(col, row)->setType(type);
     }
 }

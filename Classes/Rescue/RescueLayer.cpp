@@ -176,12 +176,6 @@ void RescueLayer::didClickItem(int tag)
     GameController::getInstance()->enterPlaceOfReward(m_sRewardName);
 }
 
-void RescueLayer::onButtonClicked(engine::Node* node)
-{
-    if (node != nullptr && node->getTag() == ButtonsLayer::kCameraTag) {
-        engine::log("share......");
-    }
-}
 
 void RescueLayer::onEnterTransitionDidFinish()
 {

@@ -6,7 +6,7 @@
 #include "Classes/Component/TouchItem.h"
 #include "Classes/Reward/GameOverBoardDelegate.h"
 #include "Classes/Rescue/RescueRoleLayer.h"
-#include "Classes/Scene/ButtonsDelegate.h"
+#include "Classes/Scene/CameraShareDelegate.h"
 #include "Classes/Scene/GameLayerBase.h"
 
 #include <string>
@@ -17,7 +17,7 @@ class Scene;
 class ButtonsLayer;
 
 class RescueLayer : public GameLayerBase,
-                    public ButtonsDelegate,
+                    public CameraShareDelegate,
                     public RescueRoleLayerDelegate,
                     public TouchItemdelegate,
                     public GameOverBoardDelegate {
@@ -37,7 +37,6 @@ public:
     void onItemDidInTouch(TouchItem* item) override;
     void onRescueGameDone() override;
     void didClickItem(int tag) override;
-    void onButtonClicked(engine::Node* node) override;
 
     void onEnterTransitionDidFinish() override;
     void onExit() override;

@@ -195,12 +195,6 @@ void GameSelectLayer::_sendBoardsAway(int chosenTag)
     }
 }
 
-void GameSelectLayer::onButtonClicked(engine::Node* node)
-{
-    if (node != nullptr && node->getTag() == ButtonsLayer::kCameraTag) {
-        engine::log("share......");
-    }
-}
 
 void GameSelectLayer::onExit()
 {

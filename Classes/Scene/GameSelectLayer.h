@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Classes/Scene/ButtonsDelegate.h"
+#include "Classes/Scene/CameraShareDelegate.h"
 #include "Classes/Scene/GameLayerBase.h"
 #include "engine/base/RefPtr.h"
 
@@ -17,7 +17,7 @@ class Sprite;
 
 class ButtonsLayer;
 
-class GameSelectLayer : public GameLayerBase, public ButtonsDelegate {
+class GameSelectLayer : public GameLayerBase, public CameraShareDelegate {
 public:
     static constexpr int kPlaceCount = 5;
     // Building i has tag i, its name board i + kTitleTagBase.
@@ -34,7 +34,6 @@ public:
     void onEnterTransitionDidFinish() override;
     void onExit() override;
     // The bar looks after home and camera itself; the map only notes the camera.
-    void onButtonClicked(engine::Node* node) override;
 
     void _onItemSelected(engine::Ref* sender);
 

@@ -10,13 +10,16 @@
 //   event_come_to_foreground  the surface entry, surface recreated    render textures, the beehive board
 #pragma once
 
+#include "engine/core/PlatformEvents.h"
+
 namespace NotificationNames {
 
 inline constexpr const char* kNotifyPause = "Notify_Pause";
 inline constexpr const char* kNotifyResume = "Notify_Resume";
 inline constexpr const char* kPauseGame = "PauseGame";
 inline constexpr const char* kResumeGame = "ResumeGame";
-inline constexpr const char* kComeToBackground = "event_come_to_background";
-inline constexpr const char* kComeToForeground = "event_come_to_foreground";
+// The engine posts these two; the names are its own.
+inline constexpr const char* kComeToBackground = engine::kEventComeToBackground;
+inline constexpr const char* kComeToForeground = engine::kEventComeToForeground;
 
 } // namespace NotificationNames

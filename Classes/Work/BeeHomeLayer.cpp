@@ -1,5 +1,7 @@
 #include "Classes/Work/BeeHomeLayer.h"
 
+#include "Classes/Scene/ButtonsLayer.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "Classes/Scene/GameController.h"
 #include "Classes/util/DRScrollView.h"
 #include "Classes/util/NodeHelper.h"
+#include "Classes/util/RandomUtil.h"
 #include "Classes/util/STVisibleRect.h"
 #include "Classes/util/SoundUtil.h"
 #include "engine/actions/CompositeActions.h"
@@ -108,12 +111,6 @@ const CategoryRow* categoryRow(int category)
         }
     }
     return nullptr;
-}
-
-// An integer in [low, high] from the shared generator.
-int randomBetween(int low, int high)
-{
-    return low + static_cast<int>(lrand48() % (high - low + 1));
 }
 
 void play(const char* file)
@@ -251,6 +248,7 @@ void BeeHomeLayer::_initScrollView()
     m_pItemScroll->setTouchEnabled(true);
     m_pItemScroll->setTouchPriority(kCategoryTouchPriority);
     m_pItemStrip->addChild(m_pItemScroll, kZScroll);
+    ButtonsLayer::keepBelowBar(m_pItemScroll);
     _loadItemData(kDecorationCategory);
 }
 
@@ -387,7 +385,7 @@ void BeeHomeLayer::_jumpToFunScene(const std::string& key)
 {
     GameController* controller = GameController::getInstance();
     controller->requestKey = key;
-    if (randomBetween(0, 1) == 1) {
+    if (RandomUtil::between(0, 1) == 1) {
         controller->enterLandGameScene();
     } else {
         controller->enterRiverGameScene();
@@ -429,8 +427,8 @@ void BeeHomeLayer::_createMovableItem(int number)
     sticker->addItemTouchDelegate(this);
     sticker->setTouchPriority(kDecorationTouchPriority);
     sticker->setTouchable(true);
-    STVisibleRect::setPosition(sticker, 600.0f + static_cast<float>(randomBetween(-50, 50)),
-                               400.0f + static_cast<float>(randomBetween(-50, 50)));
+    STVisibleRect::setPosition(sticker, 600.0f + static_cast<float>(RandomUtil::between(-50, 50)),
+                               400.0f + static_cast<float>(RandomUtil::between(-50, 50)));
     addChild(sticker, kZDecoration);
     sticker->runAction(engine::RotateBy::create(0.35f, 360.0f));
 }
@@ -541,17 +539,17 @@ void BeeHomeLayer::_flowerAnimation(TargetFlowersType target)
     const Vec2 hive = m_pDrawBoard->getPosition();
     for (int n = 1; n <= kFlyingFlowers; ++n) {
         const int kind = (n <= kFlyingFlowers / 2 ? row->first : row->second) - kFlowerColorMeigui;
-        const int picture = randomBetween(0, 3);
+        const int picture = RandomUtil::between(0, 3);
         engine::log("%d, %d", kind, picture);
         engine::Sprite* flower =
             engine::Sprite::createOrPlaceholder(kFlowerPictures[static_cast<size_t>(kind)][static_cast<size_t>(picture)]);
         flower->setOpacity(0);
-        const float a = static_cast<float>(randomBetween(-1200, 1200));
-        const float b = static_cast<float>(randomBetween(-1200, 1200));
+        const float a = static_cast<float>(RandomUtil::between(-1200, 1200));
+        const float b = static_cast<float>(RandomUtil::between(-1200, 1200));
         flower->setPosition(hive + Vec2(a, b));
         addChild(flower, kZFlyingFlower);
-        const float c = static_cast<float>(randomBetween(-80, 80));
-        const float d = static_cast<float>(randomBetween(-80, 80));
+        const float c = static_cast<float>(RandomUtil::between(-80, 80));
+        const float d = static_cast<float>(RandomUtil::between(-80, 80));
         const float step = 0.2f * static_cast<float>(n);
         flower->runAction(engine::Sequence::create({
             engine::Spawn::create({

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Classes/Component/STActionManager.h"
+#include "Classes/util/RandomUtil.h"
 #include "Classes/util/STVisibleRect.h"
 #include "Classes/util/SoundUtil.h"
 #include "engine/actions/CompositeActions.h"
@@ -74,11 +75,6 @@ const TargetRow* targetRow(TargetFlowersType target)
     return nullptr;
 }
 
-int randomBelow(int n)
-{
-    return n > 0 ? static_cast<int>(lrand48() % n) : 0;
-}
-
 void play(const char* file)
 {
     SoundUtil::getInstance()->playSound(file);
@@ -142,8 +138,8 @@ void PickFlowerLayer::_initShield()
     for (int set = 0; set < 3; ++set) {
         for (int k = 1; k <= 4; ++k) {
             engine::Sprite* cover = engine::Sprite::createOrPlaceholder("Work/zhedang_" + std::to_string(k) + ".png");
-            const int x = kMeadowLeft + randomBelow(kMeadowWidth);
-            const int y = kCoverBottom + randomBelow(kCoverHeight);
+            const int x = kMeadowLeft + RandomUtil::below(kMeadowWidth);
+            const int y = kCoverBottom + RandomUtil::below(kCoverHeight);
             cover->setPosition(_fromBackground(static_cast<float>(x), static_cast<float>(y)));
             cover->setOpacity(0);
             addChild(cover, kZCover);
@@ -174,8 +170,8 @@ void PickFlowerLayer::_initFlower()
             flower->setTouchPriority(kFlowerTouchPriority);
             flower->setScale(0.0f);
             flower->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(row.kind)));
-            const int x = kMeadowLeft + randomBelow(kMeadowWidth);
-            const int y = bottom + randomBelow(span);
+            const int x = kMeadowLeft + RandomUtil::below(kMeadowWidth);
+            const int y = bottom + RandomUtil::below(span);
             flower->setPosition(_fromBackground(static_cast<float>(x), static_cast<float>(y)));
             addChild(flower, kZFlower);
             flower->runAction(engine::Sequence::create({
@@ -189,7 +185,7 @@ void PickFlowerLayer::_initFlower()
 
 void PickFlowerLayer::_initTargetFlower()
 {
-    m_eTarget = static_cast<TargetFlowersType>(randomBelow(static_cast<int>(kTargets.size())));
+    m_eTarget = static_cast<TargetFlowersType>(RandomUtil::below(static_cast<int>(kTargets.size())));
     const std::string picture = "Work/tishi_" + std::to_string(static_cast<int>(m_eTarget) + 1) + ".png";
     m_pCloud = engine::Sprite::createOrPlaceholder(picture);
     STVisibleRect::setPosition(m_pCloud, 1250.0f, 667.0f);

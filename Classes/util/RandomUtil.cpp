@@ -14,3 +14,8 @@ int RandomUtil::below(int n)
     }
     return static_cast<int>(lrand48() % n);
 }
+
+int RandomUtil::between(int low, int high)
+{
+    return high < low ? low : low + below(high - low + 1);
+}

@@ -232,6 +232,18 @@ test('hidden, the game pauses and its sound stops; shown, both come back', async
   assert.notEqual(await game.evaluate(() => Module.mellivoAudio.state()), 'suspended');
 });
 
+test('a tab closed right after a change keeps it', async () => {
+  await tap(game, await cssPoint(game, road(159, 100)));
+  await waitFor(game, 'the music switched off', (g) => g.soundOn === false);
+  await game.close();
+  game = await openPage();
+  await game.goto(origin + '/');
+  const home = await waitFor(game, 'the home screen in a new tab', onScreen('HomeScene'));
+  assert.equal(home.game.soundOn, false);
+  assert.equal(home.game.unlocked, 1);
+  await sleep(1000);
+});
+
 test('two fingers at once: the second does not stop the first from pressing play', async () => {
   const client = await session(game);
   const play = await cssPoint(game, road(512, 384));

@@ -320,6 +320,13 @@ UserDefault::OpenResult UserDefault::tryOpen(std::string& reason)
         close();
         return OpenResult::Failed;
     }
+    // A schema found damaged stays so: every later statement would read it again (the costly part
+    // of opening a damaged file) only to fail the same way.
+    if (isDamageCode(rc)) {
+        reason = std::string("schema: ") + sqlite3_errmsg(m_db);
+        close();
+        return OpenResult::Damaged;
+    }
 
     // Write-ahead log with a sync on every commit: a commit is atomic and survives power loss.
     const std::string journal = pragmaText(m_db, "PRAGMA journal_mode=WAL", rc);

@@ -19,11 +19,11 @@ struct IdleHintStep {
     engine::RefPtr<engine::SpriteFrame> carried;
     float carriedScale = 1.0f;
 
-    static IdleHintStep tap(const engine::Vec2& at) { return {Kind::Tap, at, at, {}}; }
-    static IdleHintStep drag(const engine::Vec2& from, const engine::Vec2& to) { return {Kind::Drag, from, to, {}}; }
+    static IdleHintStep tap(const engine::Vec2& at) { return {Kind::Tap, at, at, {}, nullptr, 1.0f}; }
+    static IdleHintStep drag(const engine::Vec2& from, const engine::Vec2& to) { return {Kind::Drag, from, to, {}, nullptr, 1.0f}; }
     static IdleHintStep dragAndRub(const engine::Vec2& from, const engine::Vec2& to)
     {
-        return {Kind::DragAndRub, from, to, {}};
+        return {Kind::DragAndRub, from, to, {}, nullptr, 1.0f};
     }
     IdleHintStep carrying(engine::SpriteFrame* frame, float scale) const
     {
@@ -35,7 +35,8 @@ struct IdleHintStep {
     // The finger rests on the column's top edge, pointing down at the whole of it.
     static IdleHintStep column(const engine::Rect& area)
     {
-        return {Kind::Column, engine::Vec2(area.getMidX(), area.getMaxY()), engine::Vec2(area.getMidX(), area.getMaxY()), area};
+        const engine::Vec2 top(area.getMidX(), area.getMaxY());
+        return {Kind::Column, top, top, area, nullptr, 1.0f};
     }
 };
 

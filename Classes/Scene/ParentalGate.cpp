@@ -66,7 +66,7 @@ ParentalGate* ParentalGate::showing()
 
 bool ParentalGate::init(std::function<void()> proceed)
 {
-    if (!ExtensionLayer::init(engine::Color4B(0, 0, 0, 190))) {
+    if (!ExtensionLayer::init(engine::Color4B{0, 0, 0, 190})) {
         return false;
     }
     setTouchPriority(kTouchPriority);

@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include "Classes/Host/HostServices.h"
+#include "Classes/util/HostServices.h"
 
 namespace {
 

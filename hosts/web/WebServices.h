@@ -2,7 +2,7 @@
 // the page has handed them to the user (share sheet or download), which is the gallery here.
 #pragma once
 
-#include "Classes/Host/DeviceServices.h"
+#include "Classes/util/DeviceServices.h"
 
 #include <string>
 

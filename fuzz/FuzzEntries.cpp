@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -37,18 +38,43 @@ void clearDirectory(const fs::path& dir)
     }
 }
 
+// A memory file system when there is one: the store syncs every commit, which on a disk holds
+// the fuzzer to a few dozen inputs a second.
+fs::path scratchRoot()
+{
+    std::error_code ec;
+    if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) {
+        return "/dev/shm";
+    }
+    return fs::temp_directory_path();
+}
+
+void removeScratch()
+{
+    std::error_code ec;
+    fs::remove_all(FuzzEntries::scratchDirectory(), ec);
+}
+
 } // namespace
 
 const std::string& FuzzEntries::scratchDirectory()
 {
-    static const std::string dir = [] {
-        fs::path path = fs::temp_directory_path() / ("mellivo-fuzz-" + std::to_string(getpid()));
+    // Never destroyed: the exit handler that removes the folder needs its name.
+    static const std::string* dir = [] {
+        fs::path path = scratchRoot() / ("mellivo-fuzz-" + std::to_string(getpid()));
         std::error_code ec;
         fs::create_directories(path / "store", ec);
         engine::LogRing::setEcho(false);
-        return path.string();
+        // Until the log's ring is full of lines too long to be kept inside their string, every
+        // line logged is an allocation without its free, and the fuzzer answers each such input
+        // with a scan of the whole heap for leaks.
+        for (size_t i = 0; i < engine::LogRing::kCapacity; ++i) {
+            engine::log("fuzz: the log's ring is filled before the first input");
+        }
+        std::atexit(&removeScratch);
+        return new std::string(path.string());
     }();
-    return dir;
+    return *dir;
 }
 
 bool FuzzEntries::particlePlist(const uint8_t* data, size_t size)

@@ -7,6 +7,7 @@
 #include "Classes/Component/RectMenu.h"
 #include "Classes/Component/STActionManager.h"
 #include "Classes/Component/TargetRectMoveItem.h"
+#include "Classes/Scene/ButtonsLayer.h"
 #include "Classes/util/DRScrollView.h"
 #include "Classes/util/NodeHelper.h"
 #include "Classes/util/RandomUtil.h"
@@ -239,6 +240,7 @@ void CareRoleLayer::_initCareRoleIssue_Hurt()
     m_pBandageStrip->setTouchEnabled(true);
     m_pBandageStrip->setTouchPriority(99);
     panel->addChild(m_pBandageStrip);
+    ButtonsLayer::keepBelowBar(m_pBandageStrip);
 
     std::vector<engine::MenuItem*> bandages;
     for (int i = 1; i <= kBandageCount; ++i) {

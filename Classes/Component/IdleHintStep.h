@@ -19,11 +19,19 @@ struct IdleHintStep {
     engine::RefPtr<engine::SpriteFrame> carried;
     float carriedScale = 1.0f;
 
-    static IdleHintStep tap(const engine::Vec2& at) { return {Kind::Tap, at, at, {}, nullptr, 1.0f}; }
-    static IdleHintStep drag(const engine::Vec2& from, const engine::Vec2& to) { return {Kind::Drag, from, to, {}, nullptr, 1.0f}; }
+    static IdleHintStep tap(const engine::Vec2& at) { return make(Kind::Tap, at, at); }
+    static IdleHintStep drag(const engine::Vec2& from, const engine::Vec2& to) { return make(Kind::Drag, from, to); }
     static IdleHintStep dragAndRub(const engine::Vec2& from, const engine::Vec2& to)
     {
-        return {Kind::DragAndRub, from, to, {}, nullptr, 1.0f};
+        return make(Kind::DragAndRub, from, to);
+    }
+    // The finger rests on the column's top edge, pointing down at the whole of it.
+    static IdleHintStep column(const engine::Rect& area)
+    {
+        const engine::Vec2 top(area.getMidX(), area.getMaxY());
+        IdleHintStep step = make(Kind::Column, top, top);
+        step.area = area;
+        return step;
     }
     IdleHintStep carrying(engine::SpriteFrame* frame, float scale) const
     {
@@ -32,11 +40,15 @@ struct IdleHintStep {
         step.carriedScale = scale;
         return step;
     }
-    // The finger rests on the column's top edge, pointing down at the whole of it.
-    static IdleHintStep column(const engine::Rect& area)
+
+private:
+    static IdleHintStep make(Kind kind, const engine::Vec2& from, const engine::Vec2& to)
     {
-        const engine::Vec2 top(area.getMidX(), area.getMaxY());
-        return {Kind::Column, top, top, area, nullptr, 1.0f};
+        IdleHintStep step;
+        step.kind = kind;
+        step.from = from;
+        step.to = to;
+        return step;
     }
 };
 

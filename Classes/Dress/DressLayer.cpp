@@ -120,6 +120,7 @@ void DressLayer::_initItemStrip()
     m_pItemScroll->setTouchEnabled(true);
     m_pItemScroll->setTouchPriority(99);
     m_pItemPanel->addChild(m_pItemScroll);
+    ButtonsLayer::keepBelowBar(m_pItemScroll);
 }
 
 void DressLayer::_loadDressItemData(DressModelPart part)

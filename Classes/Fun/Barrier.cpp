@@ -4,10 +4,29 @@
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
+#include "engine/input/Touch.h"
+#include "engine/render/Image.h"
+
+#include <algorithm>
+#include <map>
 
 namespace {
 
 constexpr float kPressZoom = 0.1f;
+// Alpha from which a pixel of a stone's picture counts as the stone.
+constexpr uint8_t kSolidAlpha = 64;
+
+// The pixels of each stone picture, read once: only a few pictures, a few hundred pixels wide.
+const engine::Image* shapeOf(const std::string& picture)
+{
+    static std::map<std::string, engine::RefPtr<engine::Image>> shapes;
+    auto found = shapes.find(picture);
+    if (found == shapes.end()) {
+        found = shapes.emplace(picture, engine::RefPtr<engine::Image>(engine::Image::createWithPngFile(picture))).first;
+    }
+    return found->second.get();
+}
 
 } // namespace
 
@@ -127,4 +146,46 @@ void Barrier::abandonPress()
     }
     stopActionByTag(kZoomActionTag);
     engine::Node::setScale(m_fBaseScale);
+}
+
+bool Barrier::showsAt(const engine::Vec2& world) const
+{
+    if (m_eType == kBarrierTypeEmpty || !isVisible()) {
+        return false;
+    }
+    const engine::Size size = getContentSize();
+    const engine::Vec2 local = convertToNodeSpace(world);
+    const engine::Image* shape = shapeOf(m_eType == kBarrierTypeTarget ? m_name.targetImage : m_name.wrongImage);
+    if (shape == nullptr || size.width <= 0.0f || size.height <= 0.0f) {
+        // Without its pixels the whole box is the stone.
+        return engine::Rect(engine::Vec2::zero(), size).containsPoint(local);
+    }
+    const int x = static_cast<int>(local.x / size.width * static_cast<float>(shape->getWidth()));
+    const int y = static_cast<int>((1.0f - local.y / size.height) * static_cast<float>(shape->getHeight()));
+    return shape->getPixel(x, y).a >= kSolidAlpha;
+}
+
+bool Barrier::touchBegan(engine::Touch* touch)
+{
+    if (touch == nullptr || !showsAt(touch->getLocation())) {
+        return false;
+    }
+    // A stone drawn over this one where the finger is: the child touches that one.
+    const engine::Node* parent = getParent();
+    if (parent != nullptr) {
+        const auto& siblings = parent->getChildren();
+        const auto self = std::find(siblings.begin(), siblings.end(), this);
+        for (auto it = siblings.begin(); it != siblings.end(); ++it) {
+            auto* other = dynamic_cast<const Barrier*>(*it);
+            if (other == nullptr || other == this) {
+                continue;
+            }
+            const bool above = other->getLocalZOrder() > getLocalZOrder() ||
+                               (other->getLocalZOrder() == getLocalZOrder() && it > self);
+            if (above && other->showsAt(touch->getLocation())) {
+                return false;
+            }
+        }
+    }
+    return ControlButton::touchBegan(touch);
 }

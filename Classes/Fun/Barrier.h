@@ -66,6 +66,11 @@ public:
     // Zooms to the resting scale plus 0.1 while pressed, so each row keeps its own size.
     void setHighlighted(bool highlighted) override;
 
+    // A press is taken only where the stone's picture shows and no stone drawn over it does.
+    bool touchBegan(engine::Touch* touch) override;
+    // The picture of the stone's kind is solid at the world point (false for no stone).
+    bool showsAt(const engine::Vec2& world) const;
+
 protected:
     void abandonPress() override;
 

@@ -90,7 +90,9 @@ void BarrierLayer::_initBarrier()
             barrier->setInitRow(r);
             barrier->addTargetWithActionForControlEvents(this, &BarrierLayer::_onTargetDidSelected,
                                                          engine::ControlEvent::TouchUpInside);
-            m_pGridNode->addChild(barrier);
+            // Nearer rows (lower on the screen) drawn over farther ones: each stone's top,
+            // where the bee lands, stays in sight.
+            m_pGridNode->addChild(barrier, kRows - r);
             // One report per wrapping column is enough.
             if (r == 0) {
                 barrier->setDelegate(this);

@@ -94,6 +94,7 @@ void GameOverBoard::_initUI()
     engine::Vec2 centre = STVisibleRect::getDesignCeneter();
     STVisibleRect::setPosition(m_pBoard, centre.x, centre.y + kBoardRaise);
     addChild(m_pBoard);
+    m_pShade->setCutOut(m_pBoard);
 
     m_pPlayAgainItem = _makeButton(kPlayAgainFile, kPlayAgainTag, kPlayAgainOnBoard);
     m_pNextItem = _makeButton(kNextFile, kNextTag, kNextOnBoard);

@@ -13,6 +13,8 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
 
@@ -27,6 +29,8 @@ constexpr float kHomeX = 62;
 constexpr float kBarY = 706;
 constexpr float kCameraStep = 110;
 constexpr float kNextFromRight = 60;
+// Half the bar buttons' pictures, should the home picture be missing.
+constexpr float kButtonHalfHeight = 45;
 
 void* const kDialogUserData = reinterpret_cast<void*>(1);
 
@@ -74,6 +78,27 @@ bool ButtonsLayer::init()
     m_pMenu->setPosition(engine::Vec2::zero());
     addChild(m_pMenu);
     return true;
+}
+
+float ButtonsLayer::getBarBottom()
+{
+    engine::Sprite* picture = engine::Sprite::create("UI/btn_home.png");
+    const float half = picture != nullptr ? picture->getContentSize().height * 0.5f : kButtonHalfHeight;
+    return kBarY + STVisibleRect::getDesignOffset().y - half;
+}
+
+void ButtonsLayer::keepBelowBar(engine::ScrollView* strip)
+{
+    if (strip == nullptr) {
+        return;
+    }
+    const engine::Size view = strip->getViewSize();
+    const float top = strip->convertToWorldSpace(engine::Vec2(0.0f, view.height)).y;
+    const float under = top - getBarBottom();
+    if (under <= 0.0f) {
+        return;
+    }
+    strip->setViewSize(engine::Size(view.width, std::max(0.0f, view.height - under)));
 }
 
 engine::MenuItemSprite* ButtonsLayer::_addButton(const char* file, int tag)

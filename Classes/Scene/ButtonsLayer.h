@@ -9,6 +9,7 @@ namespace engine {
 class Menu;
 class MenuItemSprite;
 class Ref;
+class ScrollView;
 }
 
 class ButtonsDelegate;
@@ -31,6 +32,12 @@ public:
     // Returns the bar (a child of the screen), or none when it could not be made.
     static ButtonsLayer* addTo(engine::Node* screen, ButtonsDelegate* delegate, int zOrder);
     bool init();
+
+    // The lower edge of the bar's buttons, in layout points (y up), on this screen's shape.
+    static float getBarBottom();
+    // Shortens the strip's window from its top, when it reaches up under the bar, so that
+    // nothing a child can choose shows (or is touched) below a button of the bar.
+    static void keepBelowBar(engine::ScrollView* strip);
 
     // Not owned; may be none.
     void setDelegate(ButtonsDelegate* delegate) { m_pDelegate = delegate; }

@@ -64,6 +64,8 @@ bool Dialog::init(const engine::Size& size, void* userData, int buttonCount)
     panel->setPosition(size.width * 0.5f, size.height * 0.5f);
     m_pBox->addChild(panel);
     m_pPanel = panel;
+    // The backdrop's dimming is left out where the opaque panel covers it.
+    setCutOut(panel);
 
     m_pTitleLabel = engine::Label::create("", kFont, 40);
     m_pTitleLabel->setPosition(size.width * 0.5f, panel->getContentSize().height * 0.9f);

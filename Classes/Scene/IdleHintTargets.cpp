@@ -30,6 +30,7 @@
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/MenuItemSprite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -157,7 +158,13 @@ std::vector<Node*> choicesIn(GameLayerBase* screen, engine::ScrollView* strip)
             stack.push_back(*it);
         }
     }
-    return choices.empty() ? greyed : choices;
+    std::vector<Node*>& offered = choices.empty() ? greyed : choices;
+    // The middle of the strip first: clear of its ends and of whatever lies near them.
+    const Vec2 middle(window.getMidX(), window.getMidY());
+    std::stable_sort(offered.begin(), offered.end(), [&middle](const Node* a, const Node* b) {
+        return centreOf(a).distance(middle) < centreOf(b).distance(middle);
+    });
+    return offered;
 }
 
 template <typename T>
@@ -169,6 +176,20 @@ T* pick(const std::vector<T*>& list, int shown)
 bool close(const Vec2& a, const Vec2& b)
 {
     return std::fabs(a.x - b.x) < 1.0f && std::fabs(a.y - b.y) < 1.0f;
+}
+
+// The drag with a faint copy of the picture it moves, at the size that picture shows now.
+IdleHintStep carryingPicture(const IdleHintStep& step, Node* node)
+{
+    auto* picture = dynamic_cast<engine::Sprite*>(node);
+    if (auto* item = dynamic_cast<engine::MenuItemSprite*>(node)) {
+        picture = dynamic_cast<engine::Sprite*>(item->getNormalImage());
+    }
+    if (picture == nullptr) {
+        return step;
+    }
+    const float scale = worldBox(picture).size.width / std::fmax(1.0f, picture->getContentSize().width);
+    return step.carrying(picture->getSpriteFrame(), scale);
 }
 
 // The tool carried from its place so that its working end lands on the mark, then rubbed there.
@@ -185,8 +206,7 @@ IdleHintGesture treatment(TargetRectMoveItem* tool, const std::vector<FadeSprite
         const Vec2 tip = tool->convertToWorldSpace(
             Vec2(area.origin.x + area.size.width * 0.5f, area.origin.y + area.size.height * 0.5f));
         const Vec2 grip = centreOf(tool);
-        const float scale = worldBox(tool).size.width / std::fmax(1.0f, tool->getContentSize().width);
-        return {IdleHintStep::dragAndRub(grip, centreOf(mark) + (grip - tip)).carrying(tool->getSpriteFrame(), scale)};
+        return {carryingPicture(IdleHintStep::dragAndRub(grip, centreOf(mark) + (grip - tip)), tool)};
     }
     return {};
 }
@@ -223,6 +243,10 @@ IdleHintGesture forFlowers(PickFlowerLayer* game, int shown)
 
 IdleHintGesture forBeeHome(GameLayerBase* screen, BeeHomeLayer* board, int shown)
 {
+    // The honey is being made: the workshop's board follows by itself.
+    if (board->getHoneyPot() != nullptr) {
+        return {};
+    }
     Node* choice = pick(choicesIn(screen, board->getItemScroll()), shown);
     if (choice == nullptr) {
         return {};
@@ -256,7 +280,7 @@ IdleHintGesture forCarePatient(GameLayerBase* screen, CareRoleLayer* patient, in
     if (tile == nullptr || !::shown(wound)) {
         return {};
     }
-    return {IdleHintStep::tap(centreOf(tile)), IdleHintStep::drag(centreOf(tile), centreOf(wound))};
+    return {IdleHintStep::tap(centreOf(tile)), carryingPicture(IdleHintStep::drag(centreOf(tile), centreOf(wound)), tile)};
 }
 
 IdleHintGesture forDress(DressLayer* room, int shown)
@@ -279,7 +303,9 @@ IdleHintGesture forDress(DressLayer* room, int shown)
 IdleHintGesture forHopping(HopGameLayer* game)
 {
     BarrierLayer* grid = game->getGrid();
-    if (grid == nullptr || grid->isGameOver()) {
+    // A sinking bee or the ride at the finish: nothing to tap until the next game or the board.
+    if (grid == nullptr || grid->isGameOver() || game->getHopCount() >= HopGameLayer::kWinningHops ||
+        game->getVehicle() != nullptr) {
         return {};
     }
     Rect column;

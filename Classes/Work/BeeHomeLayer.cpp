@@ -1,5 +1,7 @@
 #include "Classes/Work/BeeHomeLayer.h"
 
+#include "Classes/Scene/ButtonsLayer.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -246,6 +248,7 @@ void BeeHomeLayer::_initScrollView()
     m_pItemScroll->setTouchEnabled(true);
     m_pItemScroll->setTouchPriority(kCategoryTouchPriority);
     m_pItemStrip->addChild(m_pItemScroll, kZScroll);
+    ButtonsLayer::keepBelowBar(m_pItemScroll);
     _loadItemData(kDecorationCategory);
 }
 

@@ -7,8 +7,9 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
+#include "EglOffscreen.h"
+
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
 namespace {
@@ -18,21 +19,6 @@ double nowMillis()
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-EGLDisplay openDisplay()
-{
-    const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (extensions != nullptr && std::strstr(extensions, "EGL_MESA_platform_surfaceless") != nullptr &&
-        getPlatformDisplay != nullptr) {
-        EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display != EGL_NO_DISPLAY) {
-            return display;
-        }
-    }
-    return eglGetDisplay(EGL_DEFAULT_DISPLAY);
 }
 
 int fail(const char* step)
@@ -46,27 +32,14 @@ int fail(const char* step)
 int main()
 {
     const double start = nowMillis();
-    EGLDisplay display = openDisplay();
+    EGLDisplay display = benchdriver::openDisplay();
     const double opened = nowMillis();
     if (display == EGL_NO_DISPLAY || eglInitialize(display, nullptr, nullptr) != EGL_TRUE) {
         return fail("eglInitialize");
     }
     const double initialised = nowMillis();
-    eglBindAPI(EGL_OPENGL_ES_API);
-    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
-                                       EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint count = 0;
-    if (eglChooseConfig(display, configAttributes, &config, 1, &count) != EGL_TRUE || count == 0) {
-        // A surfaceless display offers no window configs; any GLES2 one will do for a framebuffer.
-        const EGLint anyAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_SURFACE_TYPE, 0, EGL_NONE};
-        if (eglChooseConfig(display, anyAttributes, &config, 1, &count) != EGL_TRUE || count == 0) {
-            return fail("eglChooseConfig");
-        }
-    }
-    const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
-    if (context == EGL_NO_CONTEXT || eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) != EGL_TRUE) {
+    EGLContext context = benchdriver::makeCurrentContext(display);
+    if (context == EGL_NO_CONTEXT) {
         return fail("the context");
     }
     const double current = nowMillis();

@@ -16,6 +16,7 @@
 #include <png.h>
 #endif
 
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -134,6 +135,46 @@ bool endsWith(const std::string& text, const std::string& tail)
 Image* Image::create(int width, int height, std::vector<uint8_t> rgba)
 {
     return createAutoreleased<Image>(width, height, std::move(rgba));
+}
+
+Image* Image::createWithPngFile(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (!FileUtils::getInstance()->readFile(path, bytes) || bytes.empty()) {
+        log("Image: cannot read %s", path.c_str());
+        return nullptr;
+    }
+    std::vector<uint8_t> rgba;
+    unsigned width = 0;
+    unsigned height = 0;
+#ifdef __EMSCRIPTEN__
+    unsigned char* decoded = nullptr;
+    const unsigned code = lodepng_decode32(&decoded, &width, &height, bytes.data(), bytes.size());
+    if (code != 0) {
+        log("Image: cannot decode %s: %s", path.c_str(), lodepng_error_text(code));
+        return nullptr;
+    }
+    rgba.assign(decoded, decoded + static_cast<size_t>(width) * height * 4);
+    std::free(decoded);
+#else
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        log("Image: cannot decode %s: %s", path.c_str(), image.message);
+        png_image_free(&image);
+        return nullptr;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        log("Image: cannot decode %s: %s", path.c_str(), image.message);
+        png_image_free(&image);
+        return nullptr;
+    }
+    width = image.width;
+    height = image.height;
+#endif
+    return create(static_cast<int>(width), static_cast<int>(height), std::move(rgba));
 }
 
 bool Image::init(int width, int height, std::vector<uint8_t> rgba)

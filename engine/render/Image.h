@@ -16,6 +16,9 @@ public:
     // nullptr when the size is not positive or the pixel count does not match.
     static Image* create(int width, int height, std::vector<uint8_t> rgba);
     bool init(int width, int height, std::vector<uint8_t> rgba);
+    // A PNG file's pixels (asset paths are resolved), for looking at a picture's shape on the
+    // CPU; nullptr (logged) when it cannot be read or decoded.
+    static Image* createWithPngFile(const std::string& path);
 
     int getWidth() const { return m_width; }
     int getHeight() const { return m_height; }

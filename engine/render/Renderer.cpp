@@ -400,6 +400,22 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
     }
     m_heldQuads.push_back(quad);
     ++m_open.count;
+    if (blend != BlendFunc::disabled()) {
+        m_frame.blendedPixels += pixelArea(quad);
+    }
+}
+
+double Renderer::pixelArea(const Quad& quad) const
+{
+    // Two triangles (0, 1, 2) and (2, 1, 3), as the quad is drawn.
+    const Target& target = m_targets.back();
+    const double k = static_cast<double>(target.viewport.size.width / target.space.size.width) *
+                     static_cast<double>(target.viewport.size.height / target.space.size.height);
+    const QuadVertex* c = quad.corners;
+    const auto twice = [](const QuadVertex& a, const QuadVertex& b, const QuadVertex& d) {
+        return std::fabs(static_cast<double>((b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y)));
+    };
+    return (twice(c[0], c[1], c[2]) + twice(c[2], c[1], c[3])) * 0.5 * k;
 }
 
 bool Renderer::isTexelExact(const Quad& quad, const Texture2D* texture) const

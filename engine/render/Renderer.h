@@ -84,6 +84,8 @@ public:
     unsigned int getQuadCount() const { return m_last.quads; }
     unsigned int getUnblendedQuadCount() const { return m_last.unblendedQuads; }
     unsigned int getTexelExactQuadCount() const { return m_last.texelExactQuads; }
+    // The last frame's pixels given to be drawn with blending (each quad's area in its target's pixels).
+    double getBlendedPixels() const { return m_last.blendedPixels; }
     // Since beginFrame.
     unsigned int getPendingDrawCalls() const { return m_frame.drawCalls; }
     // The calling thread's CPU time (ms) inside the GL calls that clear and submit batches, since the
@@ -112,6 +114,7 @@ private:
         unsigned int quads = 0;
         unsigned int unblendedQuads = 0;
         unsigned int texelExactQuads = 0;
+        double blendedPixels = 0.0;
     };
     struct Target {
         GLuint framebuffer = 0;
@@ -140,6 +143,7 @@ private:
     void submitBatch(const Batch& batch);
     bool hidesEverything(const Quad& quad, const BlendFunc& blend) const;
     bool isTexelExact(const Quad& quad, const Texture2D* texture) const;
+    double pixelArea(const Quad& quad) const;
 
     GLuint m_textured = 0;
     GLuint m_plain = 0;

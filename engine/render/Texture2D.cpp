@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -463,6 +464,7 @@ void Texture2D::measureCells()
     m_coverage.clear();
     m_coverageColumns = 0;
     m_coverageRows = 0;
+    m_opaqueCells = Rect();
     if (m_opaque || m_width * m_height < kMinimumPixels || m_width < 2 * kCoverageCell ||
         m_height < 2 * kCoverageCell) {
         return;
@@ -475,6 +477,36 @@ void Texture2D::measureCells()
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             m_coverage.push_back(judgeCell(column, row));
+        }
+    }
+    findOpaqueCellsRect();
+}
+
+void Texture2D::findOpaqueCellsRect()
+{
+    // Row by row, the height of opaque cells standing on each column; the largest rectangle under
+    // that skyline, over every row.
+    std::vector<int> heights(static_cast<size_t>(m_coverageColumns), 0);
+    int bestArea = 0;
+    for (int row = 0; row < m_coverageRows; ++row) {
+        for (int column = 0; column < m_coverageColumns; ++column) {
+            int& h = heights[static_cast<size_t>(column)];
+            h = getCoverage(column, row) == Coverage::Opaque ? h + 1 : 0;
+        }
+        for (int first = 0; first < m_coverageColumns; ++first) {
+            int lowest = INT32_MAX;
+            for (int last = first; last < m_coverageColumns && heights[static_cast<size_t>(last)] > 0; ++last) {
+                lowest = std::min(lowest, heights[static_cast<size_t>(last)]);
+                const int area = lowest * (last - first + 1);
+                if (area > bestArea) {
+                    bestArea = area;
+                    const float cell = static_cast<float>(kCoverageCell);
+                    const float x = static_cast<float>(first) * cell;
+                    const float y = static_cast<float>(row + 1 - lowest) * cell;
+                    m_opaqueCells = Rect(x, y, std::min(static_cast<float>(last + 1) * cell, static_cast<float>(m_width)) - x,
+                                         std::min(static_cast<float>(row + 1) * cell, static_cast<float>(m_height)) - y);
+                }
+            }
         }
     }
 }

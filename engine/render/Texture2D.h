@@ -74,6 +74,9 @@ public:
         return m_coverage[static_cast<size_t>(row) * m_coverageColumns + column];
     }
 
+    // The largest rectangle (pixels, top row first) made of opaque cells; empty without cells.
+    const Rect& getOpaqueCellsRect() const { return m_opaqueCells; }
+
     bool isRenderTarget() const { return m_renderTarget; }
     // Render targets only: what was drawn into them since their last clear (pixels, rows as GL
     // keeps them) becomes their content rectangle, so showing them leaves out what is still clear.
@@ -97,6 +100,7 @@ private:
     void measureCoverage();
     void measureCells();
     Coverage judgeCell(int column, int row) const;
+    void findOpaqueCellsRect();
     bool upload();
     void applyFilter();
 
@@ -112,6 +116,7 @@ private:
     std::vector<OpaqueRun> m_opaqueRuns;  // each row's longest run of opaque pixels
     Rect m_contentRect;
     std::vector<Coverage> m_coverage;
+    Rect m_opaqueCells;
     int m_coverageColumns = 0;
     int m_coverageRows = 0;
     bool m_opaque = false;

@@ -1,7 +1,10 @@
 #include "engine/scene/LayerColor.h"
 
+#include <algorithm>
+
 #include "engine/core/Director.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/ClippingRectNode.h"
 
 namespace engine {
 
@@ -25,6 +28,52 @@ bool LayerColor::init(const Color4B& color, float width, float height)
     return true;
 }
 
+Rect LayerColor::coveredInWorld(const AffineTransform& nodeToWorld) const
+{
+    const Node* cover = m_cover.get();
+    if (cover == nullptr || m_blend != BlendFunc::premultiplied() || !cover->isVisibleInTree() ||
+        cover->getDisplayedOpacity() != 255) {
+        return Rect();
+    }
+    const Rect interior = cover->getOpaqueInterior();
+    if (interior.size.width <= 0.0f || interior.size.height <= 0.0f) {
+        return Rect();
+    }
+    // Up from the cover to this layer (a child of it drawn above it) or to this layer's parent (a
+    // sibling drawn after it), with nothing on the way that clips.
+    AffineTransform coverToWorld = AffineTransform::identity();
+    const Node* node = cover;
+    while (node != nullptr && node->getParent() != this && node->getParent() != getParent()) {
+        if (dynamic_cast<const ClippingRectNode*>(node) != nullptr) {
+            return Rect();
+        }
+        coverToWorld = coverToWorld.then(node->getNodeToParentTransform());
+        node = node->getParent();
+    }
+    if (node == nullptr || dynamic_cast<const ClippingRectNode*>(node) != nullptr) {
+        return Rect();
+    }
+    coverToWorld = coverToWorld.then(node->getNodeToParentTransform());
+    if (node->getParent() == this) {
+        if (node->getLocalZOrder() < 0) {
+            return Rect();  // drawn before this layer
+        }
+        coverToWorld = coverToWorld.then(nodeToWorld);
+    } else {
+        const std::vector<Node*>& siblings = getParent()->getChildren();
+        const auto mine = std::find(siblings.begin(), siblings.end(), this);
+        if (std::find(mine, siblings.end(), node) == siblings.end()) {
+            return Rect();  // drawn before this layer
+        }
+        coverToWorld = coverToWorld.then(getParentToNodeTransform()).then(nodeToWorld);
+    }
+    // Only an upright cover leaves a rectangle.
+    if (coverToWorld.b != 0.0f || coverToWorld.c != 0.0f) {
+        return Rect();
+    }
+    return coverToWorld.applyToRect(interior);
+}
+
 void LayerColor::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
 {
     if (renderer == nullptr || m_drawOpacity == 0) {
@@ -35,6 +84,30 @@ void LayerColor::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
     const uint8_t r = static_cast<uint8_t>(m_drawColor.r * a + 0.5f);
     const uint8_t g = static_cast<uint8_t>(m_drawColor.g * a + 0.5f);
     const uint8_t b = static_cast<uint8_t>(m_drawColor.b * a + 0.5f);
+    const auto fill = [&](const Rect& world) {
+        if (world.size.width <= 0.0f || world.size.height <= 0.0f) {
+            return;
+        }
+        Quad quad{};
+        const float xs[2] = {world.getMinX(), world.getMaxX()};
+        const float ys[2] = {world.getMinY(), world.getMaxY()};
+        for (int i = 0; i < 4; ++i) {
+            quad.corners[i] = QuadVertex{xs[i & 1], ys[i >> 1], 0.0f, 0.0f, r, g, b, m_drawOpacity};
+        }
+        renderer->drawColorQuad(quad, m_blend);
+    };
+    const bool upright = nodeToWorld.b == 0.0f && nodeToWorld.c == 0.0f;
+    const Rect whole = upright ? nodeToWorld.applyToRect(Rect(0.0f, 0.0f, size.width, size.height)) : Rect();
+    // The strips around the hole share its edges, so every pixel is either coloured as before or
+    // has its centre in the hole, where the cover's opaque pixel replaces it.
+    const Rect hole = upright ? coveredInWorld(nodeToWorld).intersection(whole) : Rect();
+    if (hole.size.width > 0.0f && hole.size.height > 0.0f) {
+        fill(Rect(whole.getMinX(), whole.getMinY(), whole.size.width, hole.getMinY() - whole.getMinY()));
+        fill(Rect(whole.getMinX(), hole.getMaxY(), whole.size.width, whole.getMaxY() - hole.getMaxY()));
+        fill(Rect(whole.getMinX(), hole.getMinY(), hole.getMinX() - whole.getMinX(), hole.size.height));
+        fill(Rect(hole.getMaxX(), hole.getMinY(), whole.getMaxX() - hole.getMaxX(), hole.size.height));
+        return;
+    }
     const Vec2 corners[4] = {{0.0f, 0.0f}, {size.width, 0.0f}, {0.0f, size.height}, {size.width, size.height}};
     Quad quad{};
     for (int i = 0; i < 4; ++i) {

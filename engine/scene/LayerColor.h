@@ -2,6 +2,7 @@
 // dialog backdrops, transparent boxes that carry animations).
 #pragma once
 
+#include "engine/base/RefPtr.h"
 #include "engine/render/BlendFunc.h"
 #include "engine/scene/Layer.h"
 
@@ -20,9 +21,16 @@ public:
 
     void draw(Renderer* renderer, const AffineTransform& nodeToWorld) override;
 
+    // A node drawn after this layer (a child of it, or of its parent) whose opaque interior covers
+    // part of it: the colour is left out there, the cover hides it anyway. nullptr for none.
+    void setCutOut(Node* cover) { m_cover = cover; }
 
 private:
+    // The cover's opaque interior in world points, or empty when it cannot be trusted this frame.
+    Rect coveredInWorld(const AffineTransform& nodeToWorld) const;
+
     BlendFunc m_blend = BlendFunc::premultiplied();
+    RefPtr<Node> m_cover;
 };
 
 } // namespace engine

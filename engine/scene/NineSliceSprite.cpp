@@ -96,6 +96,50 @@ NineSliceSprite::Caps NineSliceSprite::caps() const
                 s.height - m_capInsets.getMaxY()};
 }
 
+Rect NineSliceSprite::getOpaqueInterior() const
+{
+    if (!m_texture || (m_blend != BlendFunc::premultiplied() && m_blend != BlendFunc::disabled())) {
+        return Rect();
+    }
+    const Size& size = getContentSize();
+    const Caps c = caps();
+    // Caps shrunk to fit leave no centre; the caps are drawn one texel a point otherwise.
+    if (c.left + c.right >= size.width || c.top + c.bottom >= size.height) {
+        return Rect();
+    }
+    // The centre's texels (rows top first), and how far each cap is opaque next to it.
+    const float left = m_rect.getMinX() + c.left;
+    const float right = m_rect.getMaxX() - c.right;
+    const float top = m_rect.getMinY() + c.top;
+    const float bottom = m_rect.getMaxY() - c.bottom;
+    const Texture2D& t = *m_texture;
+    if (!t.isOpaqueWithin(Rect(left, top, right - left, bottom - top))) {
+        return Rect();
+    }
+    const auto reach = [](float cap, const auto& opaqueFor) {
+        float grown = 0.0f;
+        while (grown + 1.0f <= cap && opaqueFor(grown + 1.0f)) {
+            grown += 1.0f;
+        }
+        return grown;
+    };
+    float l = reach(c.left, [&](float d) { return t.isOpaqueWithin(Rect(left - d, top, d, bottom - top)); });
+    float r = reach(c.right, [&](float d) { return t.isOpaqueWithin(Rect(right, top, d, bottom - top)); });
+    float u = reach(c.top, [&](float d) { return t.isOpaqueWithin(Rect(left, top - d, right - left, d)); });
+    float b = reach(c.bottom, [&](float d) { return t.isOpaqueWithin(Rect(left, bottom, right - left, d)); });
+    // The corners the grown rectangle takes in must be opaque as well: give up growth until they are.
+    while (!t.isOpaqueWithin(Rect(left - l, top - u, right - left + l + r, bottom - top + u + b))) {
+        l = std::max(0.0f, l - 1.0f);
+        r = std::max(0.0f, r - 1.0f);
+        u = std::max(0.0f, u - 1.0f);
+        b = std::max(0.0f, b - 1.0f);
+    }
+    // In the node's space, y up: the picture's bottom cap is at the bottom.
+    const float x0 = c.left - l;
+    const float y0 = c.bottom - b;
+    return Rect(x0, y0, size.width - c.right + r - x0, size.height - c.top + u - y0);
+}
+
 void NineSliceSprite::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
 {
     if (renderer == nullptr || !m_texture || m_drawOpacity == 0) {

@@ -39,6 +39,8 @@ public:
     const BlendFunc& getBlendFunc() const { return m_blend; }
 
     void draw(Renderer* renderer, const AffineTransform& nodeToWorld) override;
+    // The opaque centre, grown into the caps as far as they are opaque all along.
+    Rect getOpaqueInterior() const override;
 
 private:
     // Left, right, top and bottom cap sizes in points of the picture.

@@ -167,6 +167,9 @@ public:
     virtual void visit(Renderer* renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity,
                        const Color3B& parentColor);
     virtual void draw(Renderer* renderer, const AffineTransform& nodeToWorld) {}
+    // A rectangle of the node's own space where its drawing, at full opacity, leaves not a pixel of
+    // what is below showing; empty when there is none (the default).
+    virtual Rect getOpaqueInterior() const { return Rect(); }
 
 protected:
     void sortChildrenIfNeeded() const;

@@ -177,6 +177,28 @@ void Sprite::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
     }
 }
 
+Rect Sprite::getOpaqueInterior() const
+{
+    if (!m_texture || (m_blend != BlendFunc::premultiplied() && m_blend != BlendFunc::disabled())) {
+        return Rect();
+    }
+    const Rect opaque = m_texture->isOpaque() ? m_rect : m_texture->getOpaqueCellsRect();
+    const Rect part = opaque.intersection(m_rect);
+    if (part.size.width <= 0.0f || part.size.height <= 0.0f) {
+        return Rect();
+    }
+    // Into the node's space as drawPart places it: y up, mirrored when flipped.
+    float x0 = part.getMinX() - m_rect.getMinX();
+    float y0 = m_rect.getMaxY() - part.getMaxY();
+    if (m_flipX) {
+        x0 = m_rect.size.width - (x0 + part.size.width);
+    }
+    if (m_flipY) {
+        y0 = m_rect.size.height - (y0 + part.size.height);
+    }
+    return Rect(x0, y0, part.size.width, part.size.height);
+}
+
 // A large upright picture goes out as runs of cells: empty ones are left out, and the opaque runs
 // first, drawn without blending, then the mixed ones.
 void Sprite::drawCells(Renderer* renderer, const AffineTransform& nodeToWorld, const Tint& tint)

@@ -54,6 +54,7 @@ public:
     const BlendFunc& getBlendFunc() const { return m_blend; }
 
     void draw(Renderer* renderer, const AffineTransform& nodeToWorld) override;
+    Rect getOpaqueInterior() const override;
 
 
 private:

@@ -25,8 +25,8 @@ namespace {
 
 // The mouse is one more finger, with a device id no touch device uses.
 constexpr int64_t kMouseFinger = INT64_MIN;
-// How long a window manager may take to frame the window or make it fullscreen.
-constexpr Uint32 kSettleMilliseconds = 400;
+// How long a window manager may take to frame the window or make it fullscreen (a busy one too).
+constexpr Uint32 kSettleMilliseconds = 1000;
 // After a stall (a debugger, a slow disk) the game moves on by at most this much.
 constexpr double kLongestStep = 0.25;
 

@@ -317,6 +317,22 @@ void VirtualDesktop::key(const std::string& name)
     xdotool("key --window " + std::to_string(m_window) + " " + name);
 }
 
+void VirtualDesktop::requestState(const std::string& first, const std::string& second)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = m_window;
+    event.xclient.message_type = XInternAtom(m_display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;  // add
+    event.xclient.data.l[1] = static_cast<long>(XInternAtom(m_display, first.c_str(), False));
+    event.xclient.data.l[2] = second.empty() ? 0 : static_cast<long>(XInternAtom(m_display, second.c_str(), False));
+    event.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XFlush(m_display);
+}
+
 void VirtualDesktop::requestClose()
 {
     XEvent event{};
@@ -356,6 +372,17 @@ bool VirtualDesktop::waitForSize(int width, int height, double seconds)
     for (auto end = Clock::now() + std::chrono::duration<double>(seconds); Clock::now() < end; pause(0.05)) {
         Geometry g = windowGeometry();
         if (g.width == width && g.height == height) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool VirtualDesktop::waitToCoverDisplay(double seconds)
+{
+    for (auto end = Clock::now() + std::chrono::duration<double>(seconds); Clock::now() < end; pause(0.05)) {
+        Geometry g = windowGeometry();
+        if (g.x == 0 && g.y == 0 && g.width == m_width && g.height == m_height) {
             return true;
         }
     }

@@ -49,12 +49,17 @@ public:
     int xdotool(const std::string& arguments);
     void click(int x, int y);
     void key(const std::string& name);
+    // Asks the window manager to add states to the window (as its title bar's buttons do), e.g.
+    // "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ".
+    void requestState(const std::string& first, const std::string& second = "");
     // What a window manager sends when the close button is pressed.
     void requestClose();
     // The mean colour of a square of the window's pixels centred on (x, y).
     Rgb meanColour(int x, int y, int half = 4);
     // Waits until the window has this size (a window manager may take a moment).
     bool waitForSize(int width, int height, double seconds);
+    // Waits until the window covers the whole display.
+    bool waitToCoverDisplay(double seconds);
 
     int width() const { return m_width; }
     int height() const { return m_height; }

@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "VirtualDesktop.h"
 
@@ -93,9 +96,8 @@ std::string text(const Rgb& c)
 
 // The corners (which hold pictures pinned to the screen's edges) and the play button in the middle
 // match the home screen laid out for this size: nothing cropped, no bars.
-void expectWholeHomeScreen(VirtualDesktop& desktop, int width, int height)
+void expectWholeHomeScreen(VirtualDesktop& desktop, const Reference& reference, int width, int height)
 {
-    Reference reference(width, height);
     ASSERT_TRUE(reference.ready());
     const int inset = 14;
     struct Point {
@@ -124,7 +126,15 @@ TEST(DesktopWindow, ResizedTheHomeScreenIsWholeAndThePlayButtonOpensTheMap)
         int width, height;
     };
     constexpr Size kSizes[] = {{800, 600}, {1280, 800}, {1920, 1080}};
+    // The headless references are drawn meanwhile.
+    std::vector<std::future<std::unique_ptr<Reference>>> references;
     for (const Size& size : kSizes) {
+        references.push_back(std::async(std::launch::async, [size] {
+            return std::make_unique<Reference>(size.width, size.height);
+        }));
+    }
+    for (size_t n = 0; n < std::size(kSizes); ++n) {
+        const Size& size = kSizes[n];
         std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
         SCOPED_TRACE(name);
         VirtualDesktop desktop(1920, 1080, false);
@@ -145,7 +155,7 @@ TEST(DesktopWindow, ResizedTheHomeScreenIsWholeAndThePlayButtonOpensTheMap)
         }
         // The home screen's bee and title come in again; the corners and the button stand still.
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-        expectWholeHomeScreen(desktop, size.width, size.height);
+        expectWholeHomeScreen(desktop, *references[n].get(), size.width, size.height);
 
         size_t before = desktop.log().size();
         desktop.click(size.width / 2, size.height / 2);
@@ -180,6 +190,32 @@ TEST(DesktopWindow, TheDefaultWindowIsTheLargest4To3ThatFitsTheDisplay)
     }
 }
 
+TEST(DesktopWindow, TheWindowManagersMaximiseAndFullscreenAreFollowed)
+{
+    SKIP_WITHOUT_DISPLAY(true);
+    VirtualDesktop desktop(1280, 720, true);
+    ASSERT_TRUE(desktop.ready());
+    ASSERT_TRUE(desktop.startGame({"--size", "800x600"}, scratch("maximise").string()));
+    ASSERT_NE(desktop.waitForLog("GameController::enterHomeScene", 20), std::string::npos);
+    size_t from = desktop.log().size();
+    desktop.requestState("_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+    for (int i = 0; i < 100 && desktop.windowGeometry().width < 1200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    Geometry g = desktop.windowGeometry();
+    EXPECT_GE(g.width, 1200) << "maximised";
+    std::string drawing = "DesktopHost: drawing " + std::to_string(g.width) + " x " + std::to_string(g.height);
+    EXPECT_NE(desktop.waitForLog(drawing, 5, from), std::string::npos) << desktop.log().substr(from);
+    EXPECT_NE(desktop.waitForLog("ScreenFit: the screen is laid out again", 5, from), std::string::npos);
+
+    from = desktop.log().size();
+    desktop.requestState("_NET_WM_STATE_FULLSCREEN");
+    EXPECT_TRUE(desktop.waitToCoverDisplay(5));
+    EXPECT_NE(desktop.waitForLog("DesktopHost: drawing 1280 x 720", 5, from), std::string::npos)
+        << desktop.log().substr(from);
+    EXPECT_TRUE(desktop.gameRunning());
+}
+
 TEST(DesktopWindow, FullscreenCoversEveryDisplayShapeWithAndWithoutAWindowManager)
 {
     SKIP_WITHOUT_DISPLAY(true);
@@ -194,7 +230,7 @@ TEST(DesktopWindow, FullscreenCoversEveryDisplayShapeWithAndWithoutAWindowManage
             VirtualDesktop desktop(d.width, d.height, windowManager);
             ASSERT_TRUE(desktop.ready());
             ASSERT_TRUE(desktop.startGame({"--fullscreen"}, scratch("fullscreen-" + name).string()));
-            EXPECT_TRUE(desktop.waitForSize(d.width, d.height, 5));
+            EXPECT_TRUE(desktop.waitToCoverDisplay(5));
             Geometry g = desktop.windowGeometry();
             EXPECT_EQ(g.x, 0);
             EXPECT_EQ(g.y, 0);
@@ -205,7 +241,7 @@ TEST(DesktopWindow, FullscreenCoversEveryDisplayShapeWithAndWithoutAWindowManage
             if (!windowManager && d.width == 1920) {
                 ASSERT_NE(desktop.waitForLog("GameController::enterHomeScene", 20), std::string::npos);
                 std::this_thread::sleep_for(std::chrono::milliseconds(3000));
-                expectWholeHomeScreen(desktop, d.width, d.height);
+                expectWholeHomeScreen(desktop, Reference(d.width, d.height), d.width, d.height);
             }
             // F11 leaves fullscreen (nothing guards it outside kiosk mode).
             size_t before = desktop.log().size();

@@ -110,6 +110,11 @@ IdleHint* waitWithoutTouching(GameDriver& game)
 void followTheHand(GameDriver& game, IdleHint* hint)
 {
     const std::vector<Vec2> path = hint->getPath();
+    bool carries = false;
+    for (const IdleHintStep& step : hint->getGesture()) {
+        carries = carries || step.carried;
+    }
+    bool carriedSeen = false;
     size_t reached = 0;
     bool seen = false;
     for (float waited = 0; waited < 12.0f && hint->isShowing(); waited += GameDriver::kFrameStep) {
@@ -122,8 +127,15 @@ void followTheHand(GameDriver& game, IdleHint* hint)
             seen = true;
             EXPECT_TRUE(skin(game.colourAt(hand->convertToWorldSpace(kPalm)))) << "the hand is not drawn at " << tip.x << ", " << tip.y;
         }
+        engine::Sprite* carried = hint->getCarried();
+        if (!carriedSeen && carried->isVisibleInTree() && carried->getDisplayedOpacity() > 100) {
+            // What is dragged rides centred on the fingertip.
+            carriedSeen = true;
+            EXPECT_LT(GameDriver::centreOf(carried).distance(tip), 2.0f);
+        }
         game.frames(1);
     }
+    EXPECT_EQ(carriedSeen, carries) << "a dragged picture should ride under the hand exactly when one is carried";
     EXPECT_TRUE(seen) << "the hand never showed at full strength";
     EXPECT_EQ(reached, path.size()) << "the fingertip left out part of the gesture";
     EXPECT_FALSE(hint->isShowing()) << "the hand did not fade away";
@@ -187,7 +199,7 @@ void expectTreatment(const IdleHintGesture& gesture, TargetRectMoveItem* tool, c
     EXPECT_TRUE(onAMark) << "the tool's working end ends at " << tipAtEnd.x << ", " << tipAtEnd.y;
 }
 
-constexpr int kWonWing = 4;
+constexpr int kWonWing = 3;
 
 struct ScreenRow {
     const char* name;
@@ -323,6 +335,35 @@ const ScreenRow kScreens[] = {
          EXPECT_LT(gesture[1].from.distance(board->getHiveCentre()), 1.0f) << "the second tap is not on the hive";
          EXPECT_TRUE(GameDriver::onScreen(board->getHiveCentre()));
      }},
+    {"beehive board colours",
+     [](GameDriver& game, Player& player) -> Node* {
+         BeeHomeLayer* board = openHive(game, player);
+         if (board == nullptr) {
+             return nullptr;
+         }
+         for (Node* node : game.findAll("ControlButton")) {
+             if (node->getParent() == board->getCategoryScroll()->getContainer() &&
+                 node->getTag() == BeeHomeLayer::kColorCategory) {
+                 game.tap(node);
+             }
+         }
+         game.wait(1.2f);
+         return board->getCategory() == BeeHomeLayer::kColorCategory ? board : nullptr;
+     },
+     [](GameDriver&, Node* node, const IdleHintGesture& gesture) {
+         auto* board = static_cast<BeeHomeLayer*>(node);
+         ASSERT_EQ(gesture.size(), 2u);
+         Node* colour = nullptr;
+         for (Node* item : board->getItemMenu()->getChildren()) {
+             colour = inside(item, gesture[0].from) ? item : colour;
+         }
+         ASSERT_NE(colour, nullptr) << "the first tap is on no colour";
+         EXPECT_EQ(gesture[1].kind, IdleHintStep::Kind::Drag);
+         const Vec2 hive = board->getHiveCentre();
+         EXPECT_LT(gesture[1].from.x, hive.x - 50.0f);
+         EXPECT_GT(gesture[1].to.x, hive.x + 50.0f);
+         EXPECT_LT(std::fabs(gesture[1].from.y - hive.y), 1.0f) << "the stroke misses the hive";
+     }},
     {"flower game",
      [](GameDriver& game, Player& player) -> Node* {
          BeeHomeLayer* board = openHive(game, player);
@@ -451,6 +492,12 @@ TEST_F(IdleHintRoad, ATouchSendsItAwayAndADialogKeepsItAway)
         }
         ASSERT_TRUE(player.answer(false));
         ASSERT_NE(waitWithoutTouching(game), nullptr);
+
+        // The hand over the play button keeps no touch from it.
+        auto* home = dynamic_cast<HomeScene*>(game.mainLayer());
+        ASSERT_TRUE(showing(game));
+        ASSERT_TRUE(game.tap(home->getPlayButton()));
+        EXPECT_TRUE(game.waitForScreen("GameSelectLayer")) << "the play button did not work under the hand";
     });
 }
 

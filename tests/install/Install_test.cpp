@@ -129,7 +129,10 @@ TEST(Install, APrefixHoldsWhatTheDesktopNeedsAndRunsFromThere)
         EXPECT_EQ(width, size) << icon;
         EXPECT_EQ(height, size) << icon;
     }
-    // The asset build's own files stay in the build.
+    // The asset build's own files stay in the build: the game reads only the pack's folders.
+    for (const auto& entry : fs::directory_iterator(prefix / "share/mellivo")) {
+        EXPECT_TRUE(entry.is_directory()) << entry.path();
+    }
     for (const auto& entry : fs::recursive_directory_iterator(prefix / "share/mellivo")) {
         std::string name = entry.path().filename().string();
         EXPECT_NE(name.front(), '.') << entry.path();

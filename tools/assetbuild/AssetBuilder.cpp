@@ -2,12 +2,14 @@
 
 #include "AudioEncoder.h"
 #include "ContactSheet.h"
+#include "LoudnessMeter.h"
 #include "ParticleFile.h"
 #include "Picture.h"
 #include "SoundRecipe.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <thread>
@@ -200,8 +202,22 @@ void AssetBuilder::build(const Job& job)
     case Kind::Recipe: {
         const SoundRecipe recipe = SoundRecipe::parse(job.text, job.source);
         auto samples = recipe.synthesise();
-        levels_.level(job.path, samples, SoundRecipe::kSampleRate, recipe.loops());
-        AudioEncoder::encode(samples, SoundRecipe::kSampleRate, out);
+        const int rate = SoundRecipe::kSampleRate;
+        SoundLevels::Row row = SoundLevels::level(job.path, samples, rate, recipe.loops());
+        AudioEncoder::encode(samples, rate, out);
+        // The encoders take a little loudness away (their low-pass above all); what counts is the file.
+        Loudness encoded = LoudnessMeter::measure(AudioEncoder::decode(out), rate);
+        const double miss = SoundLevels::targetOf(recipe.loops()) - encoded.integrated;
+        if (std::abs(miss) > SoundLevels::kEncodedTolerance) {
+            const SoundLevels::Row again = SoundLevels::level(job.path, samples, rate, recipe.loops(), miss);
+            row.gain += again.gain;
+            row.limited = row.limited || again.limited;
+            AudioEncoder::encode(samples, rate, out);
+            encoded = LoudnessMeter::measure(AudioEncoder::decode(out), rate);
+        }
+        row.integrated = encoded.integrated;
+        row.truePeak = encoded.truePeak;
+        levels_.record(job.path, row);
         return;
     }
     case Kind::Particle:

@@ -128,4 +128,68 @@ void AudioEncoder::encode(const std::vector<float>& samples, int sampleRate, con
     commitPart(part, path);
 }
 
+namespace {
+
+// Owns the FFmpeg objects of one decode.
+struct Reading {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    ~Reading()
+    {
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+    }
+};
+
+float firstChannel(const AVFrame* frame, int index)
+{
+    const int channels = frame->ch_layout.nb_channels;
+    switch (frame->format) {
+    case AV_SAMPLE_FMT_FLTP: return reinterpret_cast<const float*>(frame->data[0])[index];
+    case AV_SAMPLE_FMT_FLT: return reinterpret_cast<const float*>(frame->data[0])[index * channels];
+    case AV_SAMPLE_FMT_S16P: return reinterpret_cast<const int16_t*>(frame->data[0])[index] / 32768.0f;
+    case AV_SAMPLE_FMT_S16: return reinterpret_cast<const int16_t*>(frame->data[0])[index * channels] / 32768.0f;
+    default: return 0.0f;
+    }
+}
+
+} // namespace
+
+std::vector<float> AudioEncoder::decode(const fs::path& path)
+{
+    Reading r;
+    check(avformat_open_input(&r.format, path.c_str(), nullptr, nullptr), "reading back", path);
+    check(avformat_find_stream_info(r.format, nullptr), "reading back", path);
+    const int stream = av_find_best_stream(r.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    check(stream, "reading back", path);
+    const AVCodec* decoder = avcodec_find_decoder(r.format->streams[stream]->codecpar->codec_id);
+    if (!decoder)
+        throw BuildError(path.string() + ": no decoder to read it back");
+    r.codec = avcodec_alloc_context3(decoder);
+    check(avcodec_parameters_to_context(r.codec, r.format->streams[stream]->codecpar), "reading back", path);
+    check(avcodec_open2(r.codec, decoder, nullptr), "reading back", path);
+    r.frame = av_frame_alloc();
+    r.packet = av_packet_alloc();
+    std::vector<float> samples;
+    auto receive = [&] {
+        while (avcodec_receive_frame(r.codec, r.frame) == 0) {
+            for (int i = 0; i < r.frame->nb_samples; ++i)
+                samples.push_back(firstChannel(r.frame, i));
+            av_frame_unref(r.frame);
+        }
+    };
+    while (av_read_frame(r.format, r.packet) >= 0) {
+        if (r.packet->stream_index == stream && avcodec_send_packet(r.codec, r.packet) >= 0)
+            receive();
+        av_packet_unref(r.packet);
+    }
+    avcodec_send_packet(r.codec, nullptr);
+    receive();
+    return samples;
+}
+
 } // namespace assetbuild

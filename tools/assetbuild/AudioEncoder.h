@@ -14,6 +14,9 @@ public:
 
     // Writes the file atomically; throws BuildError when the encoder fails.
     static void encode(const std::vector<float>& samples, int sampleRate, const fs::path& path);
+    // Reads a written file back as a player decodes it (the first channel, at the file's rate),
+    // so the build can measure what it made; throws BuildError when it cannot.
+    static std::vector<float> decode(const fs::path& path);
 };
 
 } // namespace assetbuild

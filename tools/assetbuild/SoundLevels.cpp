@@ -23,9 +23,10 @@ void scale(std::vector<float>& samples, double db)
 
 } // namespace
 
-SoundLevels::Row SoundLevels::level(const std::string& path, std::vector<float>& samples, int sampleRate, bool loops)
+SoundLevels::Row SoundLevels::level(const std::string& path, std::vector<float>& samples, int sampleRate, bool loops,
+                                    double aim)
 {
-    const double target = targetOf(loops);
+    const double target = targetOf(loops) + aim;
     Row row;
     row.loops = loops;
     Loudness now = LoudnessMeter::measure(samples, sampleRate);
@@ -55,9 +56,13 @@ SoundLevels::Row SoundLevels::level(const std::string& path, std::vector<float>&
     }
     row.integrated = now.integrated;
     row.truePeak = now.truePeak;
+    return row;
+}
+
+void SoundLevels::record(const std::string& path, const Row& row)
+{
     std::lock_guard lock(mutex_);
     rows_[path] = row;
-    return row;
 }
 
 void SoundLevels::load()

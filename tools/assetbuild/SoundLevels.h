@@ -18,6 +18,8 @@ public:
     // dBTP before encoding; the encoders' overshoot must still leave the file under -1 dBTP.
     static constexpr double kPeakCeiling = -1.5;
     static constexpr const char* kTableFile = "loudness.txt";
+    // How far an encoded file may land from its target before it is levelled and encoded again.
+    static constexpr double kEncodedTolerance = 0.2; // LU
 
     explicit SoundLevels(fs::path folder) : file_(folder / kTableFile) {}
 
@@ -30,9 +32,11 @@ public:
     };
     static double targetOf(bool loops) { return loops ? kLoopTarget : kEffectTarget; }
 
-    // Scales the samples to their target, limiting peaks where they stand in the way (a loop is
-    // only scaled: a limiter's look-ahead would not see across its join). Records the row.
-    Row level(const std::string& path, std::vector<float>& samples, int sampleRate, bool loops);
+    // Scales the samples to their target (moved by `aim` LU), limiting peaks where they stand in
+    // the way (a loop is only scaled: a limiter's look-ahead would not see across its join).
+    static Row level(const std::string& path, std::vector<float>& samples, int sampleRate, bool loops, double aim = 0);
+    // Keeps the row of a sound for the table.
+    void record(const std::string& path, const Row& row);
 
     // The table of the last run, so an unchanged sound keeps its row.
     void load();

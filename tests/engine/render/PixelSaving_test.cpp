@@ -14,6 +14,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/scene/ClippingRectNode.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/NineSliceSprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "support/EngineTestSupport.h"
@@ -226,6 +227,108 @@ TEST_F(PixelSavingTest, AnOpaqueQuadOverTheWholeScreenDropsWhatItHides)
         EXPECT_EQ(Director::getInstance()->getDrawCalls(), c.drawCalls) << c.name;
         EXPECT_TRUE(colorNear(pixelAt(0.5f, 10.5f), c.atCorner, 1)) << c.name;
         EXPECT_TRUE(colorNear(pixelAt(80, 60), Color4B{255, 255, 0, 255}, 0)) << c.name;
+    }
+}
+
+// A dimmed backdrop leaves out what an opaque cover hides: the same pixels, fewer blended.
+TEST_F(PixelSavingTest, DimmingIsLeftOutUnderAnOpaqueCover)
+{
+    // An opaque backdrop of many colours, so that a pixel dimmed twice or not at all shows.
+    std::vector<uint8_t> rows(static_cast<size_t>(kWidth) * kHeight * 4);
+    for (size_t i = 0; i < rows.size(); i += 4) {
+        const size_t p = i / 4;
+        rows[i] = static_cast<uint8_t>(p * 7);
+        rows[i + 1] = static_cast<uint8_t>(p / kWidth * 5);
+        rows[i + 2] = static_cast<uint8_t>(p * 3 + 40);
+        rows[i + 3] = 255;
+    }
+    RefPtr<Texture2D> backdrop = Texture2D::createWithPixels(rows.data(), kWidth, kHeight);
+    // A panel picture: opaque but for its rounded corners and a soft rim of two pixels.
+    std::vector<uint8_t> panelRows(30 * 30 * 4);
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 30; ++x) {
+            uint8_t* px = &panelRows[static_cast<size_t>(y * 30 + x) * 4];
+            const int edge = std::min({x, y, 29 - x, 29 - y});
+            const bool corner = std::min(x, 29 - x) + std::min(y, 29 - y) < 6;
+            px[0] = 240;
+            px[1] = static_cast<uint8_t>(100 + x);
+            px[2] = 60;
+            px[3] = corner ? 0 : edge < 2 ? 120 : 255;
+        }
+    }
+    RefPtr<Texture2D> panelPicture = Texture2D::createWithPixels(panelRows.data(), 30, 30);
+    RefPtr<Texture2D> opaque = solidTexture(40, 30, Color4B{20, 200, 90, 255});
+    const std::vector<uint8_t> straight = pictureRows();
+    RefPtr<Texture2D> large = Texture2D::createWithPixels(straight.data(), kPictureW, kPictureH);
+
+    struct Row {
+        const char* name;
+        std::function<Node*()> make;
+        bool sibling;   // the cover is the dim's sibling, else its child
+        bool before;    // the sibling is drawn before the dim
+        bool saves;
+    };
+    const auto panel = [&] {
+        NineSliceSprite* s = NineSliceSprite::createWithTexture(panelPicture.get(), Rect(0, 0, 30, 30), Rect(10, 10, 10, 10));
+        s->setPreferredSize(Size(90, 60));
+        s->setPosition(80.3f, 60.6f);
+        return static_cast<Node*>(s);
+    };
+    const auto sprite = [&](Texture2D* texture, float scale, float turn, uint8_t opacity) {
+        return [=] {
+            Sprite* s = Sprite::createWithTexture(texture);
+            s->setPosition(70.5f, 50.25f);
+            s->setScale(scale);
+            s->setRotation(turn);
+            s->setOpacity(opacity);
+            return static_cast<Node*>(s);
+        };
+    };
+    const Row table[] = {
+        {"a panel above the dim", panel, false, false, true},
+        {"an opaque picture, scaled, at a fraction", sprite(opaque.get(), 1.3f, 0, 255), false, false, true},
+        {"a picture's opaque cells", sprite(large.get(), 0.5f, 0, 255), false, false, true},
+        {"a sibling drawn after", sprite(opaque.get(), 1.0f, 0, 255), true, false, true},
+        {"a sibling drawn before", sprite(opaque.get(), 1.0f, 0, 255), true, true, false},
+        {"a turned cover", sprite(opaque.get(), 1.0f, 20, 255), false, false, false},
+        {"a half transparent cover", sprite(opaque.get(), 1.0f, 0, 128), false, false, false},
+    };
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> shown[2];
+        double blended[2] = {};
+        for (int cut = 0; cut < 2; ++cut) {
+            scene->removeAllChildren();
+            Sprite* back = Sprite::createWithTexture(backdrop.get());
+            back->setAnchorPoint(Vec2::zero());
+            scene->addChild(back);
+            Node* cover = row.make();
+            LayerColor* dim = LayerColor::create(Color4B{0, 0, 0, 150});
+            if (!row.sibling) {
+                dim->addChild(cover);
+            } else if (row.before) {
+                scene->addChild(cover);
+            }
+            scene->addChild(dim);
+            if (row.sibling && !row.before) {
+                scene->addChild(cover);
+            }
+            dim->setCutOut(cut == 1 ? cover : nullptr);
+            shown[cut] = screen();
+            blended[cut] = renderer->getBlendedPixels();
+        }
+        ASSERT_EQ(shown[0].size(), shown[1].size());
+        int worst = 0;
+        for (size_t p = 0; p < shown[0].size(); ++p) {
+            worst = std::max(worst, std::abs(shown[0][p] - shown[1][p]));
+        }
+        EXPECT_EQ(worst, 0);
+        if (row.saves) {
+            EXPECT_LT(blended[1], blended[0] - 300.0);
+        } else {
+            EXPECT_DOUBLE_EQ(blended[1], blended[0]);
+        }
     }
 }
 

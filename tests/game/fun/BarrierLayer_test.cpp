@@ -7,6 +7,8 @@
 
 #include "Classes/Fun/BarrierLayer.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
+#include "engine/render/Image.h"
 #include "engine/input/Touch.h"
 #include "engine/input/TouchDispatcher.h"
 #include "support/KitTestSupport.h"
@@ -274,6 +276,64 @@ TEST_F(BarrierLayerTest, AnEmptyPlaceIsHiddenAndNeverTappable)
     const size_t mark = engine::LogRing::mark();
     EXPECT_EQ(place->getBackgroundSpriteForType(kBarrierTypeEmpty), nullptr);
     EXPECT_TRUE(engine::LogRing::containsSince(mark, "Barrier::getBackgroundSpriteForType==>no picture for type"));
+}
+
+// Whether the stone's own picture is solid at a point of the screen, read from the file.
+bool solidAt(const Barrier* stone, const engine::Image* image, engine::Vec2 world)
+{
+    const engine::Vec2 local = stone->convertToNodeSpace(world);
+    const engine::Size size = stone->getContentSize();
+    const int x = static_cast<int>(local.x / size.width * static_cast<float>(image->getWidth()));
+    const int y = static_cast<int>((1.0f - local.y / size.height) * static_cast<float>(image->getHeight()));
+    return image->getPixel(x, y).a >= 128;
+}
+
+TEST_F(BarrierLayerTest, ATapGoesToTheStoneTheChildSeesThereAndNearerStonesAreDrawnOver)
+{
+    BarrierLayer* grid = makeGrid();
+    grid->setGameOver(false);
+    advance(0.1f);
+    const int col = activeColumn(grid);
+    ASSERT_GE(col, 0);
+    Barrier* front = grid->getBarrier(col, 0);
+    Barrier* middle = grid->getBarrier(col, 1);
+    EXPECT_GT(front->getLocalZOrder(), middle->getLocalZOrder());
+    EXPECT_GT(middle->getLocalZOrder(), grid->getBarrier(col, 2)->getLocalZOrder());
+    // A cracked stone in front of a safe one, as when the child loses by tapping the safe one.
+    front->setType(kBarrierTypeWrong);
+    middle->setType(kBarrierTypeTarget);
+    engine::RefPtr<engine::Image> frontPicture(engine::Image::createWithPngFile("Fun/shuzhuang_2.png"));
+    engine::RefPtr<engine::Image> middlePicture(engine::Image::createWithPngFile("Fun/shuzhuang_1.png"));
+    ASSERT_TRUE(frontPicture && middlePicture);
+
+    // Where both boxes overlap: points the middle stone shows through the front one's box, and
+    // points where the front one itself shows.
+    const engine::Rect frontBox(front->getParent()->convertToWorldSpace(front->getBoundingBox().origin),
+                                front->getBoundingBox().size);
+    engine::Vec2 throughFront(-1, -1);
+    engine::Vec2 onFront(-1, -1);
+    for (float y = frontBox.getMaxY() - 1; y > frontBox.getMidY(); y -= 2) {
+        for (float x = frontBox.getMinX() + 1; x < frontBox.getMaxX(); x += 2) {
+            const engine::Vec2 p(x, y);
+            const bool f = solidAt(front, frontPicture.get(), p);
+            const bool m = solidAt(middle, middlePicture.get(), p);
+            if (!f && m && throughFront.x < 0) {
+                throughFront = p;
+            }
+            if (f && m && onFront.x < 0) {
+                onFront = p;
+            }
+        }
+    }
+    ASSERT_GE(throughFront.x, 0) << "the middle stone shows inside the front stone's box";
+    ASSERT_GE(onFront.x, 0) << "the front stone covers part of the middle one";
+
+    engine::Touch* touch = began(throughFront, ++m_id);
+    advance(1.0f / 60.0f);
+    ended(touch);
+    ASSERT_EQ(recorder.clicked.size(), 1u);
+    EXPECT_EQ(recorder.clicked.front(), middle) << "the safe stone the child sees there";
+    EXPECT_EQ(recorder.gameOvers, 0);
 }
 
 } // namespace

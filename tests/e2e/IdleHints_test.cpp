@@ -199,7 +199,7 @@ void expectTreatment(const IdleHintGesture& gesture, TargetRectMoveItem* tool, c
     EXPECT_TRUE(onAMark) << "the tool's working end ends at " << tipAtEnd.x << ", " << tipAtEnd.y;
 }
 
-constexpr int kWonWing = 4;
+constexpr int kWonWing = 3;
 
 struct ScreenRow {
     const char* name;

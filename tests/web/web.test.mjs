@@ -281,11 +281,13 @@ test('Escape and the browser\'s back gesture are the back key, and the page stay
   const address = game.url();
   await game.keyboard.press('Escape');
   await waitFor(game, 'the start-over question', (g) => g.dialog && onScreen('GameSelectLayer')(g));
+  await sleep(1000);
   await tap(game, await cssPoint(game, road(622, 264)));
   await waitFor(game, 'the question answered no', (g) => !g.dialog && onScreen('GameSelectLayer')(g));
   await game.goBack();
   await waitFor(game, 'the question from the back gesture', (g) => g.dialog && onScreen('GameSelectLayer')(g));
   assert.equal(game.url(), address, 'the back gesture stays in the game');
+  await sleep(1000);
   await tap(game, await cssPoint(game, road(622, 264)));
   await waitFor(game, 'the question answered no again', (g) => !g.dialog && onScreen('GameSelectLayer')(g));
 });

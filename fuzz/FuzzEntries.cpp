@@ -1,5 +1,6 @@
 #include "fuzz/FuzzEntries.h"
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -47,6 +48,22 @@ fs::path scratchRoot()
         return "/dev/shm";
     }
     return fs::temp_directory_path();
+}
+
+// SQLite's unix file system with its locks taken once and held until close, and the write-ahead
+// log's index kept in memory instead of a mapped -shm file. The target has one process and one
+// connection at a time, so the store takes the same steps on the same files (the fuzzed input is
+// the database alone), without some hundred lock and file calls for each input.
+void useHeldLocks()
+{
+    static const bool done = [] {
+        sqlite3_vfs* held = sqlite3_vfs_find("unix-excl");
+        if (held == nullptr || sqlite3_vfs_register(held, 1) != SQLITE_OK) {
+            engine::log("fuzz: SQLite's unix-excl file system is missing; the store uses the default one");
+        }
+        return true;
+    }();
+    (void)done;
 }
 
 void removeScratch()
@@ -111,6 +128,7 @@ bool FuzzEntries::picture(const uint8_t* data, size_t size)
 
 bool FuzzEntries::damagedStore(const uint8_t* data, size_t size)
 {
+    useHeldLocks();
     fs::path dir = fs::path(scratchDirectory()) / "store";
     clearDirectory(dir);
     fs::path file = dir / engine::UserDefault::kFileName;

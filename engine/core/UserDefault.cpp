@@ -77,7 +77,8 @@ bool isDamageAtOpen(int resultCode, bool existed, const std::string& path)
     if (!existed) {
         return false;
     }
-    return primary == SQLITE_ERROR || primary == SQLITE_FORMAT
+    // Too big: a record claims more than SQLite ever writes, so no store it made holds one.
+    return primary == SQLITE_ERROR || primary == SQLITE_FORMAT || primary == SQLITE_TOOBIG
         || (primary == SQLITE_READONLY && hasUnknownWriteVersion(path));
 }
 

@@ -58,6 +58,7 @@ private:
     int measure(const ScriptCommand& command);
     int endMeasure(const ScriptCommand& command);
     int probe(const ScriptCommand& command);
+    int expectProbe(const ScriptCommand& command);
     void frame();
     int fail(const ScriptCommand& command, int code, const std::string& message) const;
     int freeTouchId() const;
@@ -239,6 +240,8 @@ int Runner::execute(const ScriptCommand& command)
         return endMeasure(command);
     case ScriptOp::Probe:
         return probe(command);
+    case ScriptOp::ExpectProbe:
+        return expectProbe(command);
     }
     return HeadlessHost::kExitOk;
 }
@@ -289,6 +292,20 @@ int Runner::expectScene(const ScriptCommand& command)
     return fail(command, HeadlessHost::kExitExpectFailed,
                 "expected " + Script::shown(command.text) + ", the running scene's main layer is " +
                     (seen.empty() ? "(none)" : seen));
+}
+
+// The game's state by name must read exactly the value written in the script.
+int Runner::expectProbe(const ScriptCommand& command)
+{
+    std::optional<std::string> value = engine::Probe::read(command.text);
+    if (!value) {
+        return fail(command, HeadlessHost::kExitExpectFailed, "no probe named " + command.text);
+    }
+    if (*value == command.value) {
+        return HeadlessHost::kExitOk;
+    }
+    return fail(command, HeadlessHost::kExitExpectFailed,
+                command.text + " reads \"" + Script::shown(*value) + "\", expected \"" + Script::shown(command.value) + "\"");
 }
 
 // The game's state by name, read now; an unknown name ends the script like a failed expectation.

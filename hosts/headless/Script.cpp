@@ -29,6 +29,7 @@ enum class Arg {
     Name,    // one word
     Label,   // one word naming a measurement
     Text,    // a quoted string (or the bare rest of the line)
+    Value,   // a word or a quoted string, possibly empty: what a probe must read
 };
 
 struct Row {
@@ -59,6 +60,7 @@ constexpr Row kRows[] = {
     {"measure", ScriptOp::Measure, {Arg::Label, N, N, N, N}},
     {"end-measure", ScriptOp::EndMeasure, {N, N, N, N, N}},
     {"probe", ScriptOp::Probe, {Arg::Label, N, N, N, N}},
+    {"expect-probe", ScriptOp::ExpectProbe, {Arg::Label, Arg::Value, N, N, N}},
 };
 
 struct Token {
@@ -153,6 +155,7 @@ const char* argName(Arg arg)
     case Arg::Name: return "a class name";
     case Arg::Label: return "a one-word label";
     case Arg::Text: return "a quoted text";
+    case Arg::Value: return "a word or a quoted text";
     case Arg::None: break;
     }
     return "nothing";
@@ -213,6 +216,13 @@ bool takeArgument(Arg arg, const Token& token, ScriptCommand& command, std::stri
             break;
         }
         command.text = token.text;
+        return true;
+    case Arg::Value:
+        // Some probes read empty ("" outside a hopping game), so only a quoted word may be empty.
+        if (!token.quoted && token.text.empty()) {
+            break;
+        }
+        command.value = token.text;
         return true;
     case Arg::None:
         break;

@@ -27,13 +27,15 @@ enum class ScriptOp {
     Measure,     // label: the frames from here on are measured...
     EndMeasure,  // ...up to here, and their figures printed
     Probe,       // name: prints "probe NAME = VALUE" on standard output
+    ExpectProbe, // name, value: the probe must read exactly the value
 };
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Wait;
     int line = 0;                // 1-based line of the script
     std::vector<double> numbers; // the numeric arguments, in order
-    std::string text;            // the path, class name or log text
+    std::string text;            // the path, class name, probe name or log text
+    std::string value;           // the value a probe must read
 };
 
 struct ScriptError {

@@ -215,6 +215,9 @@ TEST_F(HeadlessRun, ExitCodesTellWhatWentWrong)
         {"wait 4.6\nback\nwait 0.6\nprobe pause-count\nprobe hop-safe-rows\n", 0,
          "probe pause-count = 1\nprobe hop-safe-rows = \n"},
         {"probe nothing-here\n", 1, "script.txt:1: probe: no probe named nothing-here"},
+        {"wait 0.1\nexpect-probe scene-entered enterLoadingScene\nexpect-probe hop-safe-rows \"\"\n", 0, ""},
+        {"wait 0.1\nexpect-probe switch-count 2\n", 1,
+         "script.txt:2: expect-probe: switch-count reads \"1\", expected \"2\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

@@ -39,6 +39,8 @@ TEST(Script, ParsesEveryCommandOfTheLanguage)
         {"measure reward-board", ScriptOp::Measure, {}, "reward-board"},
         {"end-measure", ScriptOp::EndMeasure, {}, ""},
         {"probe hop-safe-rows", ScriptOp::Probe, {}, "hop-safe-rows"},
+        {"expect-probe scene-entered enterHomeScene", ScriptOp::ExpectProbe, {}, "scene-entered"},
+        {"expect-probe hop-safe-rows \"\"", ScriptOp::ExpectProbe, {}, "hop-safe-rows"},
     };
     for (const GoodLine& c : cases) {
         SCOPED_TRACE(c.line);

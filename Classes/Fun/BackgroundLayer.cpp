@@ -64,12 +64,13 @@ void BackgroundLayer::stepRoll(float duration, const engine::Vec2& offset)
 
 void BackgroundLayer::onPause()
 {
-    pause();
+    // A pause leaves the hop under way to finish (the stones' moves run on): the tiles it carries
+    // must go on wrapping, or a strip of nothing shows at the right edge until the resume.
+    engine::log("BackgroundLayer::onPause==>the tiles keep wrapping while a hop finishes");
 }
 
 void BackgroundLayer::onResume()
 {
-    resume();
 }
 
 void BackgroundLayer::update(float /*dt*/)

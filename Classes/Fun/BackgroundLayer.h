@@ -18,7 +18,8 @@ public:
 
     // Every tile moves by the offset over the duration.
     void stepRoll(float duration, const engine::Vec2& offset);
-    // The game paused and resumed: the wrap-around check stops and goes on.
+    // The game paused and resumed: the wrap-around check goes on all the same, as a hop that
+    // has started runs to its end.
     void onPause();
     void onResume();
 

@@ -16,6 +16,14 @@ struct Color3B {
 };
 
 struct Color4B {
+    // Constructors, not aggregate initialisation: Color4B(r, g, b, a) then compiles with the
+    // browser build's clang 14 too, which has no parenthesised aggregates.
+    constexpr Color4B() = default;
+    constexpr Color4B(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha = 255)
+        : r(red), g(green), b(blue), a(alpha)
+    {
+    }
+
     uint8_t r = 255, g = 255, b = 255, a = 255;
     constexpr bool operator==(const Color4B& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
     constexpr bool operator!=(const Color4B& o) const { return !(*this == o); }

@@ -7,7 +7,7 @@
   const waitCover = document.getElementById('wait');
   // What the page has seen, for anyone who wants to look (read only).
   const state = window.mellivoState = {
-    started: false, frames: 0, firstFrameMs: 0, storeSyncs: 0, storeSyncFailures: 0,
+    started: false, frames: 0, firstFrameMs: 0, storeSyncs: 0, storeWrites: 0, storeSyncFailures: 0,
     photos: [], waitingForStore: false, waitingForLandscape: false, contextLost: false, hidden: false,
   };
   let running = false;
@@ -166,6 +166,31 @@
   });
 
   // ---- the store: /data lives in IndexedDB, copied there after every commit ----
+  // The store's file goes into IDBFS's own database in the commit's task, so that a tab closed
+  // right after a change keeps it; the whole folder's sync follows for anything else.
+  const storeFile = '/data/UserDefault.sqlite';
+  function writeStoreNow() {
+    const FS = Module.FS;
+    const IDBFS = FS.filesystems.IDBFS;
+    const db = IDBFS.dbs && IDBFS.dbs['/data'];
+    if (!db) return;
+    let stat;
+    let contents;
+    try {
+      stat = FS.stat(storeFile);
+      contents = FS.readFile(storeFile);
+    } catch (e) {
+      return;
+    }
+    const transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+    const files = transaction.objectStore(IDBFS.DB_STORE_NAME);
+    files.put({ timestamp: stat.mtime, mode: stat.mode, contents: contents }, storeFile);
+    // A journal left in the copy would roll the store back when it is read next time.
+    for (const companion of ['-journal', '-wal', '-shm']) files.delete(storeFile + companion);
+    transaction.oncomplete = function () { ++state.storeWrites; };
+    transaction.onerror = function () { ++state.storeSyncFailures; console.log('store: writing to IndexedDB failed'); };
+    if (transaction.commit) transaction.commit();
+  }
   let syncing = false;
   let syncAgain = false;
   function syncStore() {
@@ -177,6 +202,10 @@
       else ++state.storeSyncs;
       if (syncAgain) { syncAgain = false; syncStore(); }
     });
+  }
+  function storeCommitted() {
+    writeStoreNow();
+    syncStore();
   }
   // One tab holds the store at a time; another waits (a wordless hourglass) until it is free.
   function holdStore() {
@@ -243,7 +272,7 @@
       firstFrame: function () {
         state.firstFrameMs = performance.now();
       },
-      storeCommitted: syncStore,
+      storeCommitted: storeCommitted,
       deliverPhoto: deliverPhoto,
     },
   };

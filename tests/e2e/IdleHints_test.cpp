@@ -199,7 +199,8 @@ void expectTreatment(const IdleHintGesture& gesture, TargetRectMoveItem* tool, c
     EXPECT_TRUE(onAMark) << "the tool's working end ends at " << tipAtEnd.x << ", " << tipAtEnd.y;
 }
 
-constexpr int kWonWing = 4;
+// In view when the room opens, and not the piece in the middle of the strip (offered first).
+constexpr int kWonWing = 3;
 
 struct ScreenRow {
     const char* name;

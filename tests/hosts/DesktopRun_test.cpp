@@ -28,14 +28,17 @@ TEST(DesktopRun, ClickHideShowAndBackReachTheGame)
     fs::create_directories(dir / "storage");
     fs::path log = dir / "output.txt";
 
-    // The splash and the fade to the home screen take about 4.5 s; the play button is the middle
-    // of the 1024x768 window.
+    // Once the home screen is entered its fade takes 1.25 s; the play button is the middle of the
+    // 1024x768 window.
     std::ofstream(dir / "drive.sh") << "'" MELLIVO_BINARY_DIR "/mellivo' --size 1024x768 --assets '" MELLIVO_BINARY_DIR "/assets'"
                                     << " --data-dir '" << (dir / "data").string() << "' --storage-dir '"
                                     << (dir / "storage").string() << "' >'" << log.string() << "' 2>&1 &\n"
                                     << "game=$!\n"
                                        "window=$(xdotool search --sync --name '^Mellivo$' | head -n 1)\n"
-                                       "sleep 5.5\n"
+                                       // A busy machine may take longer than the splash's own time.
+                                       "until grep -q GameController::enterHomeScene '"
+                                    << log.string() << "'; do sleep 0.1; done\n"
+                                       "sleep 2\n"
                                        "xdotool mousemove --window \"$window\" 512 384 click 1\n"
                                        "sleep 1\n"
                                        "xdotool windowunmap --sync \"$window\"\n"

@@ -232,6 +232,18 @@ test('hidden, the game pauses and its sound stops; shown, both come back', async
   assert.notEqual(await game.evaluate(() => Module.mellivoAudio.state()), 'suspended');
 });
 
+test('a tab closed right after a change keeps it', async () => {
+  await tap(game, await cssPoint(game, road(159, 100)));
+  await waitFor(game, 'the music switched off', (g) => g.soundOn === false);
+  await game.close();
+  game = await openPage();
+  await game.goto(origin + '/');
+  const home = await waitFor(game, 'the home screen in a new tab', onScreen('HomeScene'));
+  assert.equal(home.game.soundOn, false);
+  assert.equal(home.game.unlocked, 1);
+  await sleep(1000);
+});
+
 test('two fingers at once: the second does not stop the first from pressing play', async () => {
   const client = await session(game);
   const play = await cssPoint(game, road(512, 384));
@@ -269,11 +281,13 @@ test('Escape and the browser\'s back gesture are the back key, and the page stay
   const address = game.url();
   await game.keyboard.press('Escape');
   await waitFor(game, 'the start-over question', (g) => g.dialog && onScreen('GameSelectLayer')(g));
+  await sleep(1000);
   await tap(game, await cssPoint(game, road(622, 264)));
   await waitFor(game, 'the question answered no', (g) => !g.dialog && onScreen('GameSelectLayer')(g));
   await game.goBack();
   await waitFor(game, 'the question from the back gesture', (g) => g.dialog && onScreen('GameSelectLayer')(g));
   assert.equal(game.url(), address, 'the back gesture stays in the game');
+  await sleep(1000);
   await tap(game, await cssPoint(game, road(622, 264)));
   await waitFor(game, 'the question answered no again', (g) => !g.dialog && onScreen('GameSelectLayer')(g));
 });

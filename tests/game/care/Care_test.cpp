@@ -15,10 +15,10 @@
 #include "Classes/util/DRScrollView.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
-#include "engine/core/UserDefault.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/MenuItemSprite.h"
 #include "support/ActivityTestSupport.h"
+#include "support/RewardTestSupport.h"
 
 namespace {
 
@@ -148,8 +148,6 @@ TEST_F(CareTest, TheBoardsNextLeadsWhereItsRewardCanBeUsed)
     ASSERT_NE(care.get(), nullptr);
     stage->addChild(care.get());
     advance(1.2f);
-    ItemManager::getInstance();  // its first-install set-up would lock everything again
-    engine::UserDefault* store = engine::UserDefault::getInstance();
     const struct {
         const char* lastLocked;
         const char* entry;
@@ -157,12 +155,7 @@ TEST_F(CareTest, TheBoardsNextLeadsWhereItsRewardCanBeUsed)
                  {"Dress/qunzi/4.png", "GameController::enterDressScene"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lastLocked);
-        for (const RewardCategory& category : kRewardCategories) {
-            for (int n = 1; n <= category.count; ++n) {
-                const std::string item = ItemManager::itemName(category, n);
-                store->setBoolForKey(item, item != c.lastLocked);
-            }
-        }
+        rewardtest::leaveLocked(c.lastLocked);
         care->onCareGameDone(kCareRoleIssueBugs);
         ASSERT_NE(boardOn(care.get()), nullptr);
         EXPECT_EQ(boardOn(care.get())->getRewardName(), c.lastLocked);

@@ -116,18 +116,23 @@ TEST_F(BackdropTest, ManyHopsWrapTheTilesWithNoGapAndNoOverlap)
     EXPECT_EQ(backdrop->getChildren().front(), first);
 }
 
-TEST_F(BackdropTest, APauseStopsTheWrapUntilTheResume)
+TEST_F(BackdropTest, APausedGameNeverShowsAGapWhileAHopCarriesTheTilesOn)
 {
     BackgroundLayer* backdrop = makeBackdrop();
     advance(0.1f);
+    // Paused just as the hops start: the moves go on to their end, as the stones' do.
     engine::NotificationCenter::getInstance()->post(NotificationNames::kPauseGame);
     for (int i = 0; i < 4; ++i) {
-        hop(backdrop);
+        backdrop->stepRoll(0.75f, engine::Vec2(-1024.0f / 3.0f, 0.0f));
+        for (int frame = 0; frame < 48; ++frame) {
+            advance(1.0f / 60.0f);
+            const float left = std::min(x(backdrop, 0), x(backdrop, 1));
+            const float right = std::max(x(backdrop, 0), x(backdrop, 1));
+            ASSERT_LE(left - 512.0f, 0.05f) << "hop " << i << ", frame " << frame << ": a gap on the left";
+            ASSERT_GE(right + 512.0f, 1024.0f - 0.05f) << "hop " << i << ", frame " << frame << ": a gap on the right";
+        }
     }
-    EXPECT_NEAR(x(backdrop, 0), 512.0f - 4 * 1024.0f / 3.0f, 0.05f) << "the moves finish, the tile stays out";
     engine::NotificationCenter::getInstance()->post(NotificationNames::kResumeGame);
-    advance(0.05f);
-    EXPECT_NEAR(x(backdrop, 0), x(backdrop, 1) + 1024.0f, 0.05f);
     hop(backdrop);
     EXPECT_NEAR(std::fabs(x(backdrop, 1) - x(backdrop, 0)), 1024.0f, 0.05f);
 }

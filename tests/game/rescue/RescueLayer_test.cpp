@@ -24,6 +24,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/MenuItemSprite.h"
 #include "support/KitTestSupport.h"
+#include "support/RewardTestSupport.h"
 
 namespace {
 
@@ -125,20 +126,6 @@ protected:
         advance(0.8f);
         EXPECT_TRUE(patient->isHealed());
         return patient;
-    }
-    // Every reward item unlocked but the one given.
-    static void leaveLocked(const std::string& name)
-    {
-        // The store's first-install set-up must have run, or it would lock everything again.
-        ItemManager::getInstance();
-        engine::UserDefault* store = engine::UserDefault::getInstance();
-        for (const RewardCategory& category : kRewardCategories) {
-            for (int n = 1; n <= category.count; ++n) {
-                const std::string item = ItemManager::itemName(category, n);
-                store->setBoolForKey(item, item != name);
-            }
-        }
-        store->flush();
     }
 
     static fs::path s_dir;
@@ -274,7 +261,7 @@ TEST_F(RescueHouseTest, NextLeadsWhereThisBoardsRewardCanBeUsed)
             showHouse();
             ASSERT_NE(house, nullptr);
         }
-        leaveLocked(round.lastLocked);
+        rewardtest::leaveLocked(round.lastLocked);
         const size_t mark = engine::LogRing::mark();
         house->onRescueGameDone();
         ASSERT_NE(board(), nullptr);

@@ -158,7 +158,7 @@ TEST_F(HomeSceneTest, TheMusicButtonTogglesTheSoundAndItsPicture)
         EXPECT_EQ(engine::UserDefault::getInstance()->getBoolForKey("sound", c.soundBefore), !c.soundBefore);
         EXPECT_NE(pictureOf(music->getNormalImage()).find(c.pictureAfter), std::string::npos);
         EXPECT_NE(pictureOf(music->getSelectedImage()).find(c.pictureAfter), std::string::npos);
-        EXPECT_EQ(music->getSelectedImage()->getColor(), engine::Color3B(166, 166, 166));
+        EXPECT_EQ(music->getSelectedImage()->getColor(), (engine::Color3B{166, 166, 166}));
         EXPECT_EQ(engine::AudioEngine::getInstance()->isBackgroundMusicPlaying(), !c.soundBefore);
     }
 }

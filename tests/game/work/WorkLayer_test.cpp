@@ -19,6 +19,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/ControlButton.h"
 #include "support/KitTestSupport.h"
+#include "support/RewardTestSupport.h"
 
 namespace {
 
@@ -138,12 +139,7 @@ TEST_F(WorkLayerTest, NextGoesWhereTheRewardCanBeUsed)
     for (const NextCase& c : {NextCase{"Work/color/5.png", "GameController::enterWorkScene"},
                               NextCase{"Dress/weijin/8.png", "GameController::enterDressScene"}}) {
         SCOPED_TRACE(c.lastLocked);
-        for (const RewardCategory& category : kRewardCategories) {
-            for (int n = 1; n <= category.count; ++n) {
-                const std::string item = ItemManager::itemName(category, n);
-                store->setBoolForKey(item, item != c.lastLocked);
-            }
-        }
+        rewardtest::leaveLocked(c.lastLocked);
         work->onBeeHomeGameDone(0);
         work->didClickItem(GameOverBoard::kNextTag);
         EXPECT_EQ("GameController::" + std::string(GameController::getInstance()->getLastEnteredName()), c.entry);

@@ -356,14 +356,15 @@ void Renderer::drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& b
     drawQuad(quad, texture, blend, texture != nullptr && texture->isOpaque());
 }
 
-void Renderer::drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend, bool opaquePart)
+void Renderer::drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend, bool opaquePart,
+                        bool oneColour)
 {
     GLuint name = texture != nullptr ? texture->getName() : 0;
     if (name == 0) {
         return;
     }
     addQuad(quad, isPlainWhite(quad) ? Program::Plain : Program::Textured, texture,
-            effectiveBlend(quad, opaquePart, blend));
+            effectiveBlend(quad, opaquePart, blend), oneColour);
 }
 
 void Renderer::drawColorQuad(const Quad& quad, const BlendFunc& blend)
@@ -371,7 +372,7 @@ void Renderer::drawColorQuad(const Quad& quad, const BlendFunc& blend)
     addQuad(quad, Program::Color, nullptr, effectiveBlend(quad, true, blend));
 }
 
-void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend)
+void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend, bool oneColour)
 {
     if (!m_ready || m_targets.empty()) {
         return;
@@ -386,7 +387,7 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
         m_heldQuads.clear();
     }
     const GLuint name = texture != nullptr ? texture->getName() : 0;
-    const bool texelExact = isTexelExact(quad, texture);
+    const bool texelExact = texture != nullptr && texture->isAntiAliased() && (oneColour || isTexelExact(quad, texture));
     const bool sameBatch = m_open.count > 0 && m_open.program == program && m_open.texture == name &&
                            m_open.blend == blend && m_open.texelExact == texelExact;
     if (!sameBatch || m_open.count >= kMaxQuadsPerBatch) {

@@ -52,8 +52,10 @@ public:
 
     // A textured quad (vertex colours premultiplied, positions in the current target's points).
     void drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend);
-    // The same, for a part of the texture the caller knows to be fully opaque.
-    void drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend, bool opaquePart);
+    // The same, for a part of the texture the caller knows to be fully opaque, or to be of one colour
+    // (which samples alike with nearest lookups, however it is stretched).
+    void drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend, bool opaquePart,
+                  bool oneColour = false);
     // An untextured quad in a premultiplied colour.
     void drawColorQuad(const Quad& quad, const BlendFunc& blend);
     // Sends everything held so far to GL.
@@ -137,7 +139,7 @@ private:
     void applyScissor();
     Rect toPixels(const Rect& rect) const;
     void noteDrawn(const Quad& quad);
-    void addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend);
+    void addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend, bool oneColour = false);
     void closeBatch();
     void submitHeld();
     void submitBatch(const Batch& batch);

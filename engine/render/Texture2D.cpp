@@ -401,10 +401,22 @@ void Texture2D::measureCoverage()
     int maxX = -1;
     int maxY = -1;
     m_opaqueRuns.assign(static_cast<size_t>(m_height), OpaqueRun{});
+    m_colourRuns.assign(static_cast<size_t>(m_height), ColourRun{});
     for (int y = 0; y < m_height; ++y) {
         const uint8_t* row = &m_pixels[static_cast<size_t>(y) * m_width * 4];
         int runStart = 0;
+        int colourStart = 0;
+        uint32_t colour = 0;
         for (int x = 0; x < m_width; ++x) {
+            uint32_t here = 0;
+            std::memcpy(&here, row + x * 4, sizeof(here));
+            if (x == 0 || here != colour) {
+                colourStart = x;
+                colour = here;
+            }
+            if (x + 1 - colourStart > m_colourRuns[y].end - m_colourRuns[y].begin) {
+                m_colourRuns[y] = ColourRun{colourStart, x + 1, colour};
+            }
             const uint8_t alpha = row[x * 4 + 3];
             opaque = opaque && alpha == 255;
             if (alpha != 255) {
@@ -426,6 +438,29 @@ void Texture2D::measureCoverage()
                              : Rect(static_cast<float>(minX), static_cast<float>(minY), static_cast<float>(maxX - minX + 1),
                                     static_cast<float>(maxY - minY + 1));
     measureCells();
+}
+
+bool Texture2D::isOneColourWithin(const Rect& pixels) const
+{
+    if (m_renderTarget || pixels.size.width <= 0.0f || pixels.size.height <= 0.0f || m_colourRuns.empty()) {
+        return false;
+    }
+    // One pixel around it too, which filtering at its edges reads.
+    const int x0 = std::max(0, static_cast<int>(std::floor(pixels.getMinX())) - 1);
+    const int y0 = std::max(0, static_cast<int>(std::floor(pixels.getMinY())) - 1);
+    const int x1 = std::min(m_width, static_cast<int>(std::ceil(pixels.getMaxX())) + 1);
+    const int y1 = std::min(m_height, static_cast<int>(std::ceil(pixels.getMaxY())) + 1);
+    if (x1 <= x0 || y1 <= y0) {
+        return false;
+    }
+    const uint32_t colour = m_colourRuns[static_cast<size_t>(y0)].rgba;
+    for (int y = y0; y < y1; ++y) {
+        const ColourRun& run = m_colourRuns[static_cast<size_t>(y)];
+        if (run.begin > x0 || run.end < x1 || run.rgba != colour) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Texture2D::isOpaqueWithin(const Rect& pixels) const

@@ -56,6 +56,9 @@ public:
     // Every pixel of the rectangle (pixels, top row first) and of the pixel around it opaque.
     // Always false for render targets.
     bool isOpaqueWithin(const Rect& pixels) const;
+    // Every pixel of the rectangle (pixels, top row first) and of the pixel around it the same:
+    // filtered or not, it samples as that one colour. Always false for render targets.
+    bool isOneColourWithin(const Rect& pixels) const;
     // The smallest rectangle (pixels, top row first) outside which every pixel is fully
     // transparent; empty when the whole picture is. A render target's is its whole size.
     const Rect& getContentRect() const { return m_contentRect; }
@@ -114,6 +117,12 @@ private:
         int end = 0;  // past the last pixel
     };
     std::vector<OpaqueRun> m_opaqueRuns;  // each row's longest run of opaque pixels
+    struct ColourRun {
+        int begin = 0;
+        int end = 0;  // past the last pixel
+        uint32_t rgba = 0;
+    };
+    std::vector<ColourRun> m_colourRuns;  // each row's longest run of one colour
     Rect m_contentRect;
     std::vector<Coverage> m_coverage;
     Rect m_opaqueCells;

@@ -173,6 +173,25 @@ TEST_F(PixelSavingTest, OnePixelATexelSamplesNearestAndOpaqueCellsGoUnblended)
         EXPECT_EQ(renderer->getUnblendedQuadCount() > 0, row.unblended);
         EXPECT_LT(renderer->getUnblendedQuadCount(), row.texture == picture.get() ? renderer->getQuadCount() : 2u);
     }
+
+    // A panel stretched far beyond its picture: its middle is of one colour and samples as such.
+    std::vector<uint8_t> panelRows(30 * 30 * 4, 255);
+    for (size_t i = 0; i < panelRows.size(); i += 4) {
+        const size_t x = i / 4 % 30;
+        panelRows[i] = x < 5 || x >= 25 ? 30 : 200;  // darker rims left and right
+    }
+    RefPtr<Texture2D> panelPicture = Texture2D::createWithPixels(panelRows.data(), 30, 30);
+    for (bool plainMiddle : {true, false}) {
+        SCOPED_TRACE(plainMiddle ? "plain middle" : "middle with a rim in it");
+        scene->removeAllChildren();
+        const Rect caps = plainMiddle ? Rect(10, 10, 10, 10) : Rect(3, 10, 24, 10);
+        NineSliceSprite* panel = NineSliceSprite::createWithTexture(panelPicture.get(), Rect(0, 0, 30, 30), caps);
+        panel->setPreferredSize(Size(120, 90));
+        panel->setPosition(80.3f, 60.6f);
+        scene->addChild(panel);
+        frame();
+        EXPECT_EQ(renderer->getTexelExactQuadCount() > 0, plainMiddle) << renderer->getTexelExactQuadCount() << " of " << renderer->getQuadCount();
+    }
 }
 
 TEST_F(PixelSavingTest, AnOpaqueQuadOverTheWholeScreenDropsWhatItHides)

@@ -1,17 +1,17 @@
 #include "engine/render/Texture2D.h"
 
 #ifdef __EMSCRIPTEN__
-#include "third_party/lodepng/lodepng.h"
 #include "engine/web/BrowserCodecs.h"
+#include "third_party/lodepng/lodepng.h"
 #else
-#include <png.h>
 #include <jpeglib.h>
+#include <png.h>
 #endif
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -165,8 +165,8 @@ bool decodeJpeg(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rows, i
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
-    if (info.image_width == 0 || info.image_height == 0 || info.image_width > kLargestSide
-        || info.image_height > kLargestSide) {
+    if (info.image_width == 0 || info.image_height == 0 || info.image_width > kLargestSide ||
+        info.image_height > kLargestSide) {
         std::snprintf(failure.message, sizeof(failure.message), "a size of %u x %u", info.image_width,
                       info.image_height);
         jpeg_destroy_decompress(&info);
@@ -353,10 +353,11 @@ bool Texture2D::decode(const std::vector<uint8_t>& bytes, const std::string& nam
     std::string error;
     const bool png = std::strcmp(type, "PNG") == 0;
 #ifdef __EMSCRIPTEN__
-    const bool decoded = png ? decodePng(bytes, rows, width, height, error)
-                             : decodeJpeg(bytes, rows, width, height, error, name);
+    const bool decoded =
+        png ? decodePng(bytes, rows, width, height, error) : decodeJpeg(bytes, rows, width, height, error, name);
 #else
-    const bool decoded = png ? decodePng(bytes, rows, width, height, error) : decodeJpeg(bytes, rows, width, height, error);
+    const bool decoded =
+        png ? decodePng(bytes, rows, width, height, error) : decodeJpeg(bytes, rows, width, height, error);
 #endif
     if (!decoded) {
         log("Texture2D: cannot decode %s: %s", name.c_str(), error.c_str());
@@ -380,7 +381,7 @@ void Texture2D::adoptPixels(std::vector<uint8_t> rgba, int width, int height)
     for (size_t i = 0; i < m_pixels.size(); i += 4) {
         const unsigned a = pixel[i + 3];
         if (a == 255) {
-            continue;  // most pixels of most pictures: nothing to scale
+            continue; // most pixels of most pictures: nothing to scale
         }
         for (size_t c = 0; c < 3; ++c) {
             // (x * a + 127) / 255 exactly, without the division.
@@ -435,8 +436,8 @@ void Texture2D::measureCoverage()
     }
     m_opaque = opaque && m_width > 0 && m_height > 0;
     m_contentRect = maxX < 0 ? Rect()
-                             : Rect(static_cast<float>(minX), static_cast<float>(minY), static_cast<float>(maxX - minX + 1),
-                                    static_cast<float>(maxY - minY + 1));
+                             : Rect(static_cast<float>(minX), static_cast<float>(minY),
+                                    static_cast<float>(maxX - minX + 1), static_cast<float>(maxY - minY + 1));
     measureCells();
 }
 
@@ -538,8 +539,9 @@ void Texture2D::findOpaqueCellsRect()
                     const float cell = static_cast<float>(kCoverageCell);
                     const float x = static_cast<float>(first) * cell;
                     const float y = static_cast<float>(row + 1 - lowest) * cell;
-                    m_opaqueCells = Rect(x, y, std::min(static_cast<float>(last + 1) * cell, static_cast<float>(m_width)) - x,
-                                         std::min(static_cast<float>(row + 1) * cell, static_cast<float>(m_height)) - y);
+                    m_opaqueCells =
+                        Rect(x, y, std::min(static_cast<float>(last + 1) * cell, static_cast<float>(m_width)) - x,
+                             std::min(static_cast<float>(row + 1) * cell, static_cast<float>(m_height)) - y);
                 }
             }
         }

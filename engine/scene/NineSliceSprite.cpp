@@ -203,7 +203,7 @@ void NineSliceSprite::draw(Renderer* renderer, const AffineTransform& nodeToWorl
                 const float inV = row == 1 ? halfV : 0.0f;
                 const float u0 = us[col] + inU;
                 const float u1 = us[col + 1] - inU;
-                const float v0 = vs[row] - inV;  // v falls as y rises
+                const float v0 = vs[row] - inV; // v falls as y rises
                 const float v1 = vs[row + 1] + inV;
                 Quad quad;
                 quad.corners[0] = vertex(xs[col], ys[row], u0, v0);

@@ -15,10 +15,10 @@
 #include "engine/base/Probe.h"
 #include "engine/core/Director.h"
 #include "engine/host/HostEntries.h"
+#include "hosts/StopSignals.h"
 #include "hosts/headless/FrameMeter.h"
 #include "hosts/headless/HeadlessSurface.h"
 #include "hosts/headless/Script.h"
-#include "hosts/StopSignals.h"
 
 namespace hosts {
 namespace {
@@ -67,10 +67,10 @@ private:
     const HostOptions& m_options;
     HeadlessSurface& m_surface;
     size_t m_logMark = 0;
-    std::vector<std::string> m_log;    // every line since the script started
-    std::map<int, bool> m_down;        // touch ids held by the script
+    std::vector<std::string> m_log; // every line since the script started
+    std::map<int, bool> m_down;     // touch ids held by the script
     long m_framesRun = 0;
-    std::optional<FrameMeter> m_meter;  // while a measure is open
+    std::optional<FrameMeter> m_meter; // while a measure is open
     std::string m_measureLabel;
     int m_stopCode = 0;
 };
@@ -168,8 +168,8 @@ void Runner::collectLog()
 
 int Runner::fail(const ScriptCommand& command, int code, const std::string& message) const
 {
-    std::fprintf(stderr, "mellivo: %s:%d: %s: %s\n", m_options.script.c_str(), command.line, Script::keyword(command.op),
-                 message.c_str());
+    std::fprintf(stderr, "mellivo: %s:%d: %s: %s\n", m_options.script.c_str(), command.line,
+                 Script::keyword(command.op), message.c_str());
     return code;
 }
 
@@ -305,7 +305,8 @@ int Runner::expectProbe(const ScriptCommand& command)
         return HeadlessHost::kExitOk;
     }
     return fail(command, HeadlessHost::kExitExpectFailed,
-                command.text + " reads \"" + Script::shown(*value) + "\", expected \"" + Script::shown(command.value) + "\"");
+                command.text + " reads \"" + Script::shown(*value) + "\", expected \"" + Script::shown(command.value) +
+                    "\"");
 }
 
 // The game's state by name, read now; an unknown name ends the script like a failed expectation.
@@ -334,7 +335,8 @@ int Runner::expectLog(const ScriptCommand& command, bool wanted)
         return HeadlessHost::kExitOk;
     }
     if (!wanted) {
-        return fail(command, HeadlessHost::kExitExpectFailed, "\"" + Script::shown(command.text) + "\" was logged: \"" + Script::shown(*found) + "\"");
+        return fail(command, HeadlessHost::kExitExpectFailed,
+                    "\"" + Script::shown(command.text) + "\" was logged: \"" + Script::shown(*found) + "\"");
     }
     std::string message = "\"" + Script::shown(command.text) + "\" is in none of the " + std::to_string(m_log.size()) +
                           " lines logged since the script started";

@@ -147,16 +147,26 @@ bool endsWith(const std::string& text, const std::string& suffix)
 const char* argName(Arg arg)
 {
     switch (arg) {
-    case Arg::Seconds: return "seconds (a number from 0 to 1000000)";
-    case Arg::Coord: return "a coordinate";
-    case Arg::Id: return "a touch id (an integer >= 0)";
-    case Arg::Integer: return "an integer";
-    case Arg::PngPath: return "a file name ending in .png";
-    case Arg::Name: return "a class name";
-    case Arg::Label: return "a one-word label";
-    case Arg::Text: return "a quoted text";
-    case Arg::Value: return "a word or a quoted text";
-    case Arg::None: break;
+    case Arg::Seconds:
+        return "seconds (a number from 0 to 1000000)";
+    case Arg::Coord:
+        return "a coordinate";
+    case Arg::Id:
+        return "a touch id (an integer >= 0)";
+    case Arg::Integer:
+        return "an integer";
+    case Arg::PngPath:
+        return "a file name ending in .png";
+    case Arg::Name:
+        return "a class name";
+    case Arg::Label:
+        return "a one-word label";
+    case Arg::Text:
+        return "a quoted text";
+    case Arg::Value:
+        return "a word or a quoted text";
+    case Arg::None:
+        break;
     }
     return "nothing";
 }
@@ -182,8 +192,8 @@ bool takeArgument(Arg arg, const Token& token, ScriptCommand& command, std::stri
     case Arg::Seconds:
     case Arg::Coord: {
         double value = 0;
-        if (token.quoted || !parseNumber(token.text, value)
-            || (arg == Arg::Seconds && (value < 0 || value > kLongestSeconds))) {
+        if (token.quoted || !parseNumber(token.text, value) ||
+            (arg == Arg::Seconds && (value < 0 || value > kLongestSeconds))) {
             break;
         }
         command.numbers.push_back(value);

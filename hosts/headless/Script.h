@@ -8,13 +8,13 @@
 namespace hosts {
 
 enum class ScriptOp {
-    Wait,        // seconds
-    Tap,         // x y
-    Drag,        // x1 y1 x2 y2 seconds
-    Down,        // id x y
-    Move,        // id x y
-    Up,          // id x y
-    Cancel,      // id x y
+    Wait,   // seconds
+    Tap,    // x y
+    Drag,   // x1 y1 x2 y2 seconds
+    Down,   // id x y
+    Move,   // id x y
+    Up,     // id x y
+    Cancel, // id x y
     Back,
     Background,
     Foreground,

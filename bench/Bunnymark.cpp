@@ -43,7 +43,7 @@ using engine::BlendFunc;
 using engine::Director;
 
 constexpr int kTextures = 4;
-constexpr int kGroups = 8;  // four textures, once with the normal blend and once additive
+constexpr int kGroups = 8; // four textures, once with the normal blend and once additive
 constexpr float kStep = 1.0f / 60.0f;
 constexpr double kTargetFps = 60.0;
 
@@ -52,11 +52,11 @@ using bunnyscene::Options;
 struct Figures {
     int sprites = 0;
     double fps = 0.0;
-    double cpuMedian = 0.0;  // main thread, whole frame but the wait for the rasteriser (ms)
+    double cpuMedian = 0.0; // main thread, whole frame but the wait for the rasteriser (ms)
     double cpuP95 = 0.0;
-    double engineMedian = 0.0;  // the engine's own work: cpu minus time inside GL calls (ms)
+    double engineMedian = 0.0; // the engine's own work: cpu minus time inside GL calls (ms)
     double engineP95 = 0.0;
-    double updateMedian = 0.0;  // the scheduler's update (actions and per-frame call-backs) (ms)
+    double updateMedian = 0.0; // the scheduler's update (actions and per-frame call-backs) (ms)
     unsigned int drawCalls = 0;
     unsigned int runs = 0;
 };
@@ -137,7 +137,7 @@ public:
 
 private:
     struct Bunny {
-        engine::Sprite* sprite;  // a child of the layer
+        engine::Sprite* sprite; // a child of the layer
         engine::Vec2 velocity;
     };
 
@@ -181,8 +181,8 @@ unsigned int countRuns(engine::Node* layer)
         if (sprite == nullptr) {
             continue;
         }
-        if (previous == nullptr || previous->getTexture() != sprite->getTexture()
-            || previous->getBlendFunc() != sprite->getBlendFunc()) {
+        if (previous == nullptr || previous->getTexture() != sprite->getTexture() ||
+            previous->getBlendFunc() != sprite->getBlendFunc()) {
             ++runs;
         }
         previous = sprite;
@@ -219,8 +219,8 @@ public:
             m_textures.emplace_back(makeTexture(c[0], c[1], c[2]));
         }
         // The last per-frame call-back marks the end of the scheduler's update.
-        director->getScheduler()->scheduleUpdate([this](float) { m_updateEnd = threadCpuMs(); }, &m_updateEnd,
-                                                 INT_MAX, false);
+        director->getScheduler()->scheduleUpdate([this](float) { m_updateEnd = threadCpuMs(); }, &m_updateEnd, INT_MAX,
+                                                 false);
         return true;
     }
 
@@ -256,7 +256,7 @@ public:
             if (m_window != nullptr) {
                 SDL_GL_SwapWindow(m_window);
             } else {
-                glFinish();  // the rasteriser's threads finish the frame
+                glFinish(); // the rasteriser's threads finish the frame
             }
             const double wall1 = wallMs();
             if (i < warmUp) {
@@ -321,8 +321,8 @@ void printHeader()
 
 void print(const Figures& f)
 {
-    std::printf("%8d %9.1f %11.3f %9.3f %14.3f %12.3f %11.3f %10u %5u%s\n", f.sprites, f.fps, f.cpuMedian,
-                f.cpuP95, f.engineMedian, f.engineP95, f.updateMedian, f.drawCalls, f.runs,
+    std::printf("%8d %9.1f %11.3f %9.3f %14.3f %12.3f %11.3f %10u %5u%s\n", f.sprites, f.fps, f.cpuMedian, f.cpuP95,
+                f.engineMedian, f.engineP95, f.updateMedian, f.drawCalls, f.runs,
                 f.drawCalls > f.runs ? "  (more calls than runs)" : "");
     std::fflush(stdout);
 }

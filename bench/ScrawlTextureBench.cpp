@@ -68,7 +68,7 @@ Vec2 fingerAt(int event)
 {
     constexpr float kRadiusX = 300.0f;
     constexpr float kRadiusY = 250.0f;
-    constexpr float kRound = 2.0f * 3.14159265f * 275.0f;  // about the ellipse's length
+    constexpr float kRound = 2.0f * 3.14159265f * 275.0f; // about the ellipse's length
     float angle = 2.0f * 3.14159265f * kPointsPerEvent * static_cast<float>(event) / kRound;
     return Vec2(662.0f + kRadiusX * std::cos(angle), 386.0f + kRadiusY * std::sin(angle));
 }

@@ -61,11 +61,31 @@ constexpr ValueOption kValueOptions[] = {
     {"--size", [](const std::string& v, HostOptions& o) { return o.sizeGiven = parseSize(v, o.width, o.height); }},
     {"--dt", [](const std::string& v, HostOptions& o) { return parseSeconds(v, o.dt); }},
     {"--frames", [](const std::string& v, HostOptions& o) { return parseCount(v, o.frames); }},
-    {"--script", [](const std::string& v, HostOptions& o) { o.script = v; return !v.empty(); }},
-    {"--assets", [](const std::string& v, HostOptions& o) { o.assets = v; return !v.empty(); }},
-    {"--data-dir", [](const std::string& v, HostOptions& o) { o.dataDir = v; return !v.empty(); }},
-    {"--storage-dir", [](const std::string& v, HostOptions& o) { o.storageDir = v; return !v.empty(); }},
-    {"--hints", [](const std::string& v, HostOptions& o) { o.hints = v == "on"; return v == "on" || v == "off"; }},
+    {"--script",
+     [](const std::string& v, HostOptions& o) {
+         o.script = v;
+         return !v.empty();
+     }},
+    {"--assets",
+     [](const std::string& v, HostOptions& o) {
+         o.assets = v;
+         return !v.empty();
+     }},
+    {"--data-dir",
+     [](const std::string& v, HostOptions& o) {
+         o.dataDir = v;
+         return !v.empty();
+     }},
+    {"--storage-dir",
+     [](const std::string& v, HostOptions& o) {
+         o.storageDir = v;
+         return !v.empty();
+     }},
+    {"--hints",
+     [](const std::string& v, HostOptions& o) {
+         o.hints = v == "on";
+         return v == "on" || v == "off";
+     }},
 };
 
 struct FlagOption {

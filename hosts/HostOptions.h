@@ -10,19 +10,19 @@ struct HostOptions {
     bool headless = false;
     int width = 1024;
     int height = 768;
-    bool sizeGiven = false;  // --size: else a window takes the display's largest 4:3 size
+    bool sizeGiven = false; // --size: else a window takes the display's largest 4:3 size
     bool fullscreen = false;
     // --kiosk: this run; --kiosk=on|off: stored for every run from now on.
     enum class Kiosk { Unsaid, ThisRun, On, Off };
     Kiosk kiosk = Kiosk::Unsaid;
-    bool bench = false;      // headless: print the first frame's moment and the peak memory
+    bool bench = false; // headless: print the first frame's moment and the peak memory
     double dt = 1.0 / 60.0;
-    long frames = -1;        // -1: not given
-    std::string script;      // empty: no script
-    std::string assets;      // empty: the default asset folder
-    std::string dataDir;     // empty: the default writable directory
-    std::string storageDir;  // empty: the platform's default
-    bool hints = true;       // --hints=off: no idle hints this run, whatever the store says
+    long frames = -1;       // -1: not given
+    std::string script;     // empty: no script
+    std::string assets;     // empty: the default asset folder
+    std::string dataDir;    // empty: the default writable directory
+    std::string storageDir; // empty: the platform's default
+    bool hints = true;      // --hints=off: no idle hints this run, whatever the store says
 
     enum class Result { Run, Help, Version, Error };
     // Fills options from the command line. On Error, error says what was wrong.

@@ -6,6 +6,7 @@
 
 #include "Classes/Scene/GameApplication.h"
 #include "Classes/Scene/KioskMode.h"
+#include "Classes/util/AlumnAdapter.h"
 #include "Classes/util/IdleHintSwitch.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -14,7 +15,6 @@
 #include "hosts/desktop/DesktopHost.h"
 #include "hosts/headless/HeadlessHost.h"
 #include "hosts/services/DesktopServices.h"
-#include "Classes/util/AlumnAdapter.h"
 
 namespace {
 
@@ -68,8 +68,7 @@ void setUpFiles(const hosts::HostOptions& options)
     std::string assets = options.assets.empty() ? defaultAssetDirectory() : options.assets;
     std::error_code ec;
     if (!fs::is_directory(assets, ec)) {
-        engine::log("mellivo: the asset folder %s does not exist; pictures will show as placeholders",
-                    assets.c_str());
+        engine::log("mellivo: the asset folder %s does not exist; pictures will show as placeholders", assets.c_str());
     }
     engine::log("mellivo: the asset pack is %s", assets.c_str());
     files->setAssetRoot(assets);

@@ -2,10 +2,10 @@
 // the fingers, the back key and the activity going to the background and back. Each one forwards
 // to the engine's host entries; the first surface installs the game as the application to launch.
 #include "Classes/Scene/GameApplication.h"
+#include "Classes/util/AlumnAdapter.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/host/HostEntries.h"
-#include "Classes/util/AlumnAdapter.h"
 
 #include <jni.h>
 
@@ -85,8 +85,8 @@ extern "C" {
 
 // Empty folders keep what the platform chose.
 JNIEXPORT void JNICALL Java_com_common_android_LaunchActivity_nativeSetFolders(JNIEnv* env, jobject thiz,
-                                                                                jstring assets, jstring writable,
-                                                                                jstring externalStorage)
+                                                                               jstring assets, jstring writable,
+                                                                               jstring externalStorage)
 {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     std::string assetRoot = toString(env, assets);
@@ -105,7 +105,7 @@ JNIEXPORT void JNICALL Java_com_common_android_LaunchActivity_nativeSetFolders(J
 }
 
 JNIEXPORT void JNICALL Java_com_common_android_LaunchActivity_nativeOnSurfaceCreated(JNIEnv* env, jobject thiz,
-                                                                                      jint width, jint height)
+                                                                                     jint width, jint height)
 {
     if (engine::HostEntries::application() == nullptr) {
         GameApplication::installAsHostApplication();
@@ -119,29 +119,29 @@ JNIEXPORT void JNICALL Java_com_common_android_LaunchActivity_nativeOnFrame(JNIE
 }
 
 JNIEXPORT void JNICALL Java_com_common_android_LaunchActivity_nativeOnTouchesBegan(JNIEnv* env, jobject thiz,
-                                                                                    jintArray ids, jfloatArray xs,
-                                                                                    jfloatArray ys)
+                                                                                   jintArray ids, jfloatArray xs,
+                                                                                   jfloatArray ys)
 {
     forwardTouches(env, "began", &engine::HostEntries::touchesBegan, ids, xs, ys);
 }
 
 JNIEXPORT void JNICALL Java_com_common_android_LaunchActivity_nativeOnTouchesMoved(JNIEnv* env, jobject thiz,
-                                                                                    jintArray ids, jfloatArray xs,
-                                                                                    jfloatArray ys)
+                                                                                   jintArray ids, jfloatArray xs,
+                                                                                   jfloatArray ys)
 {
     forwardTouches(env, "moved", &engine::HostEntries::touchesMoved, ids, xs, ys);
 }
 
 JNIEXPORT void JNICALL Java_com_common_android_LaunchActivity_nativeOnTouchesEnded(JNIEnv* env, jobject thiz,
-                                                                                    jintArray ids, jfloatArray xs,
-                                                                                    jfloatArray ys)
+                                                                                   jintArray ids, jfloatArray xs,
+                                                                                   jfloatArray ys)
 {
     forwardTouches(env, "ended", &engine::HostEntries::touchesEnded, ids, xs, ys);
 }
 
 JNIEXPORT void JNICALL Java_com_common_android_LaunchActivity_nativeOnTouchesCancelled(JNIEnv* env, jobject thiz,
-                                                                                        jintArray ids, jfloatArray xs,
-                                                                                        jfloatArray ys)
+                                                                                       jintArray ids, jfloatArray xs,
+                                                                                       jfloatArray ys)
 {
     forwardTouches(env, "cancelled", &engine::HostEntries::touchesCancelled, ids, xs, ys);
 }

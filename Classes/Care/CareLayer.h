@@ -44,6 +44,6 @@ private:
     void _initUI();
     CareRoleLayer* _addCareRoleLayer(CareRoleIssueType type);
 
-    ButtonsLayer* m_pButtonsLayer = nullptr;  // a child of this layer
-    std::string m_sRewardName;  // the last board's reward: where its next button leads
+    ButtonsLayer* m_pButtonsLayer = nullptr; // a child of this layer
+    std::string m_sRewardName;               // the last board's reward: where its next button leads
 };

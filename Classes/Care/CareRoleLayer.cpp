@@ -48,15 +48,39 @@ constexpr int kPlaceholderZOrder = 1;
 constexpr CareToolIssueRow kToolIssues[] = {
     {kCareRoleIssueSticks,
      {{"Care/ci.png", 358, 424, 0.8f}, {"Care/ci.png", 428, 520, 0.9f}, {"Care/ci.png", 461, 429, 1.0f}, {}},
-     "Care/jiazi_1.png", {0, 60, 15, 15}, true, nullptr, 0, 0},
-    {kCareRoleIssueDust, {{"Care/huichen.png", 287, 463, 1.0f}, {}, {}, {}},
-     "Care/saohui.png", {26, 190, 80, 160}, false, nullptr, 0, 0},
-    {kCareRoleIssueDirty, {{"Care/niba.png", 287, 463, 1.0f}, {}, {}, {}},
-     "Care/penwu.png", {-95, 222, 50, 50}, false, "Particle/spray.plist", 14, 244},
+     "Care/jiazi_1.png",
+     {0, 60, 15, 15},
+     true,
+     nullptr,
+     0,
+     0},
+    {kCareRoleIssueDust,
+     {{"Care/huichen.png", 287, 463, 1.0f}, {}, {}, {}},
+     "Care/saohui.png",
+     {26, 190, 80, 160},
+     false,
+     nullptr,
+     0,
+     0},
+    {kCareRoleIssueDirty,
+     {{"Care/niba.png", 287, 463, 1.0f}, {}, {}, {}},
+     "Care/penwu.png",
+     {-95, 222, 50, 50},
+     false,
+     "Particle/spray.plist",
+     14,
+     244},
     {kCareRoleIssueBugs,
-     {{"Care/xijun_1.png", 264, 461, 0.8f}, {"Care/xijun_2.png", 335, 402, 0.9f},
-      {"Care/xijun_3.png", 378, 499, 1.0f}, {"Care/xijun_4.png", 436, 426, 1.1f}},
-     "Care/jiazi_1.png", {0, 60, 15, 15}, true, nullptr, 0, 0},
+     {{"Care/xijun_1.png", 264, 461, 0.8f},
+      {"Care/xijun_2.png", 335, 402, 0.9f},
+      {"Care/xijun_3.png", 378, 499, 1.0f},
+      {"Care/xijun_4.png", 436, 426, 1.1f}},
+     "Care/jiazi_1.png",
+     {0, 60, 15, 15},
+     true,
+     nullptr,
+     0,
+     0},
 };
 
 const CareToolIssueRow* toolIssueRow(CareRoleIssueType type)
@@ -194,7 +218,8 @@ void CareRoleLayer::_initToolIssue(const CareToolIssueRow& row)
         return;
     }
     m_pTool->setTouchable(true);
-    m_pTool->setActionRectLocal(engine::Rect(row.actionRect[0], row.actionRect[1], row.actionRect[2], row.actionRect[3]));
+    m_pTool->setActionRectLocal(
+        engine::Rect(row.actionRect[0], row.actionRect[1], row.actionRect[2], row.actionRect[3]));
     m_pTool->setTouchEndHandleType(kTouchEndHandleBackToStart);
     STVisibleRect::setPosition(m_pTool, kToolHome.x, kToolHome.y);
     m_pTool->setStartLocation(m_pTool->getPosition());

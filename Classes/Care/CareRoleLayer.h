@@ -19,7 +19,7 @@ class TargetRectMoveItem;
 namespace engine {
 class Ref;
 class Sprite;
-}
+} // namespace engine
 
 // A mark on the bee: its picture, where it sits on the patient and how large it is.
 struct CareOverlaySpot {
@@ -32,7 +32,7 @@ struct CareOverlaySpot {
 // A step treated with a tool: its marks, the tool and the handler that works it.
 struct CareToolIssueRow {
     CareRoleIssueType type;
-    CareOverlaySpot overlays[4];  // the unused ones have no picture
+    CareOverlaySpot overlays[4]; // the unused ones have no picture
     const char* tool;
     float actionRect[4];  // x, y, w, h in the tool's own points
     bool nail;            // a NailHandler, otherwise a PaperHandler
@@ -49,7 +49,7 @@ public:
     static constexpr float kBandageDoneDelay = 1.0f;
     static constexpr float kToolDoneDismissDelay = 1.5f;
     static constexpr float kRemoveDelay = 1.2f;
-    static constexpr engine::Vec2 kToolHome{864.0f, 416.0f};  // design point
+    static constexpr engine::Vec2 kToolHome{864.0f, 416.0f}; // design point
 
     // Nothing when the layer cannot be made.
     static CareRoleLayer* createWithIssueType(CareRoleIssueType type);
@@ -89,13 +89,13 @@ private:
     void _dismissThisLayer();
 
     CareRoleIssueType m_eIssueType = kCareRoleIssueSticks;
-    engine::Sprite* m_pPatient = nullptr;  // children of this layer
+    engine::Sprite* m_pPatient = nullptr; // children of this layer
     engine::Sprite* m_pBg = nullptr;
     CareRoleLayerDelegate* m_pDelegate = nullptr;
     NailHandler m_nailHandler;
     PaperHandler m_paperHandler;
 
-    TargetRectMoveItem* m_pTool = nullptr;  // descendants of this layer
+    TargetRectMoveItem* m_pTool = nullptr; // descendants of this layer
     DRScrollView* m_pBandageStrip = nullptr;
     RectMenu* m_pBandageMenu = nullptr;
     std::vector<FadeSprite*> m_vOverlays;

@@ -26,7 +26,8 @@ bool FadeSprite::init(const std::string& file, FadeSpriteType type)
 void FadeSprite::updateFade(unsigned int amount)
 {
     const int64_t opacity = getOpacity();
-    const int64_t next = _fadesIn() ? std::min(opacity + amount, kOpaque) : std::max(opacity - int64_t{amount}, int64_t{0});
+    const int64_t next =
+        _fadesIn() ? std::min(opacity + amount, kOpaque) : std::max(opacity - int64_t{amount}, int64_t{0});
     setOpacity(static_cast<uint8_t>(next));
     _checkFadeDone();
 }

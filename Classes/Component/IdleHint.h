@@ -16,7 +16,7 @@ class FiniteTimeAction;
 class LayerColor;
 class Sprite;
 class Touch;
-}
+} // namespace engine
 
 class IdleHint : public engine::Node, public engine::TouchDelegate {
 public:
@@ -71,9 +71,9 @@ private:
 
     Finder m_finder;
     Blocker m_blocker;
-    engine::Sprite* m_pHand = nullptr;  // children
+    engine::Sprite* m_pHand = nullptr; // children
     engine::LayerColor* m_pColumnLight = nullptr;
-    engine::Sprite* m_pCarried = nullptr;  // a child of the hand
+    engine::Sprite* m_pCarried = nullptr; // a child of the hand
     IdleHintGesture m_gesture;
     float m_fIdle = 0.0f;
     float m_fNextAt = kFirstDelay;

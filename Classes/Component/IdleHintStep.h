@@ -12,9 +12,9 @@ struct IdleHintStep {
     enum class Kind { Tap, Drag, DragAndRub, Column };
 
     Kind kind = Kind::Tap;
-    engine::Vec2 from;  // the tap, the start of a drag, where the finger points at a column
-    engine::Vec2 to;    // the end of a drag
-    engine::Rect area;  // the column that lights up
+    engine::Vec2 from; // the tap, the start of a drag, where the finger points at a column
+    engine::Vec2 to;   // the end of a drag
+    engine::Rect area; // the column that lights up
     // A drag may carry a faint copy of what is dragged, centred on the fingertip, at this scale.
     engine::RefPtr<engine::SpriteFrame> carried;
     float carriedScale = 1.0f;

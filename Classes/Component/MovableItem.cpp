@@ -64,8 +64,8 @@ void MovableItem::backToStartLocation()
     }
     _changeToBacking();
     engine::log("MovableItem::backToStartLocation start");
-    engine::Sequence* back = engine::Sequence::create(
-        {engine::MoveTo::create(kBackDuration, m_startLocation), engine::CallFunc::create([this]() { _itemBackEnd(); })});
+    engine::Sequence* back = engine::Sequence::create({engine::MoveTo::create(kBackDuration, m_startLocation),
+                                                       engine::CallFunc::create([this]() { _itemBackEnd(); })});
     m_backAction = back;
     runAction(back);
 }

@@ -78,7 +78,7 @@ private:
     MovableItemDelegate* m_pMovableDelegate = nullptr;
     engine::Vec2 m_startLocation;
     engine::Rect m_moveRect;
-    engine::RefPtr<engine::Action> m_backAction;  // the running return, empty otherwise
+    engine::RefPtr<engine::Action> m_backAction; // the running return, empty otherwise
     int m_iTouchEndHandleType = kTouchEndHandleNone;
     std::string m_sStillName;
     std::string m_sMovingName;

@@ -35,9 +35,9 @@ bool ptInPolygon(const engine::Vec2& point, const Polygon& polygon)
         if (point.y < std::min(a.y, b.y) || point.y >= std::max(a.y, b.y)) {
             continue;
         }
-        const double x = (static_cast<double>(point.y) - a.y) * (static_cast<double>(b.x) - a.x) /
-                             (static_cast<double>(b.y) - a.y) +
-                         a.x;
+        const double x =
+            (static_cast<double>(point.y) - a.y) * (static_cast<double>(b.x) - a.x) / (static_cast<double>(b.y) - a.y) +
+            a.x;
         if (x > point.x) {
             ++crossings;
         }

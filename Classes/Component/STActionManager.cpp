@@ -14,12 +14,8 @@ struct JellyStep {
 };
 
 constexpr JellyStep kJellySteps[] = {
-    {0.13f, 1.0f, 0.9f},
-    {0.11f, 0.92f, 1.0f},
-    {0.10f, 1.0f, 0.96f},
-    {0.09f, 0.98f, 1.0f},
-    {0.08f, 1.0f, 0.99f},
-    {0.07f, 0.99f, 1.0f},
+    {0.13f, 1.0f, 0.9f},  {0.11f, 0.92f, 1.0f}, {0.10f, 1.0f, 0.96f},
+    {0.09f, 0.98f, 1.0f}, {0.08f, 1.0f, 0.99f}, {0.07f, 0.99f, 1.0f},
 };
 
 constexpr float kFloatDistance = 10.0f;

@@ -5,7 +5,7 @@
 namespace engine {
 class ActionInterval;
 class Node;
-}
+} // namespace engine
 
 class STActionManager {
 public:

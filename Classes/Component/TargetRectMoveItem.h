@@ -23,7 +23,10 @@ struct TargetRectMoveItemParam {
 
 class TargetRectMoveItemDelegate : public MovableItemDelegate {
 public:
-    virtual void itemDidMovedInTargetRect(TargetRectMoveItem* /*item*/, int /*index*/, TargetRectMoveItemParam /*param*/) {}
+    virtual void itemDidMovedInTargetRect(TargetRectMoveItem* /*item*/, int /*index*/,
+                                          TargetRectMoveItemParam /*param*/)
+    {
+    }
     // The working area left the target (or went over another one).
     virtual void itemDidMoveOutTargetRect(TargetRectMoveItem* /*item*/, int /*index*/) {}
     // True stops the search for further targets under the released tool.
@@ -61,7 +64,10 @@ public:
 
     int getTargetCount() const { return static_cast<int>(m_vTargetRects.size()); }
     const engine::Rect& getTargetRect(int index) const { return m_vTargetRects.at(static_cast<size_t>(index)); }
-    const TargetRectMoveItemParam& getTargetParam(int index) const { return m_vTargetParams.at(static_cast<size_t>(index)); }
+    const TargetRectMoveItemParam& getTargetParam(int index) const
+    {
+        return m_vTargetParams.at(static_cast<size_t>(index));
+    }
     int getCurrentTargetIndex() const { return m_iCurrentTargetIndex; }
     // The working area in world coordinates: its origin is transformed, its size is not.
     engine::Rect _getAcionRectWolrd() const;

@@ -133,7 +133,8 @@ void DressLayer::_loadDressItemData(DressModelPart part)
     for (size_t k = 0; k < icons.size(); ++k) {
         const int n = static_cast<int>(k) + 1;
         engine::MenuItemSprite* item = NodeHelper::menuItemSprite(icons[k].c_str());
-        item->setPosition(engine::Vec2(kPieceX, row.spacing * static_cast<float>(row.pieces - static_cast<int>(k)) + kPieceTop));
+        item->setPosition(
+            engine::Vec2(kPieceX, row.spacing * static_cast<float>(row.pieces - static_cast<int>(k)) + kPieceTop));
         item->setTag(n);
         item->setTarget(this, &DressLayer::_onDressItemDidSelect);
         if (!ItemManager::getInstance()->isItemUnlocked(DressModel::getDressItemName(part, n))) {
@@ -204,7 +205,6 @@ void DressLayer::_jumpToFunScene(const std::string& key)
         controller->enterRiverGameScene();
     }
 }
-
 
 void DressLayer::onEnterTransitionDidFinish()
 {

@@ -17,7 +17,7 @@ namespace engine {
 class Ref;
 class Scene;
 class Sprite;
-}
+} // namespace engine
 
 class DressLayer : public GameLayerBase, public CameraShareDelegate {
 public:

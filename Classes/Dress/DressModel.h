@@ -21,10 +21,10 @@ struct DressPartRow {
     DressModelPart part;
     const char* folder;
     int pieces;
-    float x;  // in the figure's own picture points
+    float x; // in the figure's own picture points
     float y;
     int zOrder;
-    float spacing;  // between the pieces in the dress room's strip
+    float spacing; // between the pieces in the dress room's strip
 };
 
 class DressModel : public engine::Sprite {

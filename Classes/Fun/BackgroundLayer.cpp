@@ -69,9 +69,7 @@ void BackgroundLayer::onPause()
     engine::log("BackgroundLayer::onPause==>the tiles keep wrapping while a hop finishes");
 }
 
-void BackgroundLayer::onResume()
-{
-}
+void BackgroundLayer::onResume() {}
 
 void BackgroundLayer::update(float /*dt*/)
 {

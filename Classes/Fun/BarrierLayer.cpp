@@ -73,7 +73,8 @@ void BarrierLayer::_initBarrier()
     const float offsetX = 0.75f * STVisibleRect::getDesignOffset().x;
     BarrierName name;
     name.wrongImage = m_vWrongImages[static_cast<size_t>(RandomUtil::below(static_cast<int>(m_vWrongImages.size())))];
-    name.targetImage = m_vTargetImages[static_cast<size_t>(RandomUtil::below(static_cast<int>(m_vTargetImages.size())))];
+    name.targetImage =
+        m_vTargetImages[static_cast<size_t>(RandomUtil::below(static_cast<int>(m_vTargetImages.size())))];
 
     for (int c = 0; c < kColumns; ++c) {
         for (int r = 0; r < kRows; ++r) {

@@ -28,7 +28,8 @@ public:
 
     BarrierLayer() = default;
     // Auto-released; each list must hold at least one picture path.
-    static BarrierLayer* create(const std::vector<std::string>& targetImages, const std::vector<std::string>& wrongImages);
+    static BarrierLayer* create(const std::vector<std::string>& targetImages,
+                                const std::vector<std::string>& wrongImages);
     bool init(const std::vector<std::string>& targetImages, const std::vector<std::string>& wrongImages);
 
     void setDelegate(BarrierLayerDelegate* delegate) { m_pDelegate = delegate; }
@@ -63,8 +64,8 @@ private:
 
     std::vector<std::string> m_vTargetImages;
     std::vector<std::string> m_vWrongImages;
-    std::array<Barrier*, kColumns * kRows> m_pBarriers{};  // children of the grid node
-    engine::Node* m_pGridNode = nullptr;                     // a child of this layer
+    std::array<Barrier*, kColumns * kRows> m_pBarriers{}; // children of the grid node
+    engine::Node* m_pGridNode = nullptr;                  // a child of this layer
     BarrierLayerDelegate* m_pDelegate = nullptr;
     bool m_bGameOver = true;
 };

@@ -23,5 +23,5 @@ public:
     engine::Sprite* getInnerSprite() const { return m_pInnerSprite; }
 
 private:
-    engine::Sprite* m_pInnerSprite = nullptr;  // a child
+    engine::Sprite* m_pInnerSprite = nullptr; // a child
 };

@@ -86,7 +86,8 @@ void HopGameLayer::_initUI()
         STVisibleRect::setPosition(m_pBee, centre.x, centre.y);
         m_pBee->setUpJumpAnimation(kBeeFramePrefix);
         // Two hops left of the centre: the entrance hops it in.
-        m_pBee->setPositionX(m_pBee->getPositionX() - 2.0f * designWidth() * STVisibleRect::getRealDesignScale() / 3.5f);
+        m_pBee->setPositionX(m_pBee->getPositionX() -
+                             2.0f * designWidth() * STVisibleRect::getRealDesignScale() / 3.5f);
         addChild(m_pBee, kZBee);
     }
 }

@@ -21,11 +21,11 @@ class Sprite;
 
 // The pictures and the pace of one hopping game.
 struct HopGameKind {
-    const char* background;  // the screen's picture, also the backdrop's tile
+    const char* background; // the screen's picture, also the backdrop's tile
     const char* targetStone;
     const char* wrongStone;
-    float backdropStepDivisor;  // the backdrop moves W x s / this per hop
-    const char* vehicle;        // what carries the bee away at the finish
+    float backdropStepDivisor; // the backdrop moves W x s / this per hop
+    const char* vehicle;       // what carries the bee away at the finish
 };
 
 class HopGameLayer : public GameLayerBase,
@@ -85,11 +85,11 @@ private:
     void _nextScene();
 
     const HopGameKind* m_pKind = nullptr;
-    ButtonsLayer* m_pButtons = nullptr;  // children of this layer
+    ButtonsLayer* m_pButtons = nullptr; // children of this layer
     BackgroundLayer* m_pBackdrop = nullptr;
     BarrierLayer* m_pGrid = nullptr;
     MainRole* m_pBee = nullptr;
     engine::Sprite* m_pVehicle = nullptr;
     int m_iHopCount = 0;
-    std::string m_sRewardName;  // the last board's reward: where its next button leads
+    std::string m_sRewardName; // the last board's reward: where its next button leads
 };

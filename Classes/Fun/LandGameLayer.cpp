@@ -2,8 +2,8 @@
 
 #include "Classes/Scene/GameController.h"
 #include "Classes/util/STVisibleRect.h"
-#include "engine/base/Log.h"
 #include "engine/actions/IntervalActions.h"
+#include "engine/base/Log.h"
 #include "engine/scene/Sprite.h"
 
 namespace {
@@ -12,7 +12,7 @@ constexpr HopGameKind kLand = {
     "Fun/bg_land.jpg",
     "Fun/shuzhuang_1.png",
     "Fun/shuzhuang_2.png",
-    3.0f,  // the backdrop keeps pace with the stumps
+    3.0f, // the backdrop keeps pace with the stumps
     "Fun/stone.png",
 };
 

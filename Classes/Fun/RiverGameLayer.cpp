@@ -12,7 +12,7 @@ constexpr HopGameKind kRiver = {
     "Fun/bg_river.jpg",
     "Fun/heye_1.png",
     "Fun/heye_2.png",
-    3.5f,  // the water drifts more slowly than the leaves
+    3.5f, // the water drifts more slowly than the leaves
     "Fun/chuan_2.png",
 };
 

@@ -30,12 +30,9 @@ struct BeeRow {
 };
 
 constexpr BeeRow kBees[RescueLayer::kBeeCount] = {
-    {kRescueRoleIssueWater, {523, 220}, -1.0f},
-    {kRescueRoleIssueNet, {177, 205}, 1.0f},
-    {kRescueRoleIssueFaver, {192, 419}, 1.0f},
-    {kRescueRoleIssueBugs, {557, 582}, -1.0f},
-    {kRescueRoleIssueWingBroke, {706, 430}, -1.0f},
-    {kRescueRoleIssueEyeBlood, {858, 243}, 1.0f},
+    {kRescueRoleIssueWater, {523, 220}, -1.0f},     {kRescueRoleIssueNet, {177, 205}, 1.0f},
+    {kRescueRoleIssueFaver, {192, 419}, 1.0f},      {kRescueRoleIssueBugs, {557, 582}, -1.0f},
+    {kRescueRoleIssueWingBroke, {706, 430}, -1.0f}, {kRescueRoleIssueEyeBlood, {858, 243}, 1.0f},
 };
 
 constexpr bool beesInTagOrder()
@@ -175,7 +172,6 @@ void RescueLayer::didClickItem(int tag)
     }
     GameController::getInstance()->enterPlaceOfReward(m_sRewardName);
 }
-
 
 void RescueLayer::onEnterTransitionDidFinish()
 {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "Classes/Component/TouchItem.h"
-#include "Classes/Reward/GameOverBoardDelegate.h"
 #include "Classes/Rescue/RescueRoleLayer.h"
+#include "Classes/Reward/GameOverBoardDelegate.h"
 #include "Classes/Scene/CameraShareDelegate.h"
 #include "Classes/Scene/GameLayerBase.h"
 
@@ -51,6 +51,6 @@ private:
     // A patient screen is up and its bee not yet healed.
     bool _isTreating() const;
 
-    ButtonsLayer* m_pButtonsLayer = nullptr;  // a child of this layer
-    std::string m_sRewardName;  // the last board's reward: where its next button leads
+    ButtonsLayer* m_pButtonsLayer = nullptr; // a child of this layer
+    std::string m_sRewardName;               // the last board's reward: where its next button leads
 };

@@ -37,9 +37,9 @@ struct RescueIssueRow {
     RescueRoleIssueType type;
     const char* overlay;
     int overlayZOrder;
-    engine::Vec2 overlayAt;  // in the patient's space; unused for the bugs
+    engine::Vec2 overlayAt; // in the patient's space; unused for the bugs
     const char* tool;
-    engine::Rect actionRect;  // in the tool's space
+    engine::Rect actionRect; // in the tool's space
 };
 
 constexpr RescueIssueRow kIssues[RescueRoleLayer::kIssueCount] = {
@@ -189,7 +189,7 @@ bool RescueRoleLayer::_addSingleOverlayAndTool()
     return _addOverlay(row.overlay, row.overlayZOrder, row.overlayAt, 1.0f) != nullptr && _addTool() != nullptr;
 }
 
-template <typename Handler>
+template<typename Handler>
 bool RescueRoleLayer::_wireSingle(Handler& handler)
 {
     if (!_addSingleOverlayAndTool()) {

@@ -89,15 +89,15 @@ private:
     bool _addSingleOverlayAndTool();
     // The tool of the ailment, touchable and placed at its home; nullptr (logged) when missing.
     TargetRectMoveItem* _addTool();
-    template <typename Handler>
+    template<typename Handler>
     bool _wireSingle(Handler& handler);
 
     RescueRoleIssueType m_eIssueType = kRescueRoleIssueWater;
-    engine::Sprite* m_pBg = nullptr;  // children of this layer
+    engine::Sprite* m_pBg = nullptr; // children of this layer
     RescueRoleLayerDelegate* m_pDelegate = nullptr;
     engine::Sprite* m_pPatient = nullptr;
     TargetRectMoveItem* m_pTool = nullptr;
-    std::vector<FadeSprite*> m_vOverlays;  // children of the patient
+    std::vector<FadeSprite*> m_vOverlays; // children of the patient
     engine::Vec2 m_patientPlace;
     bool m_bHealed = false;
 

@@ -13,7 +13,7 @@ class MenuItemSprite;
 class Ref;
 class Sprite;
 class Touch;
-}
+} // namespace engine
 
 class GameOverBoardDelegate;
 
@@ -25,7 +25,7 @@ public:
     static constexpr int kTouchPriority = -127;
     static constexpr int kStarCount = 3;
     // Tags of the pictures on the board sprite.
-    static constexpr int kStarTag = 200;  // star i has kStarTag + i
+    static constexpr int kStarTag = 200; // star i has kStarTag + i
     static constexpr int kGiftTag = 300;
 
     // Nothing when the layer cannot be made.

@@ -20,13 +20,13 @@ struct RewardCategory {
 
 // Every scan of the items goes through this table in this order.
 inline constexpr RewardCategory kRewardCategories[] = {
-    {"Dress/chibang/", 15, RewardPlace::DressRoom},  // wings
-    {"Dress/maozi/", 15, RewardPlace::DressRoom},    // hats
-    {"Dress/qunzi/", 15, RewardPlace::DressRoom},    // skirts
-    {"Dress/shenti/", 15, RewardPlace::DressRoom},   // bodies
-    {"Dress/weijin/", 15, RewardPlace::DressRoom},   // scarves
-    {"Work/extras/", 27, RewardPlace::Workshop},     // beehive decorations
-    {"Work/color/", 13, RewardPlace::Workshop},      // beehive colours
+    {"Dress/chibang/", 15, RewardPlace::DressRoom}, // wings
+    {"Dress/maozi/", 15, RewardPlace::DressRoom},   // hats
+    {"Dress/qunzi/", 15, RewardPlace::DressRoom},   // skirts
+    {"Dress/shenti/", 15, RewardPlace::DressRoom},  // bodies
+    {"Dress/weijin/", 15, RewardPlace::DressRoom},  // scarves
+    {"Work/extras/", 27, RewardPlace::Workshop},    // beehive decorations
+    {"Work/color/", 13, RewardPlace::Workshop},     // beehive colours
 };
 
 class ItemManager : public SingleTon<ItemManager> {

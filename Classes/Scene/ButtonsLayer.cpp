@@ -14,9 +14,9 @@
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "engine/ui/ScrollView.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
+#include "engine/ui/ScrollView.h"
 
 #include <algorithm>
 
@@ -71,8 +71,8 @@ bool ButtonsLayer::init()
     m_pCameraBtn->setPosition(m_pHomeBtn->getPosition() + engine::Vec2(kCameraStep, 0));
 
     m_pNextBtn = _addButton("UI/btn_next.png", kNextTag);
-    STVisibleRect::setPosition(m_pNextBtn, STVisibleRect::getRealDesignSize().width - kNextFromRight - cutOff, kBarY, false,
-                               false, true);
+    STVisibleRect::setPosition(m_pNextBtn, STVisibleRect::getRealDesignSize().width - kNextFromRight - cutOff, kBarY,
+                               false, false, true);
     m_pNextBtn->setVisible(false);
 
     m_pMenu->setPosition(engine::Vec2::zero());
@@ -189,6 +189,4 @@ void ButtonsLayer::onPositiveClick(void* userData)
     GameController::getInstance()->enterHomeScene();
 }
 
-void ButtonsLayer::onNegativeClick(void* userData)
-{
-}
+void ButtonsLayer::onNegativeClick(void* userData) {}

@@ -10,7 +10,7 @@ class Menu;
 class MenuItemSprite;
 class Ref;
 class ScrollView;
-}
+} // namespace engine
 
 class ButtonsDelegate;
 

@@ -57,8 +57,8 @@ bool Dialog::init(const engine::Size& size, void* userData, int buttonCount)
     m_pBox->setScale(0.1f);
     addChild(m_pBox);
 
-    auto* panel = engine::NineSliceSprite::create("UI/dialog_bg.png", engine::Rect(0, 0, 150, 150),
-                                                  engine::Rect(50, 50, 50, 50));
+    auto* panel =
+        engine::NineSliceSprite::create("UI/dialog_bg.png", engine::Rect(0, 0, 150, 150), engine::Rect(50, 50, 50, 50));
     panel->setPreferredSize(size);
     panel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     panel->setPosition(size.width * 0.5f, size.height * 0.5f);
@@ -91,7 +91,8 @@ bool Dialog::init(const engine::Size& size, void* userData, int buttonCount)
     m_pMenu->setTouchPriority(kButtonTouchPriority);
     panel->addChild(m_pMenu);
 
-    m_pBox->runAction(engine::Sequence::create({engine::ScaleTo::create(0.2f, 1.2f), engine::ScaleTo::create(0.15f, 1.0f)}));
+    m_pBox->runAction(
+        engine::Sequence::create({engine::ScaleTo::create(0.2f, 1.2f), engine::ScaleTo::create(0.15f, 1.0f)}));
     _placeContent();
     return true;
 }

@@ -11,7 +11,7 @@ namespace engine {
 class Label;
 class MenuItemSprite;
 class Ref;
-}
+} // namespace engine
 
 class DialogCallback;
 

@@ -23,7 +23,7 @@ public:
     void touchCancelled(engine::Touch* touch) override;
 
 protected:
-    engine::Menu* m_pMenu = nullptr;  // a descendant of this layer, or none
+    engine::Menu* m_pMenu = nullptr; // a descendant of this layer, or none
     bool m_bMenuHasTouch = false;
 
 private:

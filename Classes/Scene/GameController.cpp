@@ -24,7 +24,7 @@ using Screen = GameController::Screen;
 
 struct ScreenRow {
     Screen screen;
-    const char* entry;  // the name the switch logs
+    const char* entry; // the name the switch logs
     engine::Scene* (*build)();
 };
 

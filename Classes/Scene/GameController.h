@@ -53,6 +53,6 @@ private:
     void _switchTo(engine::Scene* (*build)(), const char* operation);
 
     bool m_ignoredLogged = false;
-    const Screen* m_pLastEntered = nullptr;  // a row of the table of screens
+    const Screen* m_pLastEntered = nullptr; // a row of the table of screens
     int m_iSwitchCount = 0;
 };

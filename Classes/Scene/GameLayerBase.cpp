@@ -3,8 +3,8 @@
 #include "Classes/Component/IdleHint.h"
 #include "Classes/Scene/Dialog.h"
 #include "Classes/Scene/GameController.h"
-#include "Classes/Scene/KeypadDispatchCenter.h"
 #include "Classes/Scene/IdleHintTargets.h"
+#include "Classes/Scene/KeypadDispatchCenter.h"
 #include "Classes/Scene/NotificationNames.h"
 #include "Classes/util/IdleHintSwitch.h"
 #include "Classes/util/STVisibleRect.h"
@@ -35,9 +35,7 @@ bool GameLayerBase::initWithBgFileName(const char* path)
     return true;
 }
 
-void GameLayerBase::onNegativeClick(void* userData)
-{
-}
+void GameLayerBase::onNegativeClick(void* userData) {}
 
 void GameLayerBase::onPositiveClick(void* userData)
 {

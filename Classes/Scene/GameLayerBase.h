@@ -9,7 +9,7 @@
 namespace engine {
 class Scene;
 class Sprite;
-}
+} // namespace engine
 
 class GameLayerBase : public engine::Layer, public DialogCallback, public engine::KeypadDelegate {
 public:
@@ -43,5 +43,5 @@ protected:
     // another dialog is showing.
     void _askQuestion(const char* content, const char* positive, const char* negative, void* userData);
 
-    engine::Sprite* m_pBg = nullptr;  // a child of this layer
+    engine::Sprite* m_pBg = nullptr; // a child of this layer
 };

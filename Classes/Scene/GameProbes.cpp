@@ -45,8 +45,10 @@ std::string activeRows(BarrierType type)
 
 void GameProbes::publish()
 {
-    engine::Probe::publish("scene-entered", [] { return std::string(GameController::getInstance()->getLastEnteredName()); });
-    engine::Probe::publish("switch-count", [] { return std::to_string(GameController::getInstance()->getSwitchCount()); });
+    engine::Probe::publish("scene-entered",
+                           [] { return std::string(GameController::getInstance()->getLastEnteredName()); });
+    engine::Probe::publish("switch-count",
+                           [] { return std::to_string(GameController::getInstance()->getSwitchCount()); });
     engine::Probe::publish("pause-count", [] { return std::to_string(GameManager::getInstance()->getPauseCount()); });
     engine::Probe::publish("hop-safe-rows", [] { return activeRows(kBarrierTypeTarget); });
     engine::Probe::publish("hop-wrong-rows", [] { return activeRows(kBarrierTypeWrong); });

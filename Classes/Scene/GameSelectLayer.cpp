@@ -23,11 +23,11 @@ using Screen = GameController::Screen;
 
 struct Place {
     const char* building;
-    engine::Vec2 buildingAt;  // in the background picture's own points
+    engine::Vec2 buildingAt; // in the background picture's own points
     const char* board;
     engine::Vec2 boardAt;
     Screen screen;
-    Screen onTails;  // another screen: a coin toss chooses between the two
+    Screen onTails; // another screen: a coin toss chooses between the two
 };
 
 constexpr Place kPlaces[GameSelectLayer::kPlaceCount] = {
@@ -194,7 +194,6 @@ void GameSelectLayer::_sendBoardsAway(int chosenTag)
         }));
     }
 }
-
 
 void GameSelectLayer::onExit()
 {

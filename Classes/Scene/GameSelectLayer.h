@@ -13,7 +13,7 @@ class ControlButton;
 class Ref;
 class Scene;
 class Sprite;
-}
+} // namespace engine
 
 class ButtonsLayer;
 
@@ -50,7 +50,7 @@ private:
     void _enterActivity(int index);
     void _sendBoardsAway(int chosenTag);
 
-    ButtonsLayer* m_pButtonsLayer = nullptr;  // a child of this layer
+    ButtonsLayer* m_pButtonsLayer = nullptr; // a child of this layer
     // Children of the background, index = place.
     std::vector<engine::RefPtr<engine::ControlButton>> m_rooms;
     std::vector<engine::RefPtr<engine::Sprite>> m_titles;

@@ -46,7 +46,7 @@ const engine::Vec2 kBeeFlight(500, 0);
 constexpr float kBeeFlightSeconds = 2.0f;
 
 constexpr float kCharacterX = 781;
-constexpr float kCharacterBelow = 512;  // below the design rectangle's bottom, plus the offset
+constexpr float kCharacterBelow = 512; // below the design rectangle's bottom, plus the offset
 const engine::Vec2 kCharacterRise(0, 880);
 const engine::Vec2 kCharacterSettle(0, -80);
 
@@ -116,7 +116,8 @@ void HomeScene::onEnter()
     }));
     for (const ButtonPop& pop : kButtonPops) {
         engine::Node* button = m_pMenu->getChildByTag(pop.tag);
-        button->runAction(engine::Sequence::create({engine::DelayTime::create(pop.delay), STActionManager::getJellyAction()}));
+        button->runAction(
+            engine::Sequence::create({engine::DelayTime::create(pop.delay), STActionManager::getJellyAction()}));
     }
     scheduleOnce([this](float dt) { _playAnimation(dt); }, kPlayAnimationDelay, kPlayAnimationKey);
     _flyBee();
@@ -242,6 +243,4 @@ void HomeScene::onPositiveClick(void* userData)
     KioskMode::guardLeaving([] { engine::Director::getInstance()->end(); });
 }
 
-void HomeScene::onNegativeClick(void* userData)
-{
-}
+void HomeScene::onNegativeClick(void* userData) {}

@@ -11,7 +11,7 @@ class MenuItemSprite;
 class Ref;
 class Scene;
 class Sprite;
-}
+} // namespace engine
 
 class HomeScene : public GameLayerBase {
 public:

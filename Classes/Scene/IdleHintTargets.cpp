@@ -6,6 +6,7 @@
 #include "Classes/Component/ItemBase.h"
 #include "Classes/Component/RectMenu.h"
 #include "Classes/Component/TargetRectMoveItem.h"
+#include "Classes/Component/TouchItem.h"
 #include "Classes/Dress/DressLayer.h"
 #include "Classes/Fun/Barrier.h"
 #include "Classes/Fun/BarrierLayer.h"
@@ -18,7 +19,6 @@
 #include "Classes/Scene/GameManager.h"
 #include "Classes/Scene/GameSelectLayer.h"
 #include "Classes/Scene/HomeScene.h"
-#include "Classes/Component/TouchItem.h"
 #include "Classes/Work/BeeHomeLayer.h"
 #include "Classes/Work/PickFlowerLayer.h"
 #include "Classes/Work/WorkLayer.h"
@@ -74,7 +74,7 @@ bool shown(const Node* node)
     return node != nullptr && node->isRunning() && node->isVisibleInTree() && node->getDisplayedOpacity() > 0;
 }
 
-template <typename T>
+template<typename T>
 T* findShown(Node* root)
 {
     if (root == nullptr || !root->isVisible()) {
@@ -167,7 +167,7 @@ std::vector<Node*> choicesIn(GameLayerBase* screen, engine::ScrollView* strip)
     return offered;
 }
 
-template <typename T>
+template<typename T>
 T* pick(const std::vector<T*>& list, int shown)
 {
     return list.empty() ? nullptr : list[static_cast<size_t>(shown) % list.size()];
@@ -280,7 +280,8 @@ IdleHintGesture forCarePatient(GameLayerBase* screen, CareRoleLayer* patient, in
     if (tile == nullptr || !::shown(wound)) {
         return {};
     }
-    return {IdleHintStep::tap(centreOf(tile)), carryingPicture(IdleHintStep::drag(centreOf(tile), centreOf(wound)), tile)};
+    return {IdleHintStep::tap(centreOf(tile)),
+            carryingPicture(IdleHintStep::drag(centreOf(tile), centreOf(wound)), tile)};
 }
 
 IdleHintGesture forDress(DressLayer* room, int shown)
@@ -317,7 +318,7 @@ IdleHintGesture forHopping(HopGameLayer* game)
                 continue;
             }
             if (stone->getNumberOfRunningActions() > 0) {
-                return {};  // the grid is still stepping
+                return {}; // the grid is still stepping
             }
             const Rect box = worldBox(stone);
             column = found ? column.unionWith(box) : box;
@@ -342,7 +343,7 @@ IdleHintGesture tapOneOf(GameLayerBase* screen, const std::vector<Node*>& candid
     return target != nullptr ? IdleHintGesture{IdleHintStep::tap(centreOf(target))} : IdleHintGesture{};
 }
 
-template <typename T>
+template<typename T>
 std::vector<Node*> nodesOf(const std::vector<engine::RefPtr<T>>& list)
 {
     std::vector<Node*> nodes;

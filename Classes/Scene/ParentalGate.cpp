@@ -73,8 +73,8 @@ bool ParentalGate::init(std::function<void()> proceed)
     m_proceed = std::move(proceed);
     _makeQuestion();
 
-    auto* panel = engine::NineSliceSprite::create("UI/dialog_bg.png", engine::Rect(0, 0, 150, 150),
-                                                  engine::Rect(50, 50, 50, 50));
+    auto* panel =
+        engine::NineSliceSprite::create("UI/dialog_bg.png", engine::Rect(0, 0, 150, 150), engine::Rect(50, 50, 50, 50));
     panel->setPreferredSize(engine::Size(kWidth, kHeight));
     panel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     STVisibleRect::setPosition(panel, 512, 384);
@@ -122,16 +122,22 @@ void ParentalGate::_makeQuestion()
     // Wrong numbers a guess at the right one's neighbours would find: the next and previous rows
     // of the table, then plain neighbours.
     const int near[] = {
-        m_factors[0] * (m_factors[1] + 1), (m_factors[0] + 1) * m_factors[1], m_factors[0] * (m_factors[1] - 1),
-        (m_factors[0] - 1) * m_factors[1], answer + 1, answer - 1, answer + 2, answer + 10,
+        m_factors[0] * (m_factors[1] + 1),
+        (m_factors[0] + 1) * m_factors[1],
+        m_factors[0] * (m_factors[1] - 1),
+        (m_factors[0] - 1) * m_factors[1],
+        answer + 1,
+        answer - 1,
+        answer + 2,
+        answer + 10,
     };
     m_choices[0] = answer;
     int filled = 1;
     int first = RandomUtil::below(4);
     for (int k = 0; k < 8 && filled < kChoices; ++k) {
         int candidate = near[(first + k) % 8];
-        bool taken = candidate <= 0 || std::find(m_choices.begin(), m_choices.begin() + filled, candidate) !=
-                                           m_choices.begin() + filled;
+        bool taken = candidate <= 0 ||
+                     std::find(m_choices.begin(), m_choices.begin() + filled, candidate) != m_choices.begin() + filled;
         if (!taken) {
             m_choices[filled++] = candidate;
         }

@@ -12,7 +12,7 @@ namespace engine {
 class Label;
 class MenuItemSprite;
 class Ref;
-}
+} // namespace engine
 
 class ParentalGate : public ExtensionLayer {
 public:
@@ -49,7 +49,7 @@ private:
     std::function<void()> m_proceed;
     std::array<int, 2> m_factors{};
     std::array<int, kChoices> m_choices{};
-    std::array<engine::MenuItemSprite*, kChoices> m_buttons{};  // descendants of this layer
+    std::array<engine::MenuItemSprite*, kChoices> m_buttons{}; // descendants of this layer
     std::string m_question;
     bool m_answered = false;
     bool m_wasDialogShowing = false;

@@ -22,7 +22,8 @@ constexpr const char* kRelayoutKey = "ScreenFit.relayout";
 int s_schedulerTarget = 0;
 
 // The layer a screen's scene holds, if it is of type T.
-template <class T> T* screenLayer(engine::Scene* scene)
+template<class T>
+T* screenLayer(engine::Scene* scene)
 {
     if (scene == nullptr) {
         return nullptr;
@@ -89,7 +90,8 @@ void tryRelayout(float dt)
 void ScreenFit::setUp()
 {
     engine::Director* director = engine::Director::getInstance();
-    STVisibleRect::setupVisibleRect(director->getFrameSize(), engine::Size(GameApplication::kDesignWidth, GameApplication::kDesignHeight));
+    STVisibleRect::setupVisibleRect(director->getFrameSize(),
+                                    engine::Size(GameApplication::kDesignWidth, GameApplication::kDesignHeight));
     const engine::Size& layout = STVisibleRect::getRealDesignSize();
     director->setDesignResolutionSize(layout.width, layout.height, engine::ResolutionPolicy::NoBorder);
     director->setClearColor(engine::Color4F{0.0f, 0.0f, 0.0f, 1.0f});
@@ -119,8 +121,8 @@ void ScreenFit::frameChanged()
     }
     director->setDesignResolutionSize(layout.width, layout.height, engine::ResolutionPolicy::ShowAll);
     director->matchBarsToPicture();
-    scheduler->schedule(tryRelayout, &s_schedulerTarget, kRelayoutKey, kSettleSeconds, engine::Scheduler::kRepeatForever, kSettleSeconds,
-                        false);
+    scheduler->schedule(tryRelayout, &s_schedulerTarget, kRelayoutKey, kSettleSeconds,
+                        engine::Scheduler::kRepeatForever, kSettleSeconds, false);
 }
 
 void ScreenFit::beforeNextScreen()

@@ -21,16 +21,16 @@ enum class ToolKind { Nail, Paper, Net, Wing, EyeBlood, IceBag };
 struct ToolHandlerRow {
     ToolKind kind;
     const char* className;
-    bool particleRestartAlways;  // otherwise only when it is not emitting
+    bool particleRestartAlways; // otherwise only when it is not emitting
     unsigned int fadeStep;
-    bool fadeOnOddDraw;          // otherwise every in-target event fades
-    const char* animationFrames[2];  // none when the first is null
+    bool fadeOnOddDraw;             // otherwise every in-target event fades
+    const char* animationFrames[2]; // none when the first is null
     float frameDelay;
-    bool animationForever;       // otherwise played once, the tool's picture restored
-    const char* chanceSound;     // null: no chance sound
-    int chanceFrom;              // the sound plays when the draw mod 100 is at least this
-    bool severalTargets;         // done overlay by overlay; the animation survives leaving one
-    bool streak;                 // a motion streak follows the tool
+    bool animationForever;   // otherwise played once, the tool's picture restored
+    const char* chanceSound; // null: no chance sound
+    int chanceFrom;          // the sound plays when the draw mod 100 is at least this
+    bool severalTargets;     // done overlay by overlay; the animation survives leaving one
+    bool streak;             // a motion streak follows the tool
 };
 
 class ToolHandler : public engine::Ref, public TargetRectMoveItemDelegate, public FadeSpriteDelegate {
@@ -88,10 +88,10 @@ private:
     const ToolHandlerRow& m_row;
     // Retained so that a drag whose end we never heard cannot leave a dangling touch.
     engine::RefPtr<engine::Touch> m_pCurrentTouch;
-    TargetRectMoveItem* m_pTool = nullptr;  // not owned: a child of the patient layer
+    TargetRectMoveItem* m_pTool = nullptr; // not owned: a child of the patient layer
     std::vector<engine::RefPtr<FadeSprite>> m_vTargets;
     ToolHandlerDelegate* m_pDelegate = nullptr;
     std::string m_sParticleName;
-    engine::ParticleSystem* m_pParticle = nullptr;  // not owned: a child of the tool
-    engine::MotionStreak* m_pStreak = nullptr;      // not owned: a child of the tool's parent
+    engine::ParticleSystem* m_pParticle = nullptr; // not owned: a child of the tool
+    engine::MotionStreak* m_pStreak = nullptr;     // not owned: a child of the tool's parent
 };

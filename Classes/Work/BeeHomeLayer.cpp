@@ -35,7 +35,7 @@ namespace {
 struct CategoryRow {
     int index;
     const char* button;
-    Vec2 buttonPosition;  // in the category list
+    Vec2 buttonPosition; // in the category list
     const char* folder;
     int items;
     float rowSpacing;
@@ -47,8 +47,19 @@ constexpr std::array<CategoryRow, 2> kCategories = {{
 }};
 
 constexpr std::array<engine::Color3B, 13> kPaintColors = {{
-    {0, 222, 255}, {42, 255, 0}, {255, 222, 0}, {255, 72, 0}, {255, 0, 0}, {255, 0, 168}, {180, 0, 255},
-    {30, 0, 255}, {0, 186, 255}, {220, 255, 26}, {255, 255, 255}, {255, 0, 54}, {0, 0, 0},
+    {0, 222, 255},
+    {42, 255, 0},
+    {255, 222, 0},
+    {255, 72, 0},
+    {255, 0, 0},
+    {255, 0, 168},
+    {180, 0, 255},
+    {30, 0, 255},
+    {0, 186, 255},
+    {220, 255, 26},
+    {255, 255, 255},
+    {255, 0, 54},
+    {0, 0, 0},
 }};
 
 // The pictures of each flower kind, as the flower game shows them, by kind - kFlowerColorMeigui.
@@ -259,7 +270,8 @@ void BeeHomeLayer::_initNextButton()
         return;
     }
     m_pNextButton->addTargetWithActionForControlEvents(
-        this, static_cast<void (BeeHomeLayer::*)(engine::Ref*)>(&BeeHomeLayer::_onNext), engine::ControlEvent::TouchUpInside);
+        this, static_cast<void (BeeHomeLayer::*)(engine::Ref*)>(&BeeHomeLayer::_onNext),
+        engine::ControlEvent::TouchUpInside);
     addChild(m_pNextButton, kZNextButton);
     STVisibleRect::setPosition(m_pNextButton, STVisibleRect::getRealDesignSize().width - 60.0f, 706.0f, false, false,
                                true);
@@ -541,8 +553,8 @@ void BeeHomeLayer::_flowerAnimation(TargetFlowersType target)
         const int kind = (n <= kFlyingFlowers / 2 ? row->first : row->second) - kFlowerColorMeigui;
         const int picture = RandomUtil::between(0, 3);
         engine::log("%d, %d", kind, picture);
-        engine::Sprite* flower =
-            engine::Sprite::createOrPlaceholder(kFlowerPictures[static_cast<size_t>(kind)][static_cast<size_t>(picture)]);
+        engine::Sprite* flower = engine::Sprite::createOrPlaceholder(
+            kFlowerPictures[static_cast<size_t>(kind)][static_cast<size_t>(picture)]);
         flower->setOpacity(0);
         const float a = static_cast<float>(RandomUtil::between(-1200, 1200));
         const float b = static_cast<float>(RandomUtil::between(-1200, 1200));
@@ -609,12 +621,11 @@ void BeeHomeLayer::_HoneyPotAnimation()
 {
     if (m_pHoneyPot != nullptr && m_pHoneyPot->getActionByTag(kPotBreathTag) == nullptr) {
         const float scale = m_pHoneyPot->getScale();
-        engine::Action* breath = engine::Repeat::create(
-            engine::Sequence::create({
-                engine::ScaleTo::create(3.0f, scale * 1.1f),
-                engine::ScaleTo::create(3.0f, scale * 0.9f),
-            }),
-            0xFFFFFFFEu);
+        engine::Action* breath = engine::Repeat::create(engine::Sequence::create({
+                                                            engine::ScaleTo::create(3.0f, scale * 1.1f),
+                                                            engine::ScaleTo::create(3.0f, scale * 0.9f),
+                                                        }),
+                                                        0xFFFFFFFEu);
         breath->setTag(kPotBreathTag);
         m_pHoneyPot->runAction(breath);
         STActionManager::runFloatAnimation(m_pHoneyPot, 2.0f);

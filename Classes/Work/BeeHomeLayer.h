@@ -18,7 +18,7 @@ class ControlButton;
 class Ref;
 class Sprite;
 class Touch;
-}
+} // namespace engine
 class DRScrollView;
 class RectMenu;
 class ScrawlTexture;
@@ -125,5 +125,5 @@ private:
     RectMenu* m_pItemMenu = nullptr;
     engine::ControlButton* m_pNextButton = nullptr;
     engine::Sprite* m_pHoneyPot = nullptr;
-    engine::Vec2 m_hiveOnBoard;  // in the paint texture's own points
+    engine::Vec2 m_hiveOnBoard; // in the paint texture's own points
 };

@@ -36,7 +36,7 @@ constexpr std::array<FlowerKindRow, 6> kFlowerKinds = {{
 struct TargetRow {
     TargetFlowersType target;
     FlowerColor first;
-    FlowerColor second;  // the same as first when one kind is wanted
+    FlowerColor second; // the same as first when one kind is wanted
     int needed;
 };
 

@@ -79,7 +79,7 @@ private:
     // A point of the background's own space, in this layer's space.
     engine::Vec2 _fromBackground(float x, float y) const;
 
-    engine::Sprite* m_pBg = nullptr;  // children of this layer
+    engine::Sprite* m_pBg = nullptr; // children of this layer
     PickFlowerLayerDelegate* m_pDelegate = nullptr;
     int m_iHomeIndex = 0;
     engine::Sprite* m_pCloud = nullptr;

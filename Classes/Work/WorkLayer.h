@@ -16,10 +16,13 @@ class ControlButton;
 class Ref;
 class Scene;
 class Touch;
-}
+} // namespace engine
 class ButtonsLayer;
 
-class WorkLayer : public GameLayerBase, public ButtonsDelegate, public BeeHomeLayerDelegate, public GameOverBoardDelegate {
+class WorkLayer : public GameLayerBase,
+                  public ButtonsDelegate,
+                  public BeeHomeLayerDelegate,
+                  public GameOverBoardDelegate {
 public:
     static constexpr int kHiveCount = 4;
     static constexpr int kHiveTouchPriority = 180;
@@ -52,7 +55,7 @@ private:
     void _roomDownEffect();
     void _removeBeeHomeLayer();
 
-    ButtonsLayer* m_pButtons = nullptr;  // a child
+    ButtonsLayer* m_pButtons = nullptr; // a child
     std::vector<engine::RefPtr<engine::ControlButton>> m_hiveButtons;
-    std::string m_sRewardName;  // the last board's reward: where its next button leads
+    std::string m_sRewardName; // the last board's reward: where its next button leads
 };

@@ -41,9 +41,9 @@ void removeOldMatches(const std::string& folder, const std::regex& pattern)
     std::error_code ec;
     for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();
-        struct stat info{};
-        if (!std::regex_match(name, pattern) || ::lstat(entry.path().c_str(), &info) != 0
-            || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) || now - info.st_mtime < kLeftOverAgeSeconds) {
+        struct stat info {};
+        if (!std::regex_match(name, pattern) || ::lstat(entry.path().c_str(), &info) != 0 ||
+            !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) || now - info.st_mtime < kLeftOverAgeSeconds) {
             continue;
         }
         // A link is removed itself, never what it points to.
@@ -104,7 +104,8 @@ std::string AlumnAdapter::photoName()
     for (int64_t number = now; number < now + kTries; ++number) {
         std::string name = std::to_string(number) + ".jpg";
         std::error_code error;
-        if (std::filesystem::symlink_status(album + "/" + name, error).type() == std::filesystem::file_type::not_found) {
+        if (std::filesystem::symlink_status(album + "/" + name, error).type() ==
+            std::filesystem::file_type::not_found) {
             return name;
         }
     }

@@ -10,7 +10,7 @@ namespace engine {
 class MenuItemSprite;
 class Node;
 class Sprite;
-}
+} // namespace engine
 
 class NodeHelper {
 public:

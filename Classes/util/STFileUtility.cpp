@@ -62,7 +62,7 @@ bool STFileUtility::createDirectory(const std::string& path)
     if (result == 0) {
         return true;
     }
-    struct stat info{};
+    struct stat info {};
     if (error == EEXIST && ::lstat(path.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) {
             return true;

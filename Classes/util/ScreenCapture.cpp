@@ -1,8 +1,8 @@
 #include "Classes/util/ScreenCapture.h"
 
+#include "Classes/util/AlumnAdapter.h"
 #include "Classes/util/DeviceServices.h"
 #include "Classes/util/HostServices.h"
-#include "Classes/util/AlumnAdapter.h"
 #include "Classes/util/Util.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -20,7 +20,8 @@ bool ScreenCapture::saveScreenToAlumn(engine::Node* screen, std::string* photoPa
         static_cast<int>(std::lround(visible.width)), static_cast<int>(std::lround(visible.height)));
     if (screen == nullptr || !texture) {
         // Still through the album, so the player hears that no photo was taken.
-        engine::log("ScreenCapture::saveScreenToAlumn: %s", screen == nullptr ? "no screen" : "no picture to draw into");
+        engine::log("ScreenCapture::saveScreenToAlumn: %s",
+                    screen == nullptr ? "no screen" : "no picture to draw into");
         return AlumnAdapter::saveToAlumn(nullptr, photoPath);
     }
 

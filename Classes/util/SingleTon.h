@@ -2,7 +2,7 @@
 // until the process ends. T makes its constructor private and befriends SingleTon<T>.
 #pragma once
 
-template <typename T>
+template<typename T>
 class SingleTon {
 public:
     static T* getInstance()

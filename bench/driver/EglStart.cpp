@@ -65,8 +65,8 @@ int main()
     clock_gettime(CLOCK_REALTIME, &wall);
     std::printf("bench: first frame done at %lld.%09ld s (realtime)\n", static_cast<long long>(wall.tv_sec),
                 wall.tv_nsec);
-    std::printf("bench: display %.1f ms, eglInitialize %.1f ms, context %.1f ms, first clear %.1f ms\n",
-                opened - start, initialised - opened, current - initialised, cleared - current);
+    std::printf("bench: display %.1f ms, eglInitialize %.1f ms, context %.1f ms, first clear %.1f ms\n", opened - start,
+                initialised - opened, current - initialised, cleared - current);
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display, context);
     eglTerminate(display);

@@ -166,7 +166,7 @@ int main(int argc, char** argv)
     filter(layer, GL_NEAREST);
     constexpr int kLayers = 3;
     filter(opaque, GL_NEAREST);
-    medianFrame(10, opaque, layer, 0);  // the shaders are compiled at the first draws
+    medianFrame(10, opaque, layer, 0); // the shaders are compiled at the first draws
     const double floor = medianFrame(frames, opaque, layer, 0);
     const double layered = medianFrame(frames, opaque, layer, kLayers);
     filter(opaque, GL_LINEAR);

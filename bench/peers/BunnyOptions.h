@@ -16,7 +16,7 @@ struct Options {
     std::vector<int> counts{500, 1000, 2000, 5000};
     int frames = 240;
     bool search = true;
-    bool window = false;  // only where the program was given a choice
+    bool window = false; // only where the program was given a choice
 };
 
 // "N,N,..." of counts from 1 to a million; false on anything else.

@@ -19,17 +19,17 @@
 namespace bunnyscene {
 
 constexpr int kTextures = 4;
-constexpr int kGroups = 8;  // four textures, once with the normal blend and once additive
+constexpr int kGroups = 8; // four textures, once with the normal blend and once additive
 constexpr int kTextureSize = 32;
 constexpr float kStep = 1.0f / 60.0f;
 constexpr double kTargetFps = 60.0;
 constexpr uint8_t kColours[kTextures][3] = {{250, 200, 40}, {240, 120, 60}, {90, 180, 250}, {140, 220, 110}};
 
 struct Bunny {
-    float x, y;      // y up, as in the engine's bench
+    float x, y; // y up, as in the engine's bench
     float vx, vy;
-    float angle;     // degrees, clockwise
-    float spin;      // degrees a second
+    float angle; // degrees, clockwise
+    float spin;  // degrees a second
     float scale;
     uint8_t r, g, b;
     int texture;
@@ -39,7 +39,7 @@ struct Bunny {
 struct Figures {
     int sprites = 0;
     double fps = 0.0;
-    double cpuMedian = 0.0;  // main thread CPU per frame (ms)
+    double cpuMedian = 0.0; // main thread CPU per frame (ms)
     double cpuP95 = 0.0;
 };
 

@@ -75,8 +75,7 @@ public:
         std::vector<Bunny> bunnies = makeBunnies(count, width, height);
         return measure(count, frames, [&] {
             SDL_Event event;
-            while (SDL_PollEvent(&event) != 0) {
-            }
+            while (SDL_PollEvent(&event) != 0) {}
             step(bunnies, kStep, width);
             SDL_SetRenderDrawColor(m_renderer, 30, 30, 40, 255);
             SDL_RenderClear(m_renderer);

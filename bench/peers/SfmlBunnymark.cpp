@@ -43,8 +43,7 @@ public:
         }
         return measure(count, frames, [&] {
             sf::Event event;
-            while (m_window.pollEvent(event)) {
-            }
+            while (m_window.pollEvent(event)) {}
             step(bunnies, kStep, width);
             m_window.clear(sf::Color(30, 30, 40));
             for (size_t i = 0; i < bunnies.size(); ++i) {

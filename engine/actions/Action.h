@@ -32,7 +32,7 @@ public:
 protected:
     Action() = default;
 
-    Node* m_target = nullptr;          // not owned: the action manager keeps the pair
+    Node* m_target = nullptr; // not owned: the action manager keeps the pair
     Node* m_originalTarget = nullptr;
     int m_tag = kInvalidTag;
 };

@@ -203,7 +203,7 @@ void ActionManager::update(float dt)
         for (size_t i = 0; i < count && !entry.forgotten && !entry.paused; ++i) {
             Action* action = entry.actions[i].get();
             if (action == nullptr) {
-                continue;  // stopped by an earlier action this frame
+                continue; // stopped by an earlier action this frame
             }
             action->step(dt);
             if (!entry.forgotten && entry.actions[i].get() == action && action->isDone()) {

@@ -47,8 +47,8 @@ private:
         Node* target = nullptr;
         std::vector<RefPtr<Action>> actions;
         bool paused = false;
-        bool forgotten = false;  // the target is gone; swept after the step
-        bool holes = false;      // some slots are empty
+        bool forgotten = false; // the target is gone; swept after the step
+        bool holes = false;     // some slots are empty
     };
 
     Entry* find(const Node* target) const;

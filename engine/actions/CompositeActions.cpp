@@ -111,7 +111,7 @@ void Sequence::update(float t)
             // This step is over: it lands on its end, the time left goes to the next one.
             step->update(1.0f);
             if (m_target == nullptr) {
-                return;  // the step stopped this sequence
+                return; // the step stopped this sequence
             }
             step->stop();
             ++m_current;

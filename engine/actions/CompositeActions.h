@@ -25,8 +25,8 @@ public:
 
 private:
     std::vector<RefPtr<FiniteTimeAction>> m_actions;
-    std::vector<float> m_ends;  // where each step ends, in seconds from the start
-    size_t m_current = 0;       // the step that runs now
+    std::vector<float> m_ends; // where each step ends, in seconds from the start
+    size_t m_current = 0;      // the step that runs now
     bool m_currentStarted = false;
 };
 

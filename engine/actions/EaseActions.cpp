@@ -10,7 +10,7 @@ namespace {
 
 constexpr float kHalfPi = static_cast<float>(M_PI) * 0.5f;
 
-template <typename T>
+template<typename T>
 T* makeEase(ActionInterval* inner)
 {
     if (inner == nullptr) {

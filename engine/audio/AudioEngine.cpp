@@ -274,7 +274,8 @@ void AudioEngine::resumeBackgroundMusic()
 
 bool AudioEngine::isBackgroundMusicPlaying() const
 {
-    return m_device == DeviceState::Open && mixer().Mix_Playing(kMusicChannel) != 0 && mixer().Mix_Paused(kMusicChannel) == 0;
+    return m_device == DeviceState::Open && mixer().Mix_Playing(kMusicChannel) != 0 &&
+           mixer().Mix_Paused(kMusicChannel) == 0;
 }
 
 unsigned int AudioEngine::playEffect(const std::string& path, bool loop)

@@ -92,7 +92,7 @@ private:
 
     // Music asked for while the device is held.
     struct HeldMusic {
-        bool play = false;  // false: only preloaded, or stopped
+        bool play = false; // false: only preloaded, or stopped
         bool loop = false;
         bool paused = false;
     };

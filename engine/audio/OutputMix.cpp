@@ -50,7 +50,8 @@ void OutputMix::takeChannel(int channel, void* stream, int length, void* self)
 
 void OutputMix::writeOutput(void* self, uint8_t* stream, int length)
 {
-    static_cast<OutputMix*>(self)->write(reinterpret_cast<int16_t*>(stream), length / static_cast<int>(sizeof(int16_t)));
+    static_cast<OutputMix*>(self)->write(reinterpret_cast<int16_t*>(stream),
+                                         length / static_cast<int>(sizeof(int16_t)));
 }
 
 void OutputMix::take(int channel, const int16_t* samples, int count)

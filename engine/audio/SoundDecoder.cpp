@@ -46,11 +46,19 @@ int64_t seekTo(void* opaque, int64_t offset, int whence)
     auto* reader = static_cast<MemoryReader*>(opaque);
     int64_t base = 0;
     switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE: return reader->size;
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = reader->position; break;
-    case SEEK_END: base = reader->size; break;
-    default: return -1;
+    case AVSEEK_SIZE:
+        return reader->size;
+    case SEEK_SET:
+        base = 0;
+        break;
+    case SEEK_CUR:
+        base = reader->position;
+        break;
+    case SEEK_END:
+        base = reader->size;
+        break;
+    default:
+        return -1;
     }
     int64_t target = base + offset;
     if (target < 0 || target > reader->size) {
@@ -191,9 +199,9 @@ private:
         AVChannelLayout outLayout;
         ff().av_channel_layout_default(&outLayout, m_format.channels);
         SwrContext* swr = nullptr;
-        int result = ff().swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, m_format.sampleRate,
-                                         &m_codec->ch_layout, m_codec->sample_fmt, m_codec->sample_rate, 0,
-                                         nullptr);
+        int result =
+            ff().swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, m_format.sampleRate, &m_codec->ch_layout,
+                                     m_codec->sample_fmt, m_codec->sample_rate, 0, nullptr);
         ff().av_channel_layout_uninit(&outLayout);
         m_resampler.reset(swr);
         if (result >= 0 && m_codec->ch_layout.nb_channels == 1) {
@@ -282,8 +290,8 @@ private:
 
 } // namespace
 
-bool SoundDecoder::decode(const std::vector<uint8_t>& bytes, const PcmFormat& format,
-                          std::vector<int16_t>& out, std::string& error)
+bool SoundDecoder::decode(const std::vector<uint8_t>& bytes, const PcmFormat& format, std::vector<int16_t>& out,
+                          std::string& error)
 {
     out.clear();
     if (bytes.empty()) {

@@ -20,8 +20,8 @@ public:
 
     // Decodes the whole file held in `bytes`. On success `out` holds the samples and true is
     // returned; on failure `error` says why and `out` is empty.
-    static bool decode(const std::vector<uint8_t>& bytes, const PcmFormat& format,
-                       std::vector<int16_t>& out, std::string& error);
+    static bool decode(const std::vector<uint8_t>& bytes, const PcmFormat& format, std::vector<int16_t>& out,
+                       std::string& error);
 };
 
 } // namespace engine

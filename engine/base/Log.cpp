@@ -22,9 +22,12 @@ Ring& ring()
 const char* levelName(LogLevel level)
 {
     switch (level) {
-    case LogLevel::Debug: return "D";
-    case LogLevel::Info: return "I";
-    case LogLevel::Error: return "E";
+    case LogLevel::Debug:
+        return "D";
+    case LogLevel::Info:
+        return "I";
+    case LogLevel::Error:
+        return "E";
     }
     return "?";
 }

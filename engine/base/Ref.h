@@ -26,7 +26,7 @@ private:
 
 // Makes a new T with new, and returns it autoreleased, or nullptr when init() fails.
 // T needs a default constructor and a bool init() (or pass the arguments for init).
-template <typename T, typename... Args>
+template<typename T, typename... Args>
 T* createAutoreleased(Args&&... args)
 {
     T* object = new T();

@@ -6,11 +6,11 @@
 
 namespace engine {
 
-template <typename T>
+template<typename T>
 class RefPtr {
 public:
     RefPtr() = default;
-    RefPtr(T* object) : m_object(object) { retainObject(); }  // NOLINT: implicit on purpose
+    RefPtr(T* object) : m_object(object) { retainObject(); } // NOLINT: implicit on purpose
     RefPtr(const RefPtr& other) : m_object(other.m_object) { retainObject(); }
     RefPtr(RefPtr&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
     ~RefPtr() { releaseObject(); }

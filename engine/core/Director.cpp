@@ -22,8 +22,7 @@ Director* Director::getInstance()
     return instance;
 }
 
-Director::Director()
-    : m_scheduler(std::make_unique<Scheduler>()), m_actionManager(std::make_unique<ActionManager>())
+Director::Director() : m_scheduler(std::make_unique<Scheduler>()), m_actionManager(std::make_unique<ActionManager>())
 {
     ActionManager* manager = m_actionManager.get();
     m_scheduler->scheduleUpdate([manager](float dt) { manager->update(dt); }, manager, Scheduler::kSystemPriority,

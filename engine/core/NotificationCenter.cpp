@@ -70,8 +70,9 @@ void NotificationCenter::post(const std::string& name)
 
 size_t NotificationCenter::getObserverCount(const std::string& name) const
 {
-    return static_cast<size_t>(std::count_if(m_observers.begin(), m_observers.end(),
-        [&](const std::shared_ptr<Observer>& observer) { return observer->name == name; }));
+    return static_cast<size_t>(
+        std::count_if(m_observers.begin(), m_observers.end(),
+                      [&](const std::shared_ptr<Observer>& observer) { return observer->name == name; }));
 }
 
 } // namespace engine

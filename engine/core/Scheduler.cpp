@@ -14,8 +14,8 @@ void Scheduler::notePaused(void* target, bool paused)
     m_paused.try_emplace(target, paused);
 }
 
-void Scheduler::schedule(Callback callback, void* target, const std::string& key, float interval,
-                         unsigned int repeat, float delay, bool paused)
+void Scheduler::schedule(Callback callback, void* target, const std::string& key, float interval, unsigned int repeat,
+                         float delay, bool paused)
 {
     if (!callback) {
         return;

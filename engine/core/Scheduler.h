@@ -66,7 +66,7 @@ private:
         unsigned int fired = 0;
         double elapsed = 0.0;
         bool cancelled = false;
-        bool fresh = true;  // made during the current update: starts counting at the next one
+        bool fresh = true; // made during the current update: starts counting at the next one
     };
     struct UpdateEntry {
         void* target = nullptr;

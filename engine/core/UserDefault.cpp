@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -24,22 +24,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kCreateTable =
-    "CREATE TABLE IF NOT EXISTS user_default (key TEXT PRIMARY KEY NOT NULL, value)";
+constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS user_default (key TEXT PRIMARY KEY NOT NULL, value)";
 // The schema that statement leaves, as SQLite keeps it: the table and its key's index.
 struct SchemaRow {
     const char* type;
     const char* name;
-    const char* sql;  // null: none, as for the index a primary key makes
+    const char* sql; // null: none, as for the index a primary key makes
 };
 constexpr SchemaRow kOurSchema[] = {
     {"table", "user_default", "CREATE TABLE user_default (key TEXT PRIMARY KEY NOT NULL, value)"},
     {"index", "sqlite_autoindex_user_default_1", nullptr},
 };
 constexpr const char* kSelect = "SELECT value FROM user_default WHERE key = ?1";
-constexpr const char* kUpsert =
-    "INSERT INTO user_default (key, value) VALUES (?1, ?2) "
-    "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+constexpr const char* kUpsert = "INSERT INTO user_default (key, value) VALUES (?1, ?2) "
+                                "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
 
 // How long a store held by another process is waited for before a read or write gives up.
 constexpr int kBusyWaitMillis = 4000;
@@ -78,8 +76,8 @@ bool isDamageAtOpen(int resultCode, bool existed, const std::string& path)
         return false;
     }
     // Too big: a record claims more than SQLite ever writes, so no store it made holds one.
-    return primary == SQLITE_ERROR || primary == SQLITE_FORMAT || primary == SQLITE_TOOBIG
-        || (primary == SQLITE_READONLY && hasUnknownWriteVersion(path));
+    return primary == SQLITE_ERROR || primary == SQLITE_FORMAT || primary == SQLITE_TOOBIG ||
+           (primary == SQLITE_READONLY && hasUnknownWriteVersion(path));
 }
 
 std::string utcStamp()
@@ -122,8 +120,8 @@ void syncDirectory(const fs::path& directory)
 bool isOurSchemaRow(const char* type, const char* name, const char* sql)
 {
     for (const SchemaRow& row : kOurSchema) {
-        if (std::strcmp(type, row.type) == 0 && std::strcmp(name, row.name) == 0
-            && (sql == nullptr) == (row.sql == nullptr) && (sql == nullptr || std::strcmp(sql, row.sql) == 0)) {
+        if (std::strcmp(type, row.type) == 0 && std::strcmp(name, row.name) == 0 &&
+            (sql == nullptr) == (row.sql == nullptr) && (sql == nullptr || std::strcmp(sql, row.sql) == 0)) {
             return true;
         }
     }
@@ -144,7 +142,9 @@ std::string foreignSchema(sqlite3* db, int& resultCode)
             resultCode = step == SQLITE_DONE ? SQLITE_OK : step;
             break;
         }
-        const auto column = [statement](int i) { return reinterpret_cast<const char*>(sqlite3_column_text(statement, i)); };
+        const auto column = [statement](int i) {
+            return reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+        };
         const char* type = column(0) != nullptr ? column(0) : "";
         const char* name = column(1) != nullptr ? column(1) : "";
         if (!isOurSchemaRow(type, name, column(2))) {
@@ -284,8 +284,8 @@ bool UserDefault::open()
         result = tryOpen(reason);
     }
     if (result != OpenResult::Ok) {
-        log("UserDefault: the store %s cannot be used (%s); values read as their defaults",
-            getFilePath().c_str(), reason.c_str());
+        log("UserDefault: the store %s cannot be used (%s); values read as their defaults", getFilePath().c_str(),
+            reason.c_str());
         close();
         return false;
     }
@@ -368,8 +368,8 @@ UserDefault::OpenResult UserDefault::tryOpen(std::string& reason)
         return isDamageAtOpen(rc, existed, path) ? OpenResult::Damaged : OpenResult::Failed;
     }
     // A database whose table has another shape is not ours to write into.
-    if (sqlite3_prepare_v2(m_db, kSelect, -1, &m_select, nullptr) != SQLITE_OK
-        || sqlite3_prepare_v2(m_db, kUpsert, -1, &m_upsert, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(m_db, kSelect, -1, &m_select, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(m_db, kUpsert, -1, &m_upsert, nullptr) != SQLITE_OK) {
         reason = std::string("statements: ") + sqlite3_errmsg(m_db);
         close();
         return OpenResult::Damaged;
@@ -405,8 +405,8 @@ bool UserDefault::moveAside(const std::string& reason)
     }
     fs::rename(path, aside, ec);
     if (ec) {
-        log("UserDefault: the store %s is damaged (%s) and cannot be moved aside: %s", path.c_str(),
-            reason.c_str(), ec.message().c_str());
+        log("UserDefault: the store %s is damaged (%s) and cannot be moved aside: %s", path.c_str(), reason.c_str(),
+            ec.message().c_str());
         return false;
     }
     for (const char* suffix : kCompanionSuffixes) {
@@ -416,8 +416,8 @@ bool UserDefault::moveAside(const std::string& reason)
         }
     }
     syncDirectory(fs::path(path).parent_path());
-    log("UserDefault: the store %s is damaged (%s); moved aside to %s, starting fresh", path.c_str(),
-        reason.c_str(), aside.c_str());
+    log("UserDefault: the store %s is damaged (%s); moved aside to %s, starting fresh", path.c_str(), reason.c_str(),
+        aside.c_str());
     return true;
 }
 
@@ -461,7 +461,7 @@ UserDefault::Lookup UserDefault::readValue(const std::string& key, Value& out)
             case SQLITE_TEXT:
                 out.kind = Kind::Text;
                 out.text.assign(reinterpret_cast<const char*>(sqlite3_column_text(m_select, 0)),
-                    static_cast<size_t>(sqlite3_column_bytes(m_select, 0)));
+                                static_cast<size_t>(sqlite3_column_bytes(m_select, 0)));
                 found = true;
                 break;
             default:
@@ -497,8 +497,7 @@ bool UserDefault::writeValue(const std::string& key, const Value& value)
             sqlite3_bind_double(m_upsert, 2, value.real);
             break;
         case Kind::Text:
-            sqlite3_bind_text(m_upsert, 2, value.text.data(), static_cast<int>(value.text.size()),
-                SQLITE_TRANSIENT);
+            sqlite3_bind_text(m_upsert, 2, value.text.data(), static_cast<int>(value.text.size()), SQLITE_TRANSIENT);
             break;
         }
         const int rc = sqlite3_step(m_upsert);

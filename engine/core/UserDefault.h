@@ -91,7 +91,7 @@ private:
     bool recoverIfDamaged(int resultCode);
     void logFailure(const char* what, const std::string& key);
 
-    std::string m_filePath;  // empty: the default file
+    std::string m_filePath; // empty: the default file
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_select = nullptr;
     sqlite3_stmt* m_upsert = nullptr;

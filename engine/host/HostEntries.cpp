@@ -25,10 +25,10 @@ namespace {
 struct HostState {
     HostEntries::ApplicationFactory factory;
     HostEntries::SurfaceCreatedHandler surfaceHandler;
-    Application* application = nullptr;  // made once, kept for the life of the process
+    Application* application = nullptr; // made once, kept for the life of the process
     bool viewAttached = false;
     bool firstFrameDrawn = false;
-    std::map<int, RefPtr<Touch>> touches;  // fingers that are down, by id
+    std::map<int, RefPtr<Touch>> touches; // fingers that are down, by id
 };
 
 HostState& state()
@@ -57,7 +57,7 @@ Touch* touchFor(Phase phase, int id, Vec2 location)
     if (phase == Phase::Began) {
         Touch* touch = new Touch(id, location);
         touches[id] = touch;
-        touch->release();  // the map holds the only reference
+        touch->release(); // the map holds the only reference
         return touch;
     }
     auto known = touches.find(id);

@@ -28,7 +28,7 @@ void KeypadDispatcher::setDelegate(KeypadDelegate* delegate)
     }
 }
 
-template <typename Call>
+template<typename Call>
 void KeypadDispatcher::dispatch(const char* key, Call call)
 {
     if (m_delegate == nullptr) {

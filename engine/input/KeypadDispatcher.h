@@ -22,7 +22,7 @@ public:
 
 private:
     KeypadDispatcher() = default;
-    template <typename Call>
+    template<typename Call>
     void dispatch(const char* key, Call call);
 
     KeypadDelegate* m_delegate = nullptr;

@@ -110,7 +110,7 @@ void TouchDispatcher::detach(Handler& handler)
 void TouchDispatcher::removeDelegate(TouchDelegate* delegate)
 {
     auto it = std::find_if(m_handlers.begin(), m_handlers.end(),
-        [&](const auto& handler) { return handler->delegate == delegate; });
+                           [&](const auto& handler) { return handler->delegate == delegate; });
     if (it == m_handlers.end()) {
         return;
     }
@@ -204,7 +204,7 @@ void TouchDispatcher::dispatchEvent(const std::vector<Touch*>& touches, Phase ph
 
 void TouchDispatcher::dispatchBegan(Touch* touch)
 {
-    const RefPtr<Touch> guard(touch);  // handlers may drop the last other reference
+    const RefPtr<Touch> guard(touch); // handlers may drop the last other reference
     const int id = touch->getId();
     auto stale = m_liveTouches.find(id);
     if (stale != m_liveTouches.end()) {
@@ -238,8 +238,7 @@ void TouchDispatcher::dispatchBegan(Touch* touch)
 
 bool TouchDispatcher::isClaimedByAnyone(int id) const
 {
-    return std::any_of(m_handlers.begin(), m_handlers.end(),
-        [&](const auto& handler) { return handler->claims(id); });
+    return std::any_of(m_handlers.begin(), m_handlers.end(), [&](const auto& handler) { return handler->claims(id); });
 }
 
 void TouchDispatcher::dispatchFollowUp(Touch* touch, Phase phase)

@@ -89,8 +89,8 @@ private:
     void forgetTouch(int id);
     bool isClaimedByAnyone(int id) const;
 
-    HandlerList m_handlers;  // sorted by (priority, serial)
-    std::map<int, RefPtr<Touch>> m_liveTouches;  // claimed and not yet ended, by id
+    HandlerList m_handlers;                     // sorted by (priority, serial)
+    std::map<int, RefPtr<Touch>> m_liveTouches; // claimed and not yet ended, by id
     uint64_t m_nextSerial = 0;
     int m_dispatchDepth = 0;
     std::vector<Ref*> m_pendingReleases;

@@ -226,8 +226,8 @@ bool Image::writePng(const std::string& path, int width, int height, const uint8
 {
     unsigned char* encoded = nullptr;
     size_t size = 0;
-    const unsigned code = lodepng_encode32(&encoded, &size, rgba, static_cast<unsigned>(width),
-                                           static_cast<unsigned>(height));
+    const unsigned code =
+        lodepng_encode32(&encoded, &size, rgba, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (code != 0) {
         log("Image: cannot save %s: %s", path.c_str(), lodepng_error_text(code));
         std::free(encoded);

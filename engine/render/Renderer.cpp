@@ -122,7 +122,7 @@ GLuint linkProgram(const char* vertexSource, const char* fragmentSource, bool te
     GLuint vertex = compileShader(GL_VERTEX_SHADER, vertexSource);
     GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentSource);
     if (vertex == 0 || fragment == 0) {
-        glDeleteShader(vertex);  // 0 is ignored
+        glDeleteShader(vertex); // 0 is ignored
         glDeleteShader(fragment);
         return 0;
     }
@@ -181,7 +181,8 @@ void Renderer::textureChanging(GLuint name)
     if (!m_ready || name == 0) {
         return;
     }
-    const bool held = std::any_of(m_held.begin(), m_held.end(), [name](const Batch& batch) { return batch.texture == name; });
+    const bool held =
+        std::any_of(m_held.begin(), m_held.end(), [name](const Batch& batch) { return batch.texture == name; });
     if (held || (m_open.count > 0 && m_open.texture == name)) {
         flush();
     }
@@ -356,14 +357,14 @@ void Renderer::drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& b
     drawQuad(quad, texture, blend, texture != nullptr && texture->isOpaque());
 }
 
-void Renderer::drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend, bool opaquePart)
+void Renderer::drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend, bool opaquePart, bool oneColour)
 {
     GLuint name = texture != nullptr ? texture->getName() : 0;
     if (name == 0) {
         return;
     }
     addQuad(quad, isPlainWhite(quad) ? Program::Plain : Program::Textured, texture,
-            effectiveBlend(quad, opaquePart, blend));
+            effectiveBlend(quad, opaquePart, blend), oneColour);
 }
 
 void Renderer::drawColorQuad(const Quad& quad, const BlendFunc& blend)
@@ -371,7 +372,7 @@ void Renderer::drawColorQuad(const Quad& quad, const BlendFunc& blend)
     addQuad(quad, Program::Color, nullptr, effectiveBlend(quad, true, blend));
 }
 
-void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend)
+void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend, bool oneColour)
 {
     if (!m_ready || m_targets.empty()) {
         return;
@@ -386,7 +387,8 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
         m_heldQuads.clear();
     }
     const GLuint name = texture != nullptr ? texture->getName() : 0;
-    const bool texelExact = isTexelExact(quad, texture);
+    const bool texelExact =
+        texture != nullptr && texture->isAntiAliased() && (oneColour || isTexelExact(quad, texture));
     const bool sameBatch = m_open.count > 0 && m_open.program == program && m_open.texture == name &&
                            m_open.blend == blend && m_open.texelExact == texelExact;
     if (!sameBatch || m_open.count >= kMaxQuadsPerBatch) {
@@ -471,9 +473,10 @@ void Renderer::bindProgram(Program program)
         GLint projection;
         unsigned int* seen;
     };
-    const Bound bound = program == Program::Textured ? Bound{m_textured, m_texturedProjection, &m_texturedProjectionSeen}
-                        : program == Program::Plain  ? Bound{m_plain, m_plainProjection, &m_plainProjectionSeen}
-                                                     : Bound{m_color, m_colorProjection, &m_colorProjectionSeen};
+    const Bound bound = program == Program::Textured
+                            ? Bound{m_textured, m_texturedProjection, &m_texturedProjectionSeen}
+                        : program == Program::Plain ? Bound{m_plain, m_plainProjection, &m_plainProjectionSeen}
+                                                    : Bound{m_color, m_colorProjection, &m_colorProjectionSeen};
     if (program != m_boundProgram) {
         glUseProgram(bound.name);
         m_boundProgram = program;
@@ -735,8 +738,8 @@ Color4B Renderer::readPixelAt(const Vec2& point)
         return Color4B{0, 0, 0, 0};
     }
     Rect pixel = toPixels(Rect(point, Size(0.0f, 0.0f)));
-    std::vector<uint8_t> rgba = readPixels(static_cast<int>(std::floor(pixel.origin.x)),
-                                           static_cast<int>(std::floor(pixel.origin.y)), 1, 1);
+    std::vector<uint8_t> rgba =
+        readPixels(static_cast<int>(std::floor(pixel.origin.x)), static_cast<int>(std::floor(pixel.origin.y)), 1, 1);
     return Color4B{rgba[0], rgba[1], rgba[2], rgba[3]};
 }
 

@@ -52,8 +52,10 @@ public:
 
     // A textured quad (vertex colours premultiplied, positions in the current target's points).
     void drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend);
-    // The same, for a part of the texture the caller knows to be fully opaque.
-    void drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend, bool opaquePart);
+    // The same, for a part of the texture the caller knows to be fully opaque, or to be of one colour
+    // (which samples alike with nearest lookups, however it is stretched).
+    void drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend, bool opaquePart,
+                  bool oneColour = false);
     // An untextured quad in a premultiplied colour.
     void drawColorQuad(const Quad& quad, const BlendFunc& blend);
     // Sends everything held so far to GL.
@@ -103,9 +105,9 @@ private:
     struct Batch {
         Program program = Program::None;
         GLuint texture = 0;
-        RefPtr<Texture2D> keep;  // the texture stays alive until the batch is sent
+        RefPtr<Texture2D> keep; // the texture stays alive until the batch is sent
         BlendFunc blend;
-        bool texelExact = false;  // every quad puts one texel on one pixel, centre on centre
+        bool texelExact = false; // every quad puts one texel on one pixel, centre on centre
         size_t first = 0;
         size_t count = 0;
     };
@@ -120,7 +122,7 @@ private:
         GLuint framebuffer = 0;
         Rect viewport;
         Rect space;
-        Rect drawn;  // pixels, of everything drawn into a pushed target
+        Rect drawn; // pixels, of everything drawn into a pushed target
         bool pushed = false;
     };
 
@@ -137,7 +139,7 @@ private:
     void applyScissor();
     Rect toPixels(const Rect& rect) const;
     void noteDrawn(const Quad& quad);
-    void addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend);
+    void addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend, bool oneColour = false);
     void closeBatch();
     void submitHeld();
     void submitBatch(const Batch& batch);
@@ -158,7 +160,7 @@ private:
     // The batch quads are being added to (count 0: none); its quads are already held.
     Batch m_open;
     std::vector<Batch> m_held;
-    std::vector<Quad> m_heldQuads;  // reused from frame to frame
+    std::vector<Quad> m_heldQuads; // reused from frame to frame
 
     Program m_boundProgram = Program::None;
     GLuint m_boundTexture = 0;
@@ -170,8 +172,8 @@ private:
     unsigned int m_colorProjectionSeen = 0;
 
     std::vector<Target> m_targets;
-    std::vector<Rect> m_scissors;  // in pixels
-    std::vector<size_t> m_scissorDepths;  // scissor count when each pushed target began
+    std::vector<Rect> m_scissors;        // in pixels
+    std::vector<size_t> m_scissorDepths; // scissor count when each pushed target began
     GLuint m_baseFramebuffer = 0;
 
     Figures m_frame;

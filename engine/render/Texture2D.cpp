@@ -1,17 +1,17 @@
 #include "engine/render/Texture2D.h"
 
 #ifdef __EMSCRIPTEN__
-#include "third_party/lodepng/lodepng.h"
 #include "engine/web/BrowserCodecs.h"
+#include "third_party/lodepng/lodepng.h"
 #else
-#include <png.h>
 #include <jpeglib.h>
+#include <png.h>
 #endif
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -165,8 +165,8 @@ bool decodeJpeg(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rows, i
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
-    if (info.image_width == 0 || info.image_height == 0 || info.image_width > kLargestSide
-        || info.image_height > kLargestSide) {
+    if (info.image_width == 0 || info.image_height == 0 || info.image_width > kLargestSide ||
+        info.image_height > kLargestSide) {
         std::snprintf(failure.message, sizeof(failure.message), "a size of %u x %u", info.image_width,
                       info.image_height);
         jpeg_destroy_decompress(&info);
@@ -353,10 +353,11 @@ bool Texture2D::decode(const std::vector<uint8_t>& bytes, const std::string& nam
     std::string error;
     const bool png = std::strcmp(type, "PNG") == 0;
 #ifdef __EMSCRIPTEN__
-    const bool decoded = png ? decodePng(bytes, rows, width, height, error)
-                             : decodeJpeg(bytes, rows, width, height, error, name);
+    const bool decoded =
+        png ? decodePng(bytes, rows, width, height, error) : decodeJpeg(bytes, rows, width, height, error, name);
 #else
-    const bool decoded = png ? decodePng(bytes, rows, width, height, error) : decodeJpeg(bytes, rows, width, height, error);
+    const bool decoded =
+        png ? decodePng(bytes, rows, width, height, error) : decodeJpeg(bytes, rows, width, height, error);
 #endif
     if (!decoded) {
         log("Texture2D: cannot decode %s: %s", name.c_str(), error.c_str());
@@ -380,7 +381,7 @@ void Texture2D::adoptPixels(std::vector<uint8_t> rgba, int width, int height)
     for (size_t i = 0; i < m_pixels.size(); i += 4) {
         const unsigned a = pixel[i + 3];
         if (a == 255) {
-            continue;  // most pixels of most pictures: nothing to scale
+            continue; // most pixels of most pictures: nothing to scale
         }
         for (size_t c = 0; c < 3; ++c) {
             // (x * a + 127) / 255 exactly, without the division.
@@ -401,10 +402,22 @@ void Texture2D::measureCoverage()
     int maxX = -1;
     int maxY = -1;
     m_opaqueRuns.assign(static_cast<size_t>(m_height), OpaqueRun{});
+    m_colourRuns.assign(static_cast<size_t>(m_height), ColourRun{});
     for (int y = 0; y < m_height; ++y) {
         const uint8_t* row = &m_pixels[static_cast<size_t>(y) * m_width * 4];
         int runStart = 0;
+        int colourStart = 0;
+        uint32_t colour = 0;
         for (int x = 0; x < m_width; ++x) {
+            uint32_t here = 0;
+            std::memcpy(&here, row + x * 4, sizeof(here));
+            if (x == 0 || here != colour) {
+                colourStart = x;
+                colour = here;
+            }
+            if (x + 1 - colourStart > m_colourRuns[y].end - m_colourRuns[y].begin) {
+                m_colourRuns[y] = ColourRun{colourStart, x + 1, colour};
+            }
             const uint8_t alpha = row[x * 4 + 3];
             opaque = opaque && alpha == 255;
             if (alpha != 255) {
@@ -423,9 +436,32 @@ void Texture2D::measureCoverage()
     }
     m_opaque = opaque && m_width > 0 && m_height > 0;
     m_contentRect = maxX < 0 ? Rect()
-                             : Rect(static_cast<float>(minX), static_cast<float>(minY), static_cast<float>(maxX - minX + 1),
-                                    static_cast<float>(maxY - minY + 1));
+                             : Rect(static_cast<float>(minX), static_cast<float>(minY),
+                                    static_cast<float>(maxX - minX + 1), static_cast<float>(maxY - minY + 1));
     measureCells();
+}
+
+bool Texture2D::isOneColourWithin(const Rect& pixels) const
+{
+    if (m_renderTarget || pixels.size.width <= 0.0f || pixels.size.height <= 0.0f || m_colourRuns.empty()) {
+        return false;
+    }
+    // One pixel around it too, which filtering at its edges reads.
+    const int x0 = std::max(0, static_cast<int>(std::floor(pixels.getMinX())) - 1);
+    const int y0 = std::max(0, static_cast<int>(std::floor(pixels.getMinY())) - 1);
+    const int x1 = std::min(m_width, static_cast<int>(std::ceil(pixels.getMaxX())) + 1);
+    const int y1 = std::min(m_height, static_cast<int>(std::ceil(pixels.getMaxY())) + 1);
+    if (x1 <= x0 || y1 <= y0) {
+        return false;
+    }
+    const uint32_t colour = m_colourRuns[static_cast<size_t>(y0)].rgba;
+    for (int y = y0; y < y1; ++y) {
+        const ColourRun& run = m_colourRuns[static_cast<size_t>(y)];
+        if (run.begin > x0 || run.end < x1 || run.rgba != colour) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Texture2D::isOpaqueWithin(const Rect& pixels) const
@@ -503,8 +539,9 @@ void Texture2D::findOpaqueCellsRect()
                     const float cell = static_cast<float>(kCoverageCell);
                     const float x = static_cast<float>(first) * cell;
                     const float y = static_cast<float>(row + 1 - lowest) * cell;
-                    m_opaqueCells = Rect(x, y, std::min(static_cast<float>(last + 1) * cell, static_cast<float>(m_width)) - x,
-                                         std::min(static_cast<float>(row + 1) * cell, static_cast<float>(m_height)) - y);
+                    m_opaqueCells =
+                        Rect(x, y, std::min(static_cast<float>(last + 1) * cell, static_cast<float>(m_width)) - x,
+                             std::min(static_cast<float>(row + 1) * cell, static_cast<float>(m_height)) - y);
                 }
             }
         }

@@ -56,6 +56,9 @@ public:
     // Every pixel of the rectangle (pixels, top row first) and of the pixel around it opaque.
     // Always false for render targets.
     bool isOpaqueWithin(const Rect& pixels) const;
+    // Every pixel of the rectangle (pixels, top row first) and of the pixel around it the same:
+    // filtered or not, it samples as that one colour. Always false for render targets.
+    bool isOneColourWithin(const Rect& pixels) const;
     // The smallest rectangle (pixels, top row first) outside which every pixel is fully
     // transparent; empty when the whole picture is. A render target's is its whole size.
     const Rect& getContentRect() const { return m_contentRect; }
@@ -105,15 +108,21 @@ private:
     void applyFilter();
 
     std::string m_path;            // empty for textures made from pixels
-    std::vector<uint8_t> m_pixels;  // premultiplied; kept for pixel textures, dropped after upload for files
+    std::vector<uint8_t> m_pixels; // premultiplied; kept for pixel textures, dropped after upload for files
     int m_width = 0;
     int m_height = 0;
     GLuint m_name = 0;
     struct OpaqueRun {
         int begin = 0;
-        int end = 0;  // past the last pixel
+        int end = 0; // past the last pixel
     };
-    std::vector<OpaqueRun> m_opaqueRuns;  // each row's longest run of opaque pixels
+    std::vector<OpaqueRun> m_opaqueRuns; // each row's longest run of opaque pixels
+    struct ColourRun {
+        int begin = 0;
+        int end = 0; // past the last pixel
+        uint32_t rgba = 0;
+    };
+    std::vector<ColourRun> m_colourRuns; // each row's longest run of one colour
     Rect m_contentRect;
     std::vector<Coverage> m_coverage;
     Rect m_opaqueCells;

@@ -125,7 +125,7 @@ std::vector<std::string> wrapParagraph(TTF_Font* font, const std::string& paragr
         }
         breakLongWord(font, word, maxWidth, lines);
         if (!lines.empty()) {
-            line = lines.back();  // the tail of the word may share its line with the next word
+            line = lines.back(); // the tail of the word may share its line with the next word
             lines.pop_back();
         }
     }

@@ -56,14 +56,14 @@ Rect LayerColor::coveredInWorld(const AffineTransform& nodeToWorld) const
     coverToWorld = coverToWorld.then(node->getNodeToParentTransform());
     if (node->getParent() == this) {
         if (node->getLocalZOrder() < 0) {
-            return Rect();  // drawn before this layer
+            return Rect(); // drawn before this layer
         }
         coverToWorld = coverToWorld.then(nodeToWorld);
     } else {
         const std::vector<Node*>& siblings = getParent()->getChildren();
         const auto mine = std::find(siblings.begin(), siblings.end(), this);
         if (std::find(mine, siblings.end(), node) == siblings.end()) {
-            return Rect();  // drawn before this layer
+            return Rect(); // drawn before this layer
         }
         coverToWorld = coverToWorld.then(getParentToNodeTransform()).then(nodeToWorld);
     }

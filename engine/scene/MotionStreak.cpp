@@ -19,8 +19,7 @@ MotionStreak* MotionStreak::create(float fade, float minSegment, float stroke, c
     return create(fade, minSegment, stroke, color, texture);
 }
 
-MotionStreak* MotionStreak::create(float fade, float minSegment, float stroke, const Color3B& color,
-                                   Texture2D* texture)
+MotionStreak* MotionStreak::create(float fade, float minSegment, float stroke, const Color3B& color, Texture2D* texture)
 {
     return createAutoreleased<MotionStreak>(fade, minSegment, stroke, color, texture);
 }

@@ -20,8 +20,7 @@ public:
     // stroke: the ribbon's width. A missing picture logs and shows the placeholder.
     static MotionStreak* create(float fade, float minSegment, float stroke, const Color3B& color,
                                 const std::string& texturePath);
-    static MotionStreak* create(float fade, float minSegment, float stroke, const Color3B& color,
-                                Texture2D* texture);
+    static MotionStreak* create(float fade, float minSegment, float stroke, const Color3B& color, Texture2D* texture);
     bool init(float fade, float minSegment, float stroke, const Color3B& color, Texture2D* texture);
 
     void setPosition(const Vec2& position) override;
@@ -46,13 +45,13 @@ public:
 
 private:
     struct Point {
-        Vec2 position;  // in the parent's space
+        Vec2 position; // in the parent's space
         float age = 0.0f;
     };
 
     void addPoint(const Vec2& position);
 
-    std::deque<Point> m_points;  // oldest first
+    std::deque<Point> m_points; // oldest first
     size_t m_maxPoints = 0;
     float m_fade = 1.0f;
     float m_minSegment = 0.0f;

@@ -183,11 +183,14 @@ void NineSliceSprite::draw(Renderer* renderer, const AffineTransform& nodeToWorl
     const float scale = std::fabs(nodeToWorld.a * nodeToWorld.d - nodeToWorld.b * nodeToWorld.c);
     constexpr float kWorthUnblending = 128.0f * 128.0f;
     bool opaque[3][3] = {};
+    bool oneColour[3][3] = {};
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             const float area = (xs[col + 1] - xs[col]) * (ys[row + 1] - ys[row]) * scale;
             const Rect piece(px[col], py[row + 1], px[col + 1] - px[col], py[row] - py[row + 1]);
             opaque[row][col] = area >= kWorthUnblending && m_texture->isOpaqueWithin(piece);
+            // A stretched piece of one colour needs no filtering (a panel's plain middle).
+            oneColour[row][col] = (row == 1 || col == 1) && m_texture->isOneColourWithin(piece);
         }
     }
     for (bool opaquePass : {true, false}) {
@@ -200,14 +203,14 @@ void NineSliceSprite::draw(Renderer* renderer, const AffineTransform& nodeToWorl
                 const float inV = row == 1 ? halfV : 0.0f;
                 const float u0 = us[col] + inU;
                 const float u1 = us[col + 1] - inU;
-                const float v0 = vs[row] - inV;  // v falls as y rises
+                const float v0 = vs[row] - inV; // v falls as y rises
                 const float v1 = vs[row + 1] + inV;
                 Quad quad;
                 quad.corners[0] = vertex(xs[col], ys[row], u0, v0);
                 quad.corners[1] = vertex(xs[col + 1], ys[row], u1, v0);
                 quad.corners[2] = vertex(xs[col], ys[row + 1], u0, v1);
                 quad.corners[3] = vertex(xs[col + 1], ys[row + 1], u1, v1);
-                renderer->drawQuad(quad, m_texture.get(), m_blend, opaquePass);
+                renderer->drawQuad(quad, m_texture.get(), m_blend, opaquePass, oneColour[row][col]);
             }
         }
     }

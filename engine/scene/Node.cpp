@@ -68,7 +68,7 @@ std::string Node::getClassName() const
     const char* mangled = typeid(*this).name();
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                      std::free);
+                                                     std::free);
     std::string name = (status == 0 && demangled) ? demangled.get() : mangled;
     size_t colon = name.rfind("::");
     return colon == std::string::npos ? name : name.substr(colon + 2);
@@ -590,7 +590,7 @@ void Node::resume()
 {
     m_paused = false;
     if (!m_running) {
-        return;  // takes effect when the node comes on stage
+        return; // takes effect when the node comes on stage
     }
     scheduler()->resumeTarget(this);
     actions()->resumeTarget(this);

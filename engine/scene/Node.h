@@ -180,8 +180,8 @@ protected:
     Color3B m_drawColor;
 
 private:
-    Node* m_parent = nullptr;  // not owned
-    mutable std::vector<Node*> m_children;  // retained
+    Node* m_parent = nullptr;              // not owned
+    mutable std::vector<Node*> m_children; // retained
     mutable bool m_childrenSorted = true;
     unsigned long m_orderOfArrival = 0;
     int m_tag = kInvalidTag;

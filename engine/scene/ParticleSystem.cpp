@@ -270,8 +270,7 @@ std::vector<uint8_t> inflateIfPacked(const std::vector<uint8_t>& data)
             start = data.size() > 12 ? 12 + (data[10] | (data[11] << 8)) : data.size();
         }
         for (uint8_t bit : {uint8_t(8), uint8_t(16)}) {
-            while ((flags & bit) && start < data.size() && data[start++] != 0) {
-            }
+            while ((flags & bit) && start < data.size() && data[start++] != 0) {}
         }
         if (flags & 2) {
             start += 2;
@@ -326,9 +325,21 @@ std::string directoryOf(const std::string& path)
 // The blend factors GLES2 knows. A definition's number that is none of them would make every
 // draw of the system fail, so the default stays instead.
 constexpr GLenum kBlendFactors[] = {
-    GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
-    GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE,
-    GL_CONSTANT_COLOR, GL_ONE_MINUS_CONSTANT_COLOR, GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA,
+    GL_ZERO,
+    GL_ONE,
+    GL_SRC_COLOR,
+    GL_ONE_MINUS_SRC_COLOR,
+    GL_SRC_ALPHA,
+    GL_ONE_MINUS_SRC_ALPHA,
+    GL_DST_ALPHA,
+    GL_ONE_MINUS_DST_ALPHA,
+    GL_DST_COLOR,
+    GL_ONE_MINUS_DST_COLOR,
+    GL_SRC_ALPHA_SATURATE,
+    GL_CONSTANT_COLOR,
+    GL_ONE_MINUS_CONSTANT_COLOR,
+    GL_CONSTANT_ALPHA,
+    GL_ONE_MINUS_CONSTANT_ALPHA,
 };
 
 GLenum blendFactor(float value, GLenum fallback, const char* which)
@@ -589,13 +600,12 @@ void ParticleSystem::addParticle()
     p.pos = Vec2(c.sourceX + c.posVarX * random11(), c.sourceY + c.posVarY * random11());
     p.origin = currentOrigin();
 
-    Color4F start = clampColor({c.startColor.r + c.startColorVar.r * random11(),
-                                c.startColor.g + c.startColorVar.g * random11(),
-                                c.startColor.b + c.startColorVar.b * random11(),
-                                c.startColor.a + c.startColorVar.a * random11()});
-    Color4F end = clampColor({c.endColor.r + c.endColorVar.r * random11(), c.endColor.g + c.endColorVar.g * random11(),
-                              c.endColor.b + c.endColorVar.b * random11(),
-                              c.endColor.a + c.endColorVar.a * random11()});
+    Color4F start =
+        clampColor({c.startColor.r + c.startColorVar.r * random11(), c.startColor.g + c.startColorVar.g * random11(),
+                    c.startColor.b + c.startColorVar.b * random11(), c.startColor.a + c.startColorVar.a * random11()});
+    Color4F end =
+        clampColor({c.endColor.r + c.endColorVar.r * random11(), c.endColor.g + c.endColorVar.g * random11(),
+                    c.endColor.b + c.endColorVar.b * random11(), c.endColor.a + c.endColorVar.a * random11()});
     p.color = start;
     const float life = std::max(p.timeToLive, 1e-4f);
     p.deltaColor = {(end.r - start.r) / life, (end.g - start.g) / life, (end.b - start.b) / life,
@@ -718,8 +728,8 @@ void ParticleSystem::draw(Renderer* renderer, const AffineTransform& nodeToWorld
         for (int k = 0; k < 4; ++k) {
             const float lx = x + offsets[k].x;
             const float ly = y + offsets[k].y;
-            quad.corners[k] = QuadVertex{t.a * lx + t.c * ly + t.tx, t.b * lx + t.d * ly + t.ty, u[k], v[k], r, g, b,
-                                         alpha};
+            quad.corners[k] =
+                QuadVertex{t.a * lx + t.c * ly + t.tx, t.b * lx + t.d * ly + t.ty, u[k], v[k], r, g, b, alpha};
         }
         renderer->drawQuad(quad, m_texture.get(), blend);
     }

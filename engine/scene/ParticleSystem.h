@@ -27,7 +27,7 @@ public:
     struct Config {
         float duration = -1.0f;
         float maxParticles = 0.0f;
-        float emissionRate = 0.0f;  // 0: maxParticles / life
+        float emissionRate = 0.0f; // 0: maxParticles / life
         float life = 1.0f, lifeVar = 0.0f;
         float angle = 0.0f, angleVar = 0.0f;
         float speed = 0.0f, speedVar = 0.0f;
@@ -42,7 +42,7 @@ public:
         Color4F endColor{1.0f, 1.0f, 1.0f, 1.0f}, endColorVar{0.0f, 0.0f, 0.0f, 0.0f};
         float sourceX = 0.0f, sourceY = 0.0f;
         float posVarX = 0.0f, posVarY = 0.0f;
-        float blendSource = 1.0f;        // GL factors as numbers
+        float blendSource = 1.0f; // GL factors as numbers
         float blendDestination = 771.0f;
         float emitterType = 0.0f;
         float positionType = 0.0f;
@@ -106,8 +106,8 @@ public:
 
 private:
     struct Particle {
-        Vec2 pos;     // from the emitter's origin at birth
-        Vec2 origin;  // where that origin was (world or parent space, by position type)
+        Vec2 pos;    // from the emitter's origin at birth
+        Vec2 origin; // where that origin was (world or parent space, by position type)
         Vec2 dir;
         float radialAccel = 0.0f;
         float tangentialAccel = 0.0f;
@@ -138,7 +138,7 @@ private:
     bool m_autoRemove = false;
     RefPtr<Texture2D> m_texture;
     BlendFunc m_blend = BlendFunc::premultiplied();
-    std::minstd_rand m_random;  // its own, so that effects never shift the game's random draws
+    std::minstd_rand m_random; // its own, so that effects never shift the game's random draws
 };
 
 } // namespace engine

@@ -81,8 +81,7 @@ RenderTexture::~RenderTexture()
 void RenderTexture::deleteFramebuffer()
 {
     // A name from a lost context may belong to someone else's framebuffer now: only delete ours.
-    if (m_framebuffer != 0 && m_generation == Renderer::getContextGeneration() &&
-        GLContext::isCurrent()) {
+    if (m_framebuffer != 0 && m_generation == Renderer::getContextGeneration() && GLContext::isCurrent()) {
         glDeleteFramebuffers(1, &m_framebuffer);
     }
     m_framebuffer = 0;
@@ -96,7 +95,7 @@ bool RenderTexture::ensureFramebuffer()
     if (currentRenderer() == nullptr) {
         return false;
     }
-    m_framebuffer = 0;  // from a context that is gone
+    m_framebuffer = 0; // from a context that is gone
     return buildFramebuffer();
 }
 
@@ -104,7 +103,7 @@ bool RenderTexture::buildFramebuffer()
 {
     Renderer* renderer = currentRenderer();
     const bool restoring = m_texture->hasKeptPixels();
-    GLuint name = m_texture->getName();  // uploads the kept pixels, or empty storage
+    GLuint name = m_texture->getName(); // uploads the kept pixels, or empty storage
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glGenFramebuffers(1, &m_framebuffer);

@@ -72,12 +72,12 @@ private:
     std::vector<uint8_t> readRows();
 
     RefPtr<Texture2D> m_texture;
-    RefPtr<Sprite> m_sprite;  // drawn by draw(), not a child
+    RefPtr<Sprite> m_sprite; // drawn by draw(), not a child
     GLuint m_framebuffer = 0;
-    unsigned int m_generation = 0;  // the renderer's context generation the framebuffer belongs to
+    unsigned int m_generation = 0; // the renderer's context generation the framebuffer belongs to
     Size m_points;
     float m_scale = 1.0f;
-    int m_width = 0;  // pixels
+    int m_width = 0; // pixels
     int m_height = 0;
     bool m_drawing = false;
     bool m_keepPixels = true;

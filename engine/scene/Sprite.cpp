@@ -207,7 +207,8 @@ void Sprite::drawCells(Renderer* renderer, const AffineTransform& nodeToWorld, c
     constexpr int kCell = Texture2D::kCoverageCell;
     const float cell = static_cast<float>(kCell);
     const int firstColumn = std::max(0, static_cast<int>(m_rect.getMinX() / cell));
-    const int lastColumn = std::min(texture.getCoverageColumns() - 1, static_cast<int>((m_rect.getMaxX() - 1.0f) / cell));
+    const int lastColumn =
+        std::min(texture.getCoverageColumns() - 1, static_cast<int>((m_rect.getMaxX() - 1.0f) / cell));
     const int firstRow = std::max(0, static_cast<int>(m_rect.getMinY() / cell));
     const int lastRow = std::min(texture.getCoverageRows() - 1, static_cast<int>((m_rect.getMaxY() - 1.0f) / cell));
     for (Texture2D::Coverage kind : {Texture2D::Coverage::Opaque, Texture2D::Coverage::Mixed}) {
@@ -260,7 +261,9 @@ void Sprite::drawPart(Renderer* renderer, const AffineTransform& nodeToWorld, co
     }
     // Transform the corners directly from the affine terms (this is the hot path).
     const AffineTransform& t = nodeToWorld;
-    const auto at = [&t](float x, float y) { return std::make_pair(t.a * x + t.c * y + t.tx, t.b * x + t.d * y + t.ty); };
+    const auto at = [&t](float x, float y) {
+        return std::make_pair(t.a * x + t.c * y + t.tx, t.b * x + t.d * y + t.ty);
+    };
     const auto [x00, y00] = at(x0, y0);
     const auto [x10, y10] = at(x1, y0);
     const auto [x01, y01] = at(x0, y1);

@@ -56,7 +56,6 @@ public:
     void draw(Renderer* renderer, const AffineTransform& nodeToWorld) override;
     Rect getOpaqueInterior() const override;
 
-
 private:
     struct Tint {
         uint8_t r, g, b, a;

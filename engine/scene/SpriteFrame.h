@@ -24,7 +24,6 @@ public:
     const Rect& getRect() const { return m_rect; }
     SpriteFrame* clone() const;
 
-
 private:
     RefPtr<Texture2D> m_texture;
     Rect m_rect;

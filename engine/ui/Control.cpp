@@ -8,9 +8,9 @@ namespace engine {
 namespace {
 
 constexpr ControlEvent kEventsInOrder[] = {
-    ControlEvent::TouchDown,     ControlEvent::DragInside,     ControlEvent::DragOutside,
-    ControlEvent::DragEnter,     ControlEvent::DragExit,       ControlEvent::TouchUpInside,
-    ControlEvent::TouchUpOutside, ControlEvent::TouchCancel,   ControlEvent::ValueChanged,
+    ControlEvent::TouchDown,      ControlEvent::DragInside,  ControlEvent::DragOutside,
+    ControlEvent::DragEnter,      ControlEvent::DragExit,    ControlEvent::TouchUpInside,
+    ControlEvent::TouchUpOutside, ControlEvent::TouchCancel, ControlEvent::ValueChanged,
 };
 
 } // namespace

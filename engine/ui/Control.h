@@ -14,14 +14,14 @@ class Touch;
 // Bit flags: a registration may listen to several events at once.
 enum class ControlEvent : unsigned {
     None = 0,
-    TouchDown = 1u << 0,       // a touch began inside
-    DragInside = 1u << 1,      // the touch moved and is inside
-    DragOutside = 1u << 2,     // the touch moved and is outside
-    DragEnter = 1u << 3,       // the touch came back inside
-    DragExit = 1u << 4,        // the touch went outside
-    TouchUpInside = 1u << 5,   // the touch ended inside
-    TouchUpOutside = 1u << 6,  // the touch ended outside
-    TouchCancel = 1u << 7,     // the touch was taken away
+    TouchDown = 1u << 0,      // a touch began inside
+    DragInside = 1u << 1,     // the touch moved and is inside
+    DragOutside = 1u << 2,    // the touch moved and is outside
+    DragEnter = 1u << 3,      // the touch came back inside
+    DragExit = 1u << 4,       // the touch went outside
+    TouchUpInside = 1u << 5,  // the touch ended inside
+    TouchUpOutside = 1u << 6, // the touch ended outside
+    TouchCancel = 1u << 7,    // the touch was taken away
     ValueChanged = 1u << 8,
 };
 
@@ -56,14 +56,14 @@ public:
 
     // The target is only a key for removal; it is not retained.
     void addTargetWithActionForControlEvents(void* target, Handler handler, ControlEvent events);
-    template <typename T>
+    template<typename T>
     void addTargetWithActionForControlEvents(T* target, void (T::*action)(Ref*, ControlEvent), ControlEvent events)
     {
         addTargetWithActionForControlEvents(
             static_cast<void*>(target), [target, action](Ref* sender, ControlEvent e) { (target->*action)(sender, e); },
             events);
     }
-    template <typename T>
+    template<typename T>
     void addTargetWithActionForControlEvents(T* target, void (T::*action)(Ref*), ControlEvent events)
     {
         addTargetWithActionForControlEvents(

@@ -101,7 +101,7 @@ void ControlButton::setHighlighted(bool highlighted)
         m_restScaleY = getScaleY();
     }
     if (!zoomIn && !m_zoomed) {
-        return;  // at rest already
+        return; // at rest already
     }
     m_zoomed = zoomIn;
     float factor = zoomIn ? kZoomFactor : 1.0f;

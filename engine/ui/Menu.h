@@ -58,7 +58,7 @@ protected:
 private:
     std::vector<MenuItem*> items() const;
 
-    MenuItem* m_selectedItem = nullptr;  // a child, not owned
+    MenuItem* m_selectedItem = nullptr; // a child, not owned
     bool m_enabled = true;
     bool m_tracking = false;
 };

@@ -20,7 +20,7 @@ public:
 
     void setCallback(Callback callback) { m_callback = std::move(callback); }
     // A member function of the target as the call-back; the target is not retained.
-    template <typename T>
+    template<typename T>
     void setTarget(T* target, void (T::*handler)(Ref*))
     {
         if (target == nullptr || handler == nullptr) {

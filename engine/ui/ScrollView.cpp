@@ -97,7 +97,7 @@ void ScrollView::setContainer(Node* container)
 void ScrollView::setContentSize(const Size& size)
 {
     if (!m_container) {
-        Node::setContentSize(size);  // during construction, before there is a container
+        Node::setContentSize(size); // during construction, before there is a container
         return;
     }
     m_container->setContentSize(size);

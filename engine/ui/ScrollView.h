@@ -96,15 +96,15 @@ private:
     ScrollViewDirection m_direction = ScrollViewDirection::Both;
     bool m_bounceable = true;
     bool m_clipping = true;
-    ScrollViewDelegate* m_delegate = nullptr;  // not owned
+    ScrollViewDelegate* m_delegate = nullptr; // not owned
 
-    RefPtr<Touch> m_touch;  // the touch being followed
+    RefPtr<Touch> m_touch; // the touch being followed
     bool m_dragging = false;
     bool m_touchMoved = false;
     bool m_decelerating = false;
     bool m_animating = false;
-    Vec2 m_lastPoint;   // in the view's space
-    Vec2 m_velocity;    // points per second
+    Vec2 m_lastPoint; // in the view's space
+    Vec2 m_velocity;  // points per second
     float m_sinceMove = 0.0f;
 };
 

@@ -13,13 +13,13 @@ namespace {
 EM_JS(int, jsAudioAvailable, (), { return Module.mellivoAudio.available() ? 1 : 0; });
 EM_JS(void, jsLoad, (const char* path), { Module.mellivoAudio.load(UTF8ToString(path)); });
 EM_JS(void, jsUnload, (const char* path), { Module.mellivoAudio.unload(UTF8ToString(path)); });
-EM_JS(void, jsPlayMusic, (const char* path, int loop), { Module.mellivoAudio.playMusic(UTF8ToString(path), loop != 0); });
+EM_JS(void, jsPlayMusic, (const char* path, int loop),
+      { Module.mellivoAudio.playMusic(UTF8ToString(path), loop != 0); });
 EM_JS(void, jsMusic, (int what), { Module.mellivoAudio.music(what); });
 EM_JS(int, jsMusicPlaying, (), { return Module.mellivoAudio.musicPlaying() ? 1 : 0; });
 EM_JS(double, jsMusicPosition, (), { return Module.mellivoAudio.musicPosition(); });
-EM_JS(void, jsPlayEffect, (unsigned id, const char* path, int loop), {
-    Module.mellivoAudio.playEffect(id, UTF8ToString(path), loop != 0);
-});
+EM_JS(void, jsPlayEffect, (unsigned id, const char* path, int loop),
+      { Module.mellivoAudio.playEffect(id, UTF8ToString(path), loop != 0); });
 EM_JS(void, jsEffect, (unsigned id, int what), { Module.mellivoAudio.effect(id, what); });
 EM_JS(int, jsEffectPlaying, (unsigned id), { return Module.mellivoAudio.effectPlaying(id) ? 1 : 0; });
 EM_JS(void, jsVolumes, (double music, double effects), { Module.mellivoAudio.volumes(music, effects); });

@@ -9,33 +9,24 @@
 namespace {
 
 // Each call hands back malloc'ed bytes (or 0) and their sizes through out-pointers.
-EM_JS(uint8_t*, jsDecodedPicture, (const char* name, int* width, int* height), {
-    return Module.mellivoBrowser.decodedPicture(UTF8ToString(name), width, height);
-});
+EM_JS(uint8_t*, jsDecodedPicture, (const char* name, int* width, int* height),
+      { return Module.mellivoBrowser.decodedPicture(UTF8ToString(name), width, height); });
 
-EM_JS(uint8_t*, jsEncodeJpeg, (const uint8_t* rgba, int width, int height, int quality, int* size), {
-    return Module.mellivoBrowser.encodeJpeg(rgba, width, height, quality, size);
-});
+EM_JS(uint8_t*, jsEncodeJpeg, (const uint8_t* rgba, int width, int height, int quality, int* size),
+      { return Module.mellivoBrowser.encodeJpeg(rgba, width, height, quality, size); });
 
-EM_JS(int, jsOpenFont, (const char* path, int size), {
-    return Module.mellivoBrowser.openFont(UTF8ToString(path), size);
-});
+EM_JS(int, jsOpenFont, (const char* path, int size),
+      { return Module.mellivoBrowser.openFont(UTF8ToString(path), size); });
 
-EM_JS(int, jsTextWidth, (int font, const char* text), {
-    return Module.mellivoBrowser.textWidth(font, UTF8ToString(text));
-});
+EM_JS(int, jsTextWidth, (int font, const char* text),
+      { return Module.mellivoBrowser.textWidth(font, UTF8ToString(text)); });
 
-EM_JS(int, jsFontMetric, (int font, int which), {
-    return Module.mellivoBrowser.fontMetric(font, which);
-});
+EM_JS(int, jsFontMetric, (int font, int which), { return Module.mellivoBrowser.fontMetric(font, which); });
 
-EM_JS(uint8_t*, jsDrawLine, (int font, const char* text, int* width, int* height), {
-    return Module.mellivoBrowser.drawLine(font, UTF8ToString(text), width, height);
-});
+EM_JS(uint8_t*, jsDrawLine, (int font, const char* text, int* width, int* height),
+      { return Module.mellivoBrowser.drawLine(font, UTF8ToString(text), width, height); });
 
-EM_JS(char*, jsReadPlist, (const uint8_t* bytes, int size), {
-    return Module.mellivoBrowser.readPlist(bytes, size);
-});
+EM_JS(char*, jsReadPlist, (const uint8_t* bytes, int size), { return Module.mellivoBrowser.readPlist(bytes, size); });
 
 bool takeBytes(uint8_t* bytes, size_t size, std::vector<uint8_t>& out)
 {

@@ -83,9 +83,9 @@ private:
     bool m_quit = false;
     bool m_resetClock = true;
     bool m_fullscreen = false;
-    bool m_coveredByHand = false;  // fullscreen without a window manager: borderless, display-sized
+    bool m_coveredByHand = false; // fullscreen without a window manager: borderless, display-sized
     Uint32 m_fullscreenAt = 0;
-    WindowSize m_windowed;         // the size to go back to from fullscreen
+    WindowSize m_windowed; // the size to go back to from fullscreen
     bool m_fitPending = false;
     Uint32 m_openedAt = 0;
     int m_drawableWidth = 0;
@@ -128,8 +128,8 @@ bool Window::open()
 
     WindowSize size = openingSize();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
-    m_window = SDL_CreateWindow("Mellivo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
-                                flags);
+    m_window =
+        SDL_CreateWindow("Mellivo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
     if (m_window == nullptr) {
         engine::log("DesktopHost: cannot open a %dx%d window: %s", size.width, size.height, SDL_GetError());
         return false;
@@ -463,7 +463,9 @@ void Window::handleFinger(const SDL_TouchFingerEvent& event)
     float y = event.y * static_cast<float>(dh);
     // Finger ids are per device; the device goes into the high bits so two devices never mix.
     int64_t finger = (static_cast<int64_t>(event.touchId) << 32) ^ static_cast<int64_t>(event.fingerId);
-    Phase phase = event.type == SDL_FINGERDOWN ? Phase::Began : event.type == SDL_FINGERUP ? Phase::Ended : Phase::Moved;
+    Phase phase = event.type == SDL_FINGERDOWN ? Phase::Began
+                  : event.type == SDL_FINGERUP ? Phase::Ended
+                                               : Phase::Moved;
     touch(phase, finger, x, y);
 }
 
@@ -480,8 +482,9 @@ void Window::touch(Phase phase, int64_t finger, float x, float y)
         id = m_ids.find(finger);
     } else {
         id = m_ids.release(finger);
-        m_down.erase(std::remove_if(m_down.begin(), m_down.end(), [finger](const Down& d) { return d.finger == finger; }),
-                     m_down.end());
+        m_down.erase(
+            std::remove_if(m_down.begin(), m_down.end(), [finger](const Down& d) { return d.finger == finger; }),
+            m_down.end());
     }
     if (id < 0) {
         return; // a move or release of a touch that never began here

@@ -8,7 +8,6 @@ namespace hosts {
 
 class DesktopHost {
 public:
-
     // Opens the window, runs until it is closed; returns the process exit code (3, as headless,
     // when no window or GL context can be made).
     static int run(const HostOptions& options);

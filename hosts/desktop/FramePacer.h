@@ -32,9 +32,9 @@ private:
     bool m_pacing = false;
     bool m_started = false;
     double m_lastBegin = 0.0;
-    double m_deadline = 0.0;  // when the next frame should begin
-    double m_slept = 0.0;     // asked for since the last frame began
-    double m_periods = 0.0;   // frame to frame, without the sleeps, over the frames judged so far
+    double m_deadline = 0.0; // when the next frame should begin
+    double m_slept = 0.0;    // asked for since the last frame began
+    double m_periods = 0.0;  // frame to frame, without the sleeps, over the frames judged so far
     int m_count = 0;
 };
 

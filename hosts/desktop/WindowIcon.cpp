@@ -43,9 +43,9 @@ bool WindowIcon::apply(SDL_Window* window, const std::string& assetRoot)
         png_image_free(&image);
         return false;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), static_cast<int>(image.width),
-                                                              static_cast<int>(image.height), 32,
-                                                              static_cast<int>(image.width) * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), static_cast<int>(image.width), static_cast<int>(image.height),
+                                           32, static_cast<int>(image.width) * 4, SDL_PIXELFORMAT_RGBA32);
     if (surface == nullptr) {
         engine::log("DesktopHost: no window icon: %s", SDL_GetError());
         return false;

@@ -10,7 +10,7 @@
 namespace hosts {
 namespace {
 
-template <typename T>
+template<typename T>
 T percentileOf(std::vector<T> values, double p)
 {
     if (values.empty()) {
@@ -99,12 +99,12 @@ unsigned int FrameMeter::drawCallsMax() const
 std::string FrameMeter::summary(const std::string& label) const
 {
     char line[400];
-    std::snprintf(line, sizeof line,
-                  "measure %s: %zu frames, %.1f fps, cpu median %.2f ms, p99 %.2f ms, frame median %.2f ms, p99 %.2f ms, "
-                  "all threads median %.2f ms, p99 %.2f ms, draw calls median %u, max %u",
-                  label.c_str(), count(), framesPerSecond(), cpuPercentile(0.5), cpuPercentile(0.99),
-                  wallPercentile(0.5), wallPercentile(0.99), allThreadsPercentile(0.5), allThreadsPercentile(0.99),
-                  drawCallsMedian(), drawCallsMax());
+    std::snprintf(
+        line, sizeof line,
+        "measure %s: %zu frames, %.1f fps, cpu median %.2f ms, p99 %.2f ms, frame median %.2f ms, p99 %.2f ms, "
+        "all threads median %.2f ms, p99 %.2f ms, draw calls median %u, max %u",
+        label.c_str(), count(), framesPerSecond(), cpuPercentile(0.5), cpuPercentile(0.99), wallPercentile(0.5),
+        wallPercentile(0.99), allThreadsPercentile(0.5), allThreadsPercentile(0.99), drawCallsMedian(), drawCallsMax());
     return line;
 }
 

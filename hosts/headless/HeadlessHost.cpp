@@ -15,10 +15,10 @@
 #include "engine/base/Probe.h"
 #include "engine/core/Director.h"
 #include "engine/host/HostEntries.h"
+#include "hosts/StopSignals.h"
 #include "hosts/headless/FrameMeter.h"
 #include "hosts/headless/HeadlessSurface.h"
 #include "hosts/headless/Script.h"
-#include "hosts/StopSignals.h"
 
 namespace hosts {
 namespace {
@@ -58,6 +58,7 @@ private:
     int measure(const ScriptCommand& command);
     int endMeasure(const ScriptCommand& command);
     int probe(const ScriptCommand& command);
+    int expectProbe(const ScriptCommand& command);
     void frame();
     int fail(const ScriptCommand& command, int code, const std::string& message) const;
     int freeTouchId() const;
@@ -66,10 +67,10 @@ private:
     const HostOptions& m_options;
     HeadlessSurface& m_surface;
     size_t m_logMark = 0;
-    std::vector<std::string> m_log;    // every line since the script started
-    std::map<int, bool> m_down;        // touch ids held by the script
+    std::vector<std::string> m_log; // every line since the script started
+    std::map<int, bool> m_down;     // touch ids held by the script
     long m_framesRun = 0;
-    std::optional<FrameMeter> m_meter;  // while a measure is open
+    std::optional<FrameMeter> m_meter; // while a measure is open
     std::string m_measureLabel;
     int m_stopCode = 0;
 };
@@ -167,8 +168,8 @@ void Runner::collectLog()
 
 int Runner::fail(const ScriptCommand& command, int code, const std::string& message) const
 {
-    std::fprintf(stderr, "mellivo: %s:%d: %s: %s\n", m_options.script.c_str(), command.line, Script::keyword(command.op),
-                 message.c_str());
+    std::fprintf(stderr, "mellivo: %s:%d: %s: %s\n", m_options.script.c_str(), command.line,
+                 Script::keyword(command.op), message.c_str());
     return code;
 }
 
@@ -239,6 +240,8 @@ int Runner::execute(const ScriptCommand& command)
         return endMeasure(command);
     case ScriptOp::Probe:
         return probe(command);
+    case ScriptOp::ExpectProbe:
+        return expectProbe(command);
     }
     return HeadlessHost::kExitOk;
 }
@@ -291,6 +294,21 @@ int Runner::expectScene(const ScriptCommand& command)
                     (seen.empty() ? "(none)" : seen));
 }
 
+// The game's state by name must read exactly the value written in the script.
+int Runner::expectProbe(const ScriptCommand& command)
+{
+    std::optional<std::string> value = engine::Probe::read(command.text);
+    if (!value) {
+        return fail(command, HeadlessHost::kExitExpectFailed, "no probe named " + command.text);
+    }
+    if (*value == command.value) {
+        return HeadlessHost::kExitOk;
+    }
+    return fail(command, HeadlessHost::kExitExpectFailed,
+                command.text + " reads \"" + Script::shown(*value) + "\", expected \"" + Script::shown(command.value) +
+                    "\"");
+}
+
 // The game's state by name, read now; an unknown name ends the script like a failed expectation.
 int Runner::probe(const ScriptCommand& command)
 {
@@ -317,7 +335,8 @@ int Runner::expectLog(const ScriptCommand& command, bool wanted)
         return HeadlessHost::kExitOk;
     }
     if (!wanted) {
-        return fail(command, HeadlessHost::kExitExpectFailed, "\"" + Script::shown(command.text) + "\" was logged: \"" + Script::shown(*found) + "\"");
+        return fail(command, HeadlessHost::kExitExpectFailed,
+                    "\"" + Script::shown(command.text) + "\" was logged: \"" + Script::shown(*found) + "\"");
     }
     std::string message = "\"" + Script::shown(command.text) + "\" is in none of the " + std::to_string(m_log.size()) +
                           " lines logged since the script started";

@@ -28,8 +28,8 @@ bool Screenshot::readFramebuffer(int width, int height, std::vector<uint8_t>& rg
     // GL rows start at the bottom; a picture file starts at the top.
     rgba.resize(bottomUp.size());
     for (int y = 0; y < height; ++y) {
-        std::memcpy(&rgba[static_cast<size_t>(y) * rowBytes],
-                    &bottomUp[static_cast<size_t>(height - 1 - y) * rowBytes], rowBytes);
+        std::memcpy(&rgba[static_cast<size_t>(y) * rowBytes], &bottomUp[static_cast<size_t>(height - 1 - y) * rowBytes],
+                    rowBytes);
     }
     // What the screen shows is opaque, whatever the blending left in the alpha channel.
     for (size_t i = 3; i < rgba.size(); i += 4) {

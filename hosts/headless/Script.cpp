@@ -29,6 +29,7 @@ enum class Arg {
     Name,    // one word
     Label,   // one word naming a measurement
     Text,    // a quoted string (or the bare rest of the line)
+    Value,   // a word or a quoted string, possibly empty: what a probe must read
 };
 
 struct Row {
@@ -59,6 +60,7 @@ constexpr Row kRows[] = {
     {"measure", ScriptOp::Measure, {Arg::Label, N, N, N, N}},
     {"end-measure", ScriptOp::EndMeasure, {N, N, N, N, N}},
     {"probe", ScriptOp::Probe, {Arg::Label, N, N, N, N}},
+    {"expect-probe", ScriptOp::ExpectProbe, {Arg::Label, Arg::Value, N, N, N}},
 };
 
 struct Token {
@@ -145,15 +147,26 @@ bool endsWith(const std::string& text, const std::string& suffix)
 const char* argName(Arg arg)
 {
     switch (arg) {
-    case Arg::Seconds: return "seconds (a number from 0 to 1000000)";
-    case Arg::Coord: return "a coordinate";
-    case Arg::Id: return "a touch id (an integer >= 0)";
-    case Arg::Integer: return "an integer";
-    case Arg::PngPath: return "a file name ending in .png";
-    case Arg::Name: return "a class name";
-    case Arg::Label: return "a one-word label";
-    case Arg::Text: return "a quoted text";
-    case Arg::None: break;
+    case Arg::Seconds:
+        return "seconds (a number from 0 to 1000000)";
+    case Arg::Coord:
+        return "a coordinate";
+    case Arg::Id:
+        return "a touch id (an integer >= 0)";
+    case Arg::Integer:
+        return "an integer";
+    case Arg::PngPath:
+        return "a file name ending in .png";
+    case Arg::Name:
+        return "a class name";
+    case Arg::Label:
+        return "a one-word label";
+    case Arg::Text:
+        return "a quoted text";
+    case Arg::Value:
+        return "a word or a quoted text";
+    case Arg::None:
+        break;
     }
     return "nothing";
 }
@@ -179,8 +192,8 @@ bool takeArgument(Arg arg, const Token& token, ScriptCommand& command, std::stri
     case Arg::Seconds:
     case Arg::Coord: {
         double value = 0;
-        if (token.quoted || !parseNumber(token.text, value)
-            || (arg == Arg::Seconds && (value < 0 || value > kLongestSeconds))) {
+        if (token.quoted || !parseNumber(token.text, value) ||
+            (arg == Arg::Seconds && (value < 0 || value > kLongestSeconds))) {
             break;
         }
         command.numbers.push_back(value);
@@ -213,6 +226,13 @@ bool takeArgument(Arg arg, const Token& token, ScriptCommand& command, std::stri
             break;
         }
         command.text = token.text;
+        return true;
+    case Arg::Value:
+        // Some probes read empty ("" outside a hopping game), so only a quoted word may be empty.
+        if (!token.quoted && token.text.empty()) {
+            break;
+        }
+        command.value = token.text;
         return true;
     case Arg::None:
         break;

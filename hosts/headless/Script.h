@@ -8,13 +8,13 @@
 namespace hosts {
 
 enum class ScriptOp {
-    Wait,        // seconds
-    Tap,         // x y
-    Drag,        // x1 y1 x2 y2 seconds
-    Down,        // id x y
-    Move,        // id x y
-    Up,          // id x y
-    Cancel,      // id x y
+    Wait,   // seconds
+    Tap,    // x y
+    Drag,   // x1 y1 x2 y2 seconds
+    Down,   // id x y
+    Move,   // id x y
+    Up,     // id x y
+    Cancel, // id x y
     Back,
     Background,
     Foreground,
@@ -27,13 +27,15 @@ enum class ScriptOp {
     Measure,     // label: the frames from here on are measured...
     EndMeasure,  // ...up to here, and their figures printed
     Probe,       // name: prints "probe NAME = VALUE" on standard output
+    ExpectProbe, // name, value: the probe must read exactly the value
 };
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Wait;
     int line = 0;                // 1-based line of the script
     std::vector<double> numbers; // the numeric arguments, in order
-    std::string text;            // the path, class name or log text
+    std::string text;            // the path, class name, probe name or log text
+    std::string value;           // the value a probe must read
 };
 
 struct ScriptError {

@@ -37,7 +37,7 @@ void canvasSize(int& width, int& height)
     emscripten_get_canvas_element_size("#game", &width, &height);
 }
 
-EM_JS(void, jsFirstFrame, (), { Module.mellivoPage && Module.mellivoPage.firstFrame(); });
+EM_JS(void, jsFirstFrame, (), { Module.mellivoPage&& Module.mellivoPage.firstFrame(); });
 
 void frame()
 {

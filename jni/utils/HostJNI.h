@@ -17,7 +17,6 @@ public:
 
     // Calls the static method `method` of `classPath` with the path (and the flag when the
     // signature takes one). Failures are logged under the tag and skipped; true when called.
-    static bool callStaticVoid(const char* tag, const char* classPath, const char* method,
-                               const char* signature, const std::string& path, bool withFlag = false,
-                               bool flag = false);
+    static bool callStaticVoid(const char* tag, const char* classPath, const char* method, const char* signature,
+                               const std::string& path, bool withFlag = false, bool flag = false);
 };

@@ -54,8 +54,8 @@ public:
     {
         // A sanitizer build of the tool checks for leaks, but not in fontconfig's caches.
         std::string command = "LSAN_OPTIONS=suppressions='" + std::string(MELLIVO_SOURCE_DIR) +
-                              "/tools/assetbuild/lsan.supp' '" + tool + "' --assets '" + (root_ / "assets").string() + "' --out '" +
-                              pack().string() + "' --jobs 2";
+                              "/tools/assetbuild/lsan.supp' '" + tool + "' --assets '" + (root_ / "assets").string() +
+                              "' --out '" + pack().string() + "' --jobs 2";
         if (!guide.empty())
             command += " --guide '" + guide + "'";
         command += " >'" + (root_ / "out.txt").string() + "' 2>'" + (root_ / "err.txt").string() + "'";
@@ -219,9 +219,9 @@ TEST(AssetBuild, SourceErrorsFailTheBuildNamingFileAndLine)
 {
     struct Case {
         const char* what;
-        const char* file;     // the source written with the error
+        const char* file; // the source written with the error
         const char* text;
-        const char* message;  // expected in the error output
+        const char* message; // expected in the error output
     };
     const Case kCases[] = {
         {"placeholder without a column", "assets/Dress/t.family.tsv",
@@ -244,7 +244,8 @@ TEST(AssetBuild, SourceErrorsFailTheBuildNamingFileAndLine)
          "s.recipe:2: unknown wave \"sawtooth\""},
         {"bad note", "assets/Sounds/s.recipe", "voice v sine\nnotes v C5:1 H5:1\n", "s.recipe:2: \"H5\" is not a note"},
         {"undeclared voice", "assets/Sounds/s.recipe", "\nnotes lead C5:1\n", "s.recipe:2: no voice \"lead\""},
-        {"bad number", "assets/Sounds/s.recipe", "layer sine hold 0.1 gain loud\n", "s.recipe:1: \"gain\" needs a number"},
+        {"bad number", "assets/Sounds/s.recipe", "layer sine hold 0.1 gain loud\n",
+         "s.recipe:1: \"gain\" needs a number"},
     };
     for (const auto& c : kCases) {
         SourceTree tree("errors");
@@ -271,12 +272,10 @@ TEST(AssetBuild, PlaceholdersTakeTheirSizeFromTheArtDirection)
         int width, height;
     };
     constexpr Expected kSizes[] = {
-        {"UI/loading.png", 1024, 768},       {"UI/music_off.png", 100, 100},
-        {"Home/mifeng_2.png", 150, 120},     {"Select/fangzi_3.png", 220, 220},
-        {"Rescue/jiandao_2.png", 100, 240},  {"Rescue/mifeng_2.png", 720, 640},
-        {"Dress/chibang/7.png", 300, 250},   {"Dress/maozi/icon/15.png", 110, 110},
-        {"Care/Chuangketie/30.png", 160, 80}, {"Work/color/13.png", 110, 110},
-        {"Fun/bg_river.jpg", 1024, 768},     {"Work/zihua_4.png", 70, 90},
+        {"UI/loading.png", 1024, 768},     {"UI/music_off.png", 100, 100},        {"Home/mifeng_2.png", 150, 120},
+        {"Select/fangzi_3.png", 220, 220}, {"Rescue/jiandao_2.png", 100, 240},    {"Rescue/mifeng_2.png", 720, 640},
+        {"Dress/chibang/7.png", 300, 250}, {"Dress/maozi/icon/15.png", 110, 110}, {"Care/Chuangketie/30.png", 160, 80},
+        {"Work/color/13.png", 110, 110},   {"Fun/bg_river.jpg", 1024, 768},       {"Work/zihua_4.png", 70, 90},
     };
     SourceTree tree("guide");
     std::string manifest;

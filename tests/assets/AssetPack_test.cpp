@@ -52,8 +52,8 @@ struct FixedSize {
     int width, height;
 };
 constexpr FixedSize kFixedSizes[] = {
-    {"UI/loading.png", 1024, 768},      {"UI/dialog_bg.png", 150, 150},     {"UI/solid_32.png", 32, 32},
-    {"Rescue/mifeng_1.png", 720, 640},  {"Rescue/mifeng_2.png", 720, 640},  {"Rescue/yaogao_2.png", 32, 32},
+    {"UI/loading.png", 1024, 768},     {"UI/dialog_bg.png", 150, 150},    {"UI/solid_32.png", 32, 32},
+    {"Rescue/mifeng_1.png", 720, 640}, {"Rescue/mifeng_2.png", 720, 640}, {"Rescue/yaogao_2.png", 32, 32},
 };
 
 } // namespace
@@ -67,7 +67,8 @@ TEST(AssetPack, ManifestIsCompleteAndThePackIsSmall)
     auto listed = readLines(std::string(MELLIVO_SOURCE_DIR) + "/../shared/assets.txt");
     if (!listed.empty()) {
         listed.insert(listed.end(), std::begin(kExtras), std::end(kExtras));
-        EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()), std::set<std::string>(listed.begin(), listed.end()));
+        EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()),
+                  std::set<std::string>(listed.begin(), listed.end()));
     }
     uintmax_t total = 0;
     for (const auto& path : paths) {
@@ -120,13 +121,24 @@ struct EdgeAllowance {
     const char* edges; // any of "LRTB"
 };
 constexpr EdgeAllowance kEdgeAllowances[] = {
-    {"UI/loading.png", "LRTB"},       {"Home/bg_2.png", "LRTB"},          {"UI/dialog_bg.png", "LRTB"},
-    {"Rescue/jiazi_1.png", "L"},      {"Rescue/jiazi_2.png", "L"},        {"Care/jiazi_1.png", "L"},
-    {"Rescue/yaogao.png", "L"},       {"Rescue/yanyaoshui_1.png", "L"},   {"Rescue/yanyaoshui_2.png", "L"},
-    {"Rescue/yaogao_2.png", "LRTB"},  {"UI/solid_32.png", "LRTB"},
+    {"UI/loading.png", "LRTB"},
+    {"Home/bg_2.png", "LRTB"},
+    {"UI/dialog_bg.png", "LRTB"},
+    {"Rescue/jiazi_1.png", "L"},
+    {"Rescue/jiazi_2.png", "L"},
+    {"Care/jiazi_1.png", "L"},
+    {"Rescue/yaogao.png", "L"},
+    {"Rescue/yanyaoshui_1.png", "L"},
+    {"Rescue/yanyaoshui_2.png", "L"},
+    {"Rescue/yaogao_2.png", "LRTB"},
+    {"UI/solid_32.png", "LRTB"},
     // Flowers stand in the meadow: their stems run out at the bottom.
-    {"Work/meigui_", "B"}, {"Work/baihe.png", "B"}, {"Work/zihua_", "B"}, {"Work/lvhua_", "B"},
-    {"Work/tuhuang_", "B"}, {"Work/lanse_", "B"},
+    {"Work/meigui_", "B"},
+    {"Work/baihe.png", "B"},
+    {"Work/zihua_", "B"},
+    {"Work/lvhua_", "B"},
+    {"Work/tuhuang_", "B"},
+    {"Work/lanse_", "B"},
 };
 
 std::string allowedEdges(const std::string& path)
@@ -141,9 +153,7 @@ std::string allowedEdges(const std::string& path)
 std::string touchedEdges(SDL_Surface* rgba)
 {
     constexpr int kVisible = 40;
-    auto alpha = [&](int x, int y) {
-        return static_cast<const uint8_t*>(rgba->pixels)[y * rgba->pitch + x * 4 + 3];
-    };
+    auto alpha = [&](int x, int y) { return static_cast<const uint8_t*>(rgba->pixels)[y * rgba->pitch + x * 4 + 3]; };
     bool left = false, right = false, top = false, bottom = false;
     for (int y = 0; y < rgba->h; ++y) {
         left |= alpha(0, y) > kVisible;
@@ -204,24 +214,49 @@ struct Range {
 };
 // Every key of a particle definition with the values that make sense for it.
 constexpr Range kParticleKeys[] = {
-    {"maxParticles", 1, 2000}, {"duration", -1, 60}, {"emitterType", 0, 0},
-    {"particleLifespan", 0.01, 10}, {"particleLifespanVariance", 0, 10},
-    {"angle", -360, 360}, {"angleVariance", 0, 360}, {"speed", 0, 2000}, {"speedVariance", 0, 2000},
-    {"gravityx", -5000, 5000}, {"gravityy", -5000, 5000},
-    {"radialAcceleration", -5000, 5000}, {"radialAccelVariance", 0, 5000},
-    {"tangentialAcceleration", -5000, 5000}, {"tangentialAccelVariance", 0, 5000},
-    {"sourcePositionx", -2000, 2000}, {"sourcePositiony", -2000, 2000},
-    {"sourcePositionVariancex", 0, 2000}, {"sourcePositionVariancey", 0, 2000},
-    {"startParticleSize", 0.5, 512}, {"startParticleSizeVariance", 0, 512},
-    {"finishParticleSize", -1, 512}, {"finishParticleSizeVariance", 0, 512},
-    {"startColorRed", 0, 1}, {"startColorGreen", 0, 1}, {"startColorBlue", 0, 1}, {"startColorAlpha", 0, 1},
-    {"startColorVarianceRed", 0, 1}, {"startColorVarianceGreen", 0, 1}, {"startColorVarianceBlue", 0, 1},
+    {"maxParticles", 1, 2000},
+    {"duration", -1, 60},
+    {"emitterType", 0, 0},
+    {"particleLifespan", 0.01, 10},
+    {"particleLifespanVariance", 0, 10},
+    {"angle", -360, 360},
+    {"angleVariance", 0, 360},
+    {"speed", 0, 2000},
+    {"speedVariance", 0, 2000},
+    {"gravityx", -5000, 5000},
+    {"gravityy", -5000, 5000},
+    {"radialAcceleration", -5000, 5000},
+    {"radialAccelVariance", 0, 5000},
+    {"tangentialAcceleration", -5000, 5000},
+    {"tangentialAccelVariance", 0, 5000},
+    {"sourcePositionx", -2000, 2000},
+    {"sourcePositiony", -2000, 2000},
+    {"sourcePositionVariancex", 0, 2000},
+    {"sourcePositionVariancey", 0, 2000},
+    {"startParticleSize", 0.5, 512},
+    {"startParticleSizeVariance", 0, 512},
+    {"finishParticleSize", -1, 512},
+    {"finishParticleSizeVariance", 0, 512},
+    {"startColorRed", 0, 1},
+    {"startColorGreen", 0, 1},
+    {"startColorBlue", 0, 1},
+    {"startColorAlpha", 0, 1},
+    {"startColorVarianceRed", 0, 1},
+    {"startColorVarianceGreen", 0, 1},
+    {"startColorVarianceBlue", 0, 1},
     {"startColorVarianceAlpha", 0, 1},
-    {"finishColorRed", 0, 1}, {"finishColorGreen", 0, 1}, {"finishColorBlue", 0, 1}, {"finishColorAlpha", 0, 1},
-    {"finishColorVarianceRed", 0, 1}, {"finishColorVarianceGreen", 0, 1}, {"finishColorVarianceBlue", 0, 1},
+    {"finishColorRed", 0, 1},
+    {"finishColorGreen", 0, 1},
+    {"finishColorBlue", 0, 1},
+    {"finishColorAlpha", 0, 1},
+    {"finishColorVarianceRed", 0, 1},
+    {"finishColorVarianceGreen", 0, 1},
+    {"finishColorVarianceBlue", 0, 1},
     {"finishColorVarianceAlpha", 0, 1},
-    {"rotationStart", -720, 720}, {"rotationStartVariance", 0, 720},
-    {"rotationEnd", -720, 720}, {"rotationEndVariance", 0, 720},
+    {"rotationStart", -720, 720},
+    {"rotationStartVariance", 0, 720},
+    {"rotationEnd", -720, 720},
+    {"rotationEndVariance", 0, 720},
 };
 constexpr int kBlendFactors[] = {0, 1, 0x300, 0x301, 0x302, 0x303, 0x304, 0x305, 0x306, 0x307};
 
@@ -303,7 +338,7 @@ TEST(AssetPack, StarBurstEndsAndSprayAndDropsGoTheirWay)
     };
     constexpr Expectation kExpected[] = {
         {"Particle/starBlink.plist", true, -360, 360},
-        {"Particle/spray.plist", false, 150, 210},  // to the left
+        {"Particle/spray.plist", false, 150, 210},   // to the left
         {"Particle/eyeDrop.plist", false, 250, 290}, // down
     };
     for (const auto& expected : kExpected) {

@@ -40,7 +40,7 @@ struct Rgb {
 };
 // The pen colour of each paint swatch, swatch 1 first.
 constexpr Rgb kPenColours[] = {
-    {0, 222, 255}, {42, 255, 0},  {255, 222, 0}, {255, 72, 0},    {255, 0, 0},   {255, 0, 168}, {180, 0, 255},
+    {0, 222, 255}, {42, 255, 0},  {255, 222, 0},  {255, 72, 0},    {255, 0, 0},  {255, 0, 168}, {180, 0, 255},
     {30, 0, 255},  {0, 186, 255}, {220, 255, 26}, {255, 255, 255}, {255, 0, 54}, {0, 0, 0},
 };
 
@@ -108,11 +108,23 @@ TEST(DressAndWorkshopPictures, NumberedPiecesAndIconsAreAllDifferent)
         int count;
     };
     const Family families[] = {
-        {"Dress/chibang/", 15}, {"Dress/maozi/", 15},  {"Dress/shenti/", 15},      {"Dress/weijin/", 15},
-        {"Dress/qunzi/", 15},   {"Dress/chibang/icon/", 15}, {"Dress/maozi/icon/", 15}, {"Dress/shenti/icon/", 15},
-        {"Dress/weijin/icon/", 15}, {"Dress/qunzi/icon/", 15}, {"Work/extras/", 27},
-        {"Care/Chuangketie/", 30}, {"Care/Chuangketie/icon/", 30}, {"Care/xijun_", 4}, {"Work/xiao_", 4},
-        {"Work/da_", 4}, {"Work/fengmi_", 4},
+        {"Dress/chibang/", 15},
+        {"Dress/maozi/", 15},
+        {"Dress/shenti/", 15},
+        {"Dress/weijin/", 15},
+        {"Dress/qunzi/", 15},
+        {"Dress/chibang/icon/", 15},
+        {"Dress/maozi/icon/", 15},
+        {"Dress/shenti/icon/", 15},
+        {"Dress/weijin/icon/", 15},
+        {"Dress/qunzi/icon/", 15},
+        {"Work/extras/", 27},
+        {"Care/Chuangketie/", 30},
+        {"Care/Chuangketie/icon/", 30},
+        {"Care/xijun_", 4},
+        {"Work/xiao_", 4},
+        {"Work/da_", 4},
+        {"Work/fengmi_", 4},
     };
     // A child tells the members apart: at least this much of the picture differs between any two.
     constexpr double kMinDifferingShare = 0.02;

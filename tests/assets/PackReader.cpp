@@ -47,12 +47,16 @@ double sampleAt(const AVFrame* frame, int channel, int index)
     const int at = planar ? index : index * channels + channel;
     switch (frame->format) {
     case AV_SAMPLE_FMT_FLT:
-    case AV_SAMPLE_FMT_FLTP: return reinterpret_cast<const float*>(data)[at];
+    case AV_SAMPLE_FMT_FLTP:
+        return reinterpret_cast<const float*>(data)[at];
     case AV_SAMPLE_FMT_S16:
-    case AV_SAMPLE_FMT_S16P: return reinterpret_cast<const int16_t*>(data)[at] / 32768.0;
+    case AV_SAMPLE_FMT_S16P:
+        return reinterpret_cast<const int16_t*>(data)[at] / 32768.0;
     case AV_SAMPLE_FMT_S32:
-    case AV_SAMPLE_FMT_S32P: return reinterpret_cast<const int32_t*>(data)[at] / 2147483648.0;
-    default: return 0;
+    case AV_SAMPLE_FMT_S32P:
+        return reinterpret_cast<const int32_t*>(data)[at] / 2147483648.0;
+    default:
+        return 0;
     }
 }
 
@@ -132,13 +136,20 @@ std::optional<std::string> base64Decode(const std::string& text)
     int bits = 0;
     for (char c : text) {
         int value;
-        if (c >= 'A' && c <= 'Z') value = c - 'A';
-        else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') value = c - '0' + 52;
-        else if (c == '+') value = 62;
-        else if (c == '/') value = 63;
-        else if (c == '=' || std::isspace(static_cast<unsigned char>(c))) continue;
-        else return std::nullopt;
+        if (c >= 'A' && c <= 'Z')
+            value = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            value = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            value = c - '0' + 52;
+        else if (c == '+')
+            value = 62;
+        else if (c == '/')
+            value = 63;
+        else if (c == '=' || std::isspace(static_cast<unsigned char>(c)))
+            continue;
+        else
+            return std::nullopt;
         buffer = (buffer << 6) | uint32_t(value);
         bits += 6;
         if (bits >= 8) {

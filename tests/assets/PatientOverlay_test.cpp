@@ -22,12 +22,15 @@ struct Alpha {
     int h = 0;
     std::vector<uint8_t> a;
     bool loaded() const { return w > 0 && h > 0; }
-    int at(int x, int y) const {
-        if (x < 0 || y < 0 || x >= w || y >= h) return 0;
+    int at(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return 0;
         return a[static_cast<size_t>((h - 1 - y) * w + x)];
     }
     bool opaque(int x, int y) const { return at(x, y) >= kOpaque; }
-    bool opaqueAt(double x, double y) const {
+    bool opaqueAt(double x, double y) const
+    {
         return opaque(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
     }
 };
@@ -36,16 +39,19 @@ struct Rgba {
     int r = 0, g = 0, b = 0, a = 0;
 };
 
-SDL_Surface* loadRgba(const std::string& rel) {
+SDL_Surface* loadRgba(const std::string& rel)
+{
     const std::string path = std::string(MELLIVO_ASSET_DIR) + "/" + rel;
     SDL_Surface* raw = IMG_Load(path.c_str());
-    if (!raw) return nullptr;
+    if (!raw)
+        return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(raw);
     return rgba;
 }
 
-Alpha loadAlpha(const std::string& rel) {
+Alpha loadAlpha(const std::string& rel)
+{
     Alpha out;
     SDL_Surface* s = loadRgba(rel);
     if (!s) {
@@ -57,12 +63,14 @@ Alpha loadAlpha(const std::string& rel) {
     out.a.resize(static_cast<size_t>(s->w * s->h));
     const auto* px = static_cast<const uint8_t*>(s->pixels);
     for (int y = 0; y < s->h; ++y)
-        for (int x = 0; x < s->w; ++x) out.a[static_cast<size_t>(y * s->w + x)] = px[y * s->pitch + x * 4 + 3];
+        for (int x = 0; x < s->w; ++x)
+            out.a[static_cast<size_t>(y * s->w + x)] = px[y * s->pitch + x * 4 + 3];
     SDL_FreeSurface(s);
     return out;
 }
 
-Rgba pixelAt(const std::string& rel, int x, int y) {
+Rgba pixelAt(const std::string& rel, int x, int y)
+{
     Rgba c;
     SDL_Surface* s = loadRgba(rel);
     if (!s) {
@@ -83,7 +91,7 @@ struct OverlayCase {
     const char* patient;
     const char* overlay;
     double x, y, scale;
-    double minShareOnBee;  // of the overlay's opaque pixels
+    double minShareOnBee; // of the overlay's opaque pixels
 };
 
 constexpr OverlayCase kOverlays[] = {
@@ -114,25 +122,30 @@ struct Placement {
     double share() const { return opaque ? double(onBee) / opaque : 0.0; }
 };
 
-Placement place(const Alpha& patient, const Alpha& overlay, double x, double y, double scale) {
+Placement place(const Alpha& patient, const Alpha& overlay, double x, double y, double scale)
+{
     Placement p;
     for (int oy = 0; oy < overlay.h; ++oy)
         for (int ox = 0; ox < overlay.w; ++ox) {
-            if (!overlay.opaque(ox, oy)) continue;
+            if (!overlay.opaque(ox, oy))
+                continue;
             ++p.opaque;
             const double px = x + (ox + 0.5 - overlay.w / 2.0) * scale;
             const double py = y + (oy + 0.5 - overlay.h / 2.0) * scale;
-            if (patient.opaqueAt(px, py)) ++p.onBee;
+            if (patient.opaqueAt(px, py))
+                ++p.onBee;
         }
     return p;
 }
 
-void expectOnBee(const OverlayCase& c) {
+void expectOnBee(const OverlayCase& c)
+{
     SCOPED_TRACE(std::string(c.overlay) + " on " + c.patient + " at (" + std::to_string(c.x) + ", " +
                  std::to_string(c.y) + ")");
     const Alpha patient = loadAlpha(c.patient);
     const Alpha overlay = loadAlpha(c.overlay);
-    if (!patient.loaded() || !overlay.loaded()) return;
+    if (!patient.loaded() || !overlay.loaded())
+        return;
     EXPECT_TRUE(patient.opaqueAt(c.x, c.y)) << "the overlay's centre is not over the bee";
     const Placement p = place(patient, overlay, c.x, c.y, c.scale);
     ASSERT_GT(p.opaque, 0) << "the overlay has no opaque pixels";
@@ -143,28 +156,34 @@ void expectOnBee(const OverlayCase& c) {
         << "the overlay is not transparent around its drawing";
 }
 
-TEST(PatientOverlay, OverlaysLieOnTheBee) {
-    for (const OverlayCase& c : kOverlays) expectOnBee(c);
+TEST(PatientOverlay, OverlaysLieOnTheBee)
+{
+    for (const OverlayCase& c : kOverlays)
+        expectOnBee(c);
 }
 
-TEST(PatientOverlay, EveryBandAidCoversTheWoundOnTheBee) {
+TEST(PatientOverlay, EveryBandAidCoversTheWoundOnTheBee)
+{
     const Alpha wound = loadAlpha("Care/shangkou.png");
     for (int i = 1; i <= 30; ++i) {
         const std::string name = "Care/Chuangketie/" + std::to_string(i) + ".png";
         const OverlayCase c{"Care/mifeng_1.png", name.c_str(), 368, 452, 1.0, 0.95};
         expectOnBee(c);
         const Alpha aid = loadAlpha(name);
-        if (!aid.loaded() || !wound.loaded()) continue;
+        if (!aid.loaded() || !wound.loaded())
+            continue;
         // The band-aid must hide the wound beneath it: the wound's opaque pixels lie under it.
         const Placement hidden = place(aid, wound, aid.w / 2.0, aid.h / 2.0, 1.0);
         EXPECT_GE(hidden.share(), 0.9) << name << " leaves the wound showing";
     }
 }
 
-TEST(PatientOverlay, SickAndHealthyRescueBeeShareOneOutline) {
+TEST(PatientOverlay, SickAndHealthyRescueBeeShareOneOutline)
+{
     const Alpha sick = loadAlpha("Rescue/mifeng_2.png");
     const Alpha well = loadAlpha("Rescue/mifeng_1.png");
-    if (!sick.loaded() || !well.loaded()) return;
+    if (!sick.loaded() || !well.loaded())
+        return;
     ASSERT_EQ(sick.w, 720);
     ASSERT_EQ(sick.h, 640);
     ASSERT_EQ(well.w, 720);
@@ -186,7 +205,8 @@ TEST(PatientOverlay, SickAndHealthyRescueBeeShareOneOutline) {
 
 // Pictures that replace each other on one sprite (animation frames, the moving picture, the healed
 // bee) must have one size, or the drawing jumps against the sprite's anchor when they swap.
-TEST(PatientOverlay, SwappedPicturesShareOneSize) {
+TEST(PatientOverlay, SwappedPicturesShareOneSize)
+{
     const std::vector<std::vector<const char*>> groups = {
         {"Rescue/mifeng_2.png", "Rescue/mifeng_1.png"},
         {"Rescue/bee_1.png", "Rescue/bee_2.png", "Rescue/bee_3.png"},
@@ -198,7 +218,8 @@ TEST(PatientOverlay, SwappedPicturesShareOneSize) {
         const Alpha first = loadAlpha(group.front());
         for (const char* name : group) {
             const Alpha other = loadAlpha(name);
-            if (!first.loaded() || !other.loaded()) continue;
+            if (!first.loaded() || !other.loaded())
+                continue;
             EXPECT_EQ(other.w, first.w) << name << " against " << group.front();
             EXPECT_EQ(other.h, first.h) << name << " against " << group.front();
         }
@@ -211,7 +232,7 @@ struct ToolCase {
     const char* tool;
     double x, y, w, h;
     End end;
-    double minOpaqueShare;  // of the rectangle, for tools that work inside their picture
+    double minOpaqueShare; // of the rectangle, for tools that work inside their picture
 };
 
 constexpr ToolCase kTools[] = {
@@ -229,10 +250,12 @@ constexpr ToolCase kTools[] = {
     {"Care/penwu.png", -95, 222, 50, 50, End::Left, 0},
 };
 
-void expectWorkingEnd(const ToolCase& c) {
+void expectWorkingEnd(const ToolCase& c)
+{
     SCOPED_TRACE(c.tool);
     const Alpha t = loadAlpha(c.tool);
-    if (!t.loaded()) return;
+    if (!t.loaded())
+        return;
     if (c.end == End::Inside) {
         int opaque = 0, all = 0;
         for (int y = int(c.y); y < int(c.y + c.h); ++y)
@@ -251,7 +274,8 @@ void expectWorkingEnd(const ToolCase& c) {
             for (int x = 0; x < t.w; ++x)
                 if (t.opaque(x, y)) {
                     edge = y;
-                    if (lo < 0) lo = x;
+                    if (lo < 0)
+                        lo = x;
                     hi = x;
                 }
         ASSERT_GE(edge, 0) << "the tool has no opaque pixels";
@@ -264,7 +288,8 @@ void expectWorkingEnd(const ToolCase& c) {
         for (int y = 0; y < t.h; ++y)
             if (t.opaque(x, y)) {
                 edge = x;
-                if (lo < 0) lo = y;
+                if (lo < 0)
+                    lo = y;
                 hi = y;
             }
     ASSERT_GE(edge, 0) << "the tool has no opaque pixels";
@@ -273,8 +298,10 @@ void expectWorkingEnd(const ToolCase& c) {
     EXPECT_LE(hi, c.y + c.h) << "the nozzle does not point at the spray's rectangle";
 }
 
-TEST(PatientOverlay, ToolWorkingAreasSitOnTheWorkingEnd) {
-    for (const ToolCase& c : kTools) expectWorkingEnd(c);
+TEST(PatientOverlay, ToolWorkingAreasSitOnTheWorkingEnd)
+{
+    for (const ToolCase& c : kTools)
+        expectWorkingEnd(c);
 }
 
-}  // namespace
+} // namespace

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "BridgeFixture.h"
+#include "Classes/util/AlumnAdapter.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/core/Application.h"
 #include "engine/render/Image.h"
-#include "Classes/util/AlumnAdapter.h"
 
 #include <chrono>
 #include <ctime>
@@ -63,7 +63,7 @@ TEST_F(AlumnAdapterTest, SavesAJpegNamedByTheMillisecondTimeIntoTheAlbumFolder)
     EXPECT_EQ(namesIn(album), Names{"1768589397771.jpg"});
     EXPECT_TRUE(LogRing::containsSince(mark, "AlumnAdapter::saveToAlumn path = " + path));
     EXPECT_TRUE(LogRing::containsSince(mark, "HostServices::refreshGallery: no gallery without a host, " + path));
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(album.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0022, 0u) << "only its owner writes into the album";
 
@@ -97,7 +97,8 @@ TEST_F(AlumnAdapterTest, NamesAreNumbersAndNoPhotoIsEverReplaced)
     }
     EXPECT_EQ(paths[2], (album / "1002.jpg").string());
     EXPECT_EQ(paths[4], (album / "4294968296.jpg").string());
-    EXPECT_EQ(bridgetest::decodeJpeg(album / "1000.jpg").width, 8 + static_cast<int>(1000 % 7)) << "the first photo is kept";
+    EXPECT_EQ(bridgetest::decodeJpeg(album / "1000.jpg").width, 8 + static_cast<int>(1000 % 7))
+        << "the first photo is kept";
     EXPECT_EQ(bridgetest::decodeJpeg(album / "4294968296.jpg").width, 8 + static_cast<int>((4294967296LL + 1000) % 7));
 }
 
@@ -128,7 +129,7 @@ TEST_F(AlumnAdapterTest, AnyFailureReportsFalseLeavesNothingBehindAndStillRefres
 
     struct Case {
         const char* name;
-        fs::path storage;  // set as the external storage; empty: none at all
+        fs::path storage; // set as the external storage; empty: none at all
         bool withImage;
     };
     const Case cases[] = {

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 ScratchStorage::ScratchStorage()
 {
     static int counter = 0;
-    m_root = fs::temp_directory_path() / ("mellivo-bridge-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    m_root =
+        fs::temp_directory_path() / ("mellivo-bridge-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
     fs::remove_all(m_root);
     fs::create_directories(storage());
     fs::create_directories(writable());

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/base/Clock.h"
 #include "Classes/util/STFileUtility.h"
 #include "Classes/util/Util.h"
+#include "engine/base/Clock.h"
 
 #include <filesystem>
 #include <fstream>
@@ -68,7 +68,7 @@ TEST_F(PhotoFiles, CreateDirectoryMakesOneFolderOnlyItsOwnerWritesTo)
         EXPECT_TRUE(STFileUtility::createDirectory(folder.string()));
         mode_t after = ::umask(before);
         EXPECT_EQ(after, c.mask) << "the process's mask is unchanged";
-        struct stat info{};
+        struct stat info {};
         ASSERT_EQ(::stat(folder.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, c.expected);
         EXPECT_TRUE(STFileUtility::createDirectory(folder.string())) << "an existing folder is fine";
@@ -85,12 +85,9 @@ TEST_F(PhotoFiles, CreateDirectoryRefusesWhatIsNotAFolderOfItsOwn)
         fs::path path;
     };
     const Case cases[] = {
-        {"a link to a folder", m_dir / "linked"},
-        {"a file", m_dir / "file"},
-        {"below a file", m_dir / "file" / "Mellivo"},
-        {"missing parent", m_dir / "no" / "Mellivo"},
-        {"read-only system folder", "/proc/Mellivo"},
-        {"empty", ""},
+        {"a link to a folder", m_dir / "linked"},     {"a file", m_dir / "file"},
+        {"below a file", m_dir / "file" / "Mellivo"}, {"missing parent", m_dir / "no" / "Mellivo"},
+        {"read-only system folder", "/proc/Mellivo"}, {"empty", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

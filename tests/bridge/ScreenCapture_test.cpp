@@ -105,20 +105,17 @@ TEST(ScreenCapture, ThePhotoIsExactlyTheVisibleWindowOnEveryScreenShape)
         const int w = static_cast<int>(std::lround(visible.width));
         const int h = static_cast<int>(std::lround(visible.height));
         const Sample samples[] = {
-            {4, h - 5, kRed},  // the window's lower-left corner, not the yellow beyond it
-            {100, h - 60, kRed},
-            {w - 5, 4, kGreen},  // upper-right corner
-            {w - 100, 60, kGreen},
-            {w / 2, h / 2, kBlue},
-            {4, 4, kBlue},
-            {w - 5, h - 5, kBlue},
+            {4, h - 5, kRed},                          // the window's lower-left corner, not the yellow beyond it
+            {100, h - 60, kRed},   {w - 5, 4, kGreen}, // upper-right corner
+            {w - 100, 60, kGreen}, {w / 2, h / 2, kBlue}, {4, 4, kBlue}, {w - 5, h - 5, kBlue},
         };
         // What the screen shows at the same places: the frame drawn just before.
         director->drawFrame(0.0f);
         engine::Renderer* renderer = director->getRenderer();
         for (const Sample& sample : samples) {
             SCOPED_TRACE(testing::Message() << "photo point " << sample.x << ", " << sample.yFromTop);
-            Color4B inPhoto = photoPixel(photo, static_cast<int>(sample.x * scale), static_cast<int>(sample.yFromTop * scale));
+            Color4B inPhoto =
+                photoPixel(photo, static_cast<int>(sample.x * scale), static_cast<int>(sample.yFromTop * scale));
             EXPECT_TRUE(engine::test::colorNear(inPhoto, sample.expected, 16));
             Vec2 onScreen(origin.x + sample.x + 0.5f, origin.y + visible.height - sample.yFromTop - 0.5f);
             EXPECT_TRUE(engine::test::colorNear(inPhoto, renderer->readPixelAt(onScreen), 24));

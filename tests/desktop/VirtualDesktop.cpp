@@ -92,8 +92,8 @@ VirtualDesktop::VirtualDesktop(int width, int height, bool windowManager) : m_wi
         return;
     }
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                                     "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten",
+                                     "tcp",  "-noreset"};
     std::vector<char*> args;
     for (std::string& a : argv) {
         args.push_back(a.data());
@@ -206,8 +206,13 @@ bool VirtualDesktop::startGame(const std::vector<std::string>& arguments, const 
     fs::remove_all(scratch);
     fs::create_directories(fs::path(scratch) / "data");
     m_logPath = (fs::path(scratch) / "log.txt").string();
-    std::vector<std::string> argv = {MELLIVO_BINARY_DIR "/mellivo", "--assets", MELLIVO_BINARY_DIR "/assets",
-                                     "--data-dir", scratch + "/data", "--storage-dir", scratch + "/data"};
+    std::vector<std::string> argv = {MELLIVO_BINARY_DIR "/mellivo",
+                                     "--assets",
+                                     MELLIVO_BINARY_DIR "/assets",
+                                     "--data-dir",
+                                     scratch + "/data",
+                                     "--storage-dir",
+                                     scratch + "/data"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     m_game = spawn(argv, m_logPath);
     for (auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end && m_game > 0; pause(0.05)) {
@@ -324,10 +329,10 @@ void VirtualDesktop::requestState(const std::string& first, const std::string& s
     event.xclient.window = m_window;
     event.xclient.message_type = XInternAtom(m_display, "_NET_WM_STATE", False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = 1;  // add
+    event.xclient.data.l[0] = 1; // add
     event.xclient.data.l[1] = static_cast<long>(XInternAtom(m_display, first.c_str(), False));
     event.xclient.data.l[2] = second.empty() ? 0 : static_cast<long>(XInternAtom(m_display, second.c_str(), False));
-    event.xclient.data.l[3] = 1;  // from an application
+    event.xclient.data.l[3] = 1; // from an application
     XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
                &event);
     XFlush(m_display);

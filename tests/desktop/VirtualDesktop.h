@@ -70,7 +70,7 @@ private:
 
     int m_width;
     int m_height;
-    std::string m_name;  // ":N"
+    std::string m_name; // ":N"
     _XDisplay* m_display = nullptr;
     unsigned long m_window = 0;
     pid_t m_server = -1;

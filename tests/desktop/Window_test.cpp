@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -129,9 +129,8 @@ TEST(DesktopWindow, ResizedTheHomeScreenIsWholeAndThePlayButtonOpensTheMap)
     // The headless references are drawn meanwhile.
     std::vector<std::future<std::unique_ptr<Reference>>> references;
     for (const Size& size : kSizes) {
-        references.push_back(std::async(std::launch::async, [size] {
-            return std::make_unique<Reference>(size.width, size.height);
-        }));
+        references.push_back(
+            std::async(std::launch::async, [size] { return std::make_unique<Reference>(size.width, size.height); }));
     }
     for (size_t n = 0; n < std::size(kSizes); ++n) {
         const Size& size = kSizes[n];
@@ -147,7 +146,8 @@ TEST(DesktopWindow, ResizedTheHomeScreenIsWholeAndThePlayButtonOpensTheMap)
         desktop.xdotool("windowsize " + std::to_string(desktop.window()) + " " + std::to_string(size.width) + " " +
                         std::to_string(size.height));
         ASSERT_TRUE(desktop.waitForSize(size.width, size.height, 5));
-        std::string drawing = "DesktopHost: drawing " + std::to_string(size.width) + " x " + std::to_string(size.height);
+        std::string drawing =
+            "DesktopHost: drawing " + std::to_string(size.width) + " x " + std::to_string(size.height);
         ASSERT_NE(desktop.waitForLog(drawing, 5, at), std::string::npos) << desktop.log();
         if (size.width * 3 != size.height * 4) {
             ASSERT_NE(desktop.waitForLog("ScreenFit: the screen is laid out again", 5, at), std::string::npos)
@@ -234,8 +234,8 @@ TEST(DesktopWindow, FullscreenCoversEveryDisplayShapeWithAndWithoutAWindowManage
             Geometry g = desktop.windowGeometry();
             EXPECT_EQ(g.x, 0);
             EXPECT_EQ(g.y, 0);
-            std::string drawing =
-                "DesktopHost: drawing " + std::to_string(d.width) + " x " + std::to_string(d.height) + " pixels, fullscreen";
+            std::string drawing = "DesktopHost: drawing " + std::to_string(d.width) + " x " + std::to_string(d.height) +
+                                  " pixels, fullscreen";
             EXPECT_NE(desktop.waitForLog(drawing, 5), std::string::npos) << desktop.log();
             // Bare X at 16:9, the kiosk's case: the whole home screen, laid out for the display.
             if (!windowManager && d.width == 1920) {
@@ -315,13 +315,11 @@ TEST(DesktopWindow, KioskModeAsksTheGateBeforeEveryWayOut)
     struct Way {
         const char* name;
         bool answerRight;
-        const char* after;  // logged once the way out went ahead; none for a wrong answer
+        const char* after; // logged once the way out went ahead; none for a wrong answer
     };
     constexpr Way kWays[] = {
-        {"close request", false, nullptr},
-        {"Escape then YES", false, nullptr},
-        {"Alt+F4", false, nullptr},
-        {"F11", true, "DesktopHost: fullscreen off"},
+        {"close request", false, nullptr}, {"Escape then YES", false, nullptr},
+        {"Alt+F4", false, nullptr},        {"F11", true, "DesktopHost: fullscreen off"},
         {"close request", true, nullptr},
     };
     for (const Way& way : kWays) {

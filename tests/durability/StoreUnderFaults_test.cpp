@@ -280,8 +280,8 @@ std::string unlockUntilTheDiskIsFull(const fs::path& store, int out)
     if (refused.empty()) {
         return "no write was refused with the disk full";
     }
-    if (!engine::LogRing::containsSince(mark, "UserDefault: storing \"" + refused + "\" failed")
-        || !engine::LogRing::containsSince(mark, "ItemManager::setItemUnlock==>could not store " + refused)) {
+    if (!engine::LogRing::containsSince(mark, "UserDefault: storing \"" + refused + "\" failed") ||
+        !engine::LogRing::containsSince(mark, "ItemManager::setItemUnlock==>could not store " + refused)) {
         return "the refused write was not logged";
     }
     // The game goes on: it still reads what it had and still picks rewards.

@@ -3,21 +3,21 @@
 // hive, and the flower game fills the honey pot and ends on the reward board.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "Classes/Component/ItemBase.h"
 #include "Classes/Component/RectMenu.h"
-#include "Classes/util/DRScrollView.h"
+#include "Classes/Component/ScrawlTexture.h"
 #include "Classes/Reward/GameOverBoard.h"
 #include "Classes/Reward/ItemManager.h"
 #include "Classes/Scene/GameController.h"
 #include "Classes/Work/BeeHomeLayer.h"
 #include "Classes/Work/PickFlowerLayer.h"
-#include "Classes/Component/ScrawlTexture.h"
 #include "Classes/Work/WorkLayer.h"
+#include "Classes/util/DRScrollView.h"
 #include "Player.h"
 #include "RoadTest.h"
 #include "engine/render/Image.h"
@@ -53,7 +53,8 @@ bool showColours(GameDriver& game, BeeHomeLayer* board)
 {
     for (engine::Node* node : game.findAll("ControlButton")) {
         for (engine::Node* up = node; up != nullptr; up = up->getParent()) {
-            if (up == static_cast<engine::Node*>(board->getCategoryScroll()) && node->getTag() == BeeHomeLayer::kColorCategory) {
+            if (up == static_cast<engine::Node*>(board->getCategoryScroll()) &&
+                node->getTag() == BeeHomeLayer::kColorCategory) {
                 game.tap(node);
                 game.wait(1.2f);
                 return board->getCategory() == BeeHomeLayer::kColorCategory;
@@ -170,7 +171,6 @@ TEST_F(BeehiveRoad, LockedColourWonInAHoppingGamePaintsTheHiveAndTheFlowerGameEn
         player.visitBackground();
         game.frames(1);
         EXPECT_EQ(game.colourAt(middle), painted) << "the paint is still on the hive";
-
 
         // Next: the flower game, then the honey pot and the board.
         ASSERT_TRUE(game.tap(board->getNextButton()));

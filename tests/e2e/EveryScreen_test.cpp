@@ -21,9 +21,9 @@ namespace {
 
 struct ScreenCase {
     const char* name;
-    std::optional<Place> place;  // none: the map itself
-    const char* screens[2];      // what the place may lead to
-    bool buzzes;                 // the bees' looping buzz sounds here
+    std::optional<Place> place; // none: the map itself
+    const char* screens[2];     // what the place may lead to
+    bool buzzes;                // the bees' looping buzz sounds here
 };
 
 const ScreenCase kScreens[] = {

@@ -125,7 +125,8 @@ void followTheHand(GameDriver& game, IdleHint* hint)
         }
         if (!seen && hand->getOpacity() == 255 && std::fabs(hand->getScale() - 1.0f) < 0.01f) {
             seen = true;
-            EXPECT_TRUE(skin(game.colourAt(hand->convertToWorldSpace(kPalm)))) << "the hand is not drawn at " << tip.x << ", " << tip.y;
+            EXPECT_TRUE(skin(game.colourAt(hand->convertToWorldSpace(kPalm))))
+                << "the hand is not drawn at " << tip.x << ", " << tip.y;
         }
         engine::Sprite* carried = hint->getCarried();
         if (!carriedSeen && carried->isVisibleInTree() && carried->getDisplayedOpacity() > 100) {
@@ -215,8 +216,7 @@ void PrintTo(const ScreenRow& row, std::ostream* out)
 }
 
 const ScreenRow kScreens[] = {
-    {"home",
-     [](GameDriver& game, Player& player) -> Node* { return player.reachHome() ? game.mainLayer() : nullptr; },
+    {"home", [](GameDriver& game, Player& player) -> Node* { return player.reachHome() ? game.mainLayer() : nullptr; },
      [](GameDriver&, Node* screen, const IdleHintGesture& gesture) {
          ASSERT_EQ(gesture.size(), 1u);
          EXPECT_EQ(gesture[0].kind, IdleHintStep::Kind::Tap);
@@ -251,8 +251,7 @@ const ScreenRow kScreens[] = {
          }
          EXPECT_TRUE(onABee);
      }},
-    {"rescue patient",
-     [](GameDriver& game, Player& player) -> Node* { return openPatient(game, player); },
+    {"rescue patient", [](GameDriver& game, Player& player) -> Node* { return openPatient(game, player); },
      [](GameDriver&, Node* node, const IdleHintGesture& gesture) {
          auto* patient = static_cast<RescueRoleLayer*>(node);
          expectTreatment(gesture, patient->getTool(), patient->getOverlays());
@@ -300,7 +299,8 @@ const ScreenRow kScreens[] = {
          ASSERT_EQ(gesture.size(), 2u);
          bool onCategory = false;
          for (Node* node : game.findAll("ControlButton")) {
-             onCategory = onCategory || (node->getParent() == room->getCategoryStrip()->getContainer() && inside(node, gesture[0].from));
+             onCategory = onCategory || (node->getParent() == room->getCategoryStrip()->getContainer() &&
+                                         inside(node, gesture[0].from));
          }
          EXPECT_TRUE(onCategory) << "the first tap is on no category";
          Node* piece = nullptr;
@@ -322,8 +322,7 @@ const ScreenRow kScreens[] = {
          }
          EXPECT_EQ(hits, 1);
      }},
-    {"beehive board",
-     [](GameDriver& game, Player& player) -> Node* { return openHive(game, player); },
+    {"beehive board", [](GameDriver& game, Player& player) -> Node* { return openHive(game, player); },
      [](GameDriver&, Node* node, const IdleHintGesture& gesture) {
          auto* board = static_cast<BeeHomeLayer*>(node);
          ASSERT_EQ(gesture.size(), 2u);
@@ -531,7 +530,8 @@ TEST_F(IdleHintRoad, APhotoNeverHoldsTheHand)
         const auto* pixel = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
         const std::array<int, 3> inPhoto{pixel[0], pixel[1], pixel[2]};
         SDL_FreeSurface(rgba);
-        EXPECT_FALSE(skin(inPhoto)) << "the photo shows the hand: " << inPhoto[0] << ", " << inPhoto[1] << ", " << inPhoto[2];
+        EXPECT_FALSE(skin(inPhoto)) << "the photo shows the hand: " << inPhoto[0] << ", " << inPhoto[1] << ", "
+                                    << inPhoto[2];
     });
 }
 

@@ -17,8 +17,8 @@
 #include "Classes/util/SoundUtil.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
-#include "engine/scene/Scene.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/MenuItemSprite.h"
 
@@ -200,7 +200,8 @@ std::string Player::waitForBoard(float timeout)
     }
     m_game.wait(kBoardPops);
     // The reward's picture comes out on the board a little later; a child waits to see it.
-    for (float waited = 0; waited < timeout && GameDriver::childWithTag(board->getBoardSprite(), GameOverBoard::kGiftTag) == nullptr;
+    for (float waited = 0;
+         waited < timeout && GameDriver::childWithTag(board->getBoardSprite(), GameOverBoard::kGiftTag) == nullptr;
          waited += GameDriver::kFrameStep) {
         m_game.frames(1);
     }

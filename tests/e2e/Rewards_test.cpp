@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "Classes/Component/RectMenu.h"
 #include "Classes/Dress/DressLayer.h"
 #include "Classes/Dress/DressModel.h"
 #include "Classes/Fun/HopGameLayer.h"
-#include "Classes/Component/RectMenu.h"
 #include "Classes/Reward/ItemManager.h"
 #include "Classes/util/SoundUtil.h"
 #include "Player.h"

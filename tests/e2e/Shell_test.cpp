@@ -46,7 +46,7 @@ TEST_F(ShellRoad, QuitQuestionYesEndsTheGame)
 
 struct StartOverCase {
     const char* name;
-    bool homeButton;  // else the back key
+    bool homeButton; // else the back key
     bool yes;
 };
 

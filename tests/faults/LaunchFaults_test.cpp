@@ -93,8 +93,8 @@ protected:
     // limit (bytes, 0 for none) comes with the signal's default action, as a shell gives it.
     pid_t start(const std::vector<std::string>& options, rlim_t fileLimit = 0)
     {
-        std::vector<std::string> args = {MELLIVO_BINARY_DIR "/mellivo", "--headless", "--data-dir",
-                                         (m_dir / "data").string(), "--storage-dir", (m_dir / "storage").string()};
+        std::vector<std::string> args = {MELLIVO_BINARY_DIR "/mellivo", "--headless",    "--data-dir",
+                                         (m_dir / "data").string(),     "--storage-dir", (m_dir / "storage").string()};
         args.insert(args.end(), options.begin(), options.end());
         int out[2];
         if (pipe(out) != 0) {
@@ -167,10 +167,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
     }
 
-    int run(const std::vector<std::string>& options, rlim_t fileLimit = 0)
-    {
-        return finish(start(options, fileLimit));
-    }
+    int run(const std::vector<std::string>& options, rlim_t fileLimit = 0) { return finish(start(options, fileLimit)); }
 
     std::string scriptFile(const std::string& text)
     {
@@ -209,8 +206,9 @@ pid_t holdStore(const fs::path& store, int millis)
         close(ready[0]);
         sqlite3* db = nullptr;
         sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        bool held = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM user_default;",
-                                 nullptr, nullptr, nullptr) == SQLITE_OK;
+        bool held =
+            sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM user_default;",
+                         nullptr, nullptr, nullptr) == SQLITE_OK;
         if (write(ready[1], held ? "1" : "0", 1) != 1) {
             _exit(1);
         }
@@ -271,9 +269,9 @@ std::vector<std::string> leftOvers(const fs::path& dir)
 TEST_F(LaunchFaults, AFileSizeLimitRefusesWritesWithoutEndingTheGame)
 {
     makePlayedStore();
-    const std::string photoRoad = scriptFile(
-        "wait 4.5\ntap 512 384\nwait 3\nexpect-scene GameSelectLayer\ntap 172 706\nwait 1\n"
-        "expect-log \"was not saved\"\n");
+    const std::string photoRoad =
+        scriptFile("wait 4.5\ntap 512 384\nwait 3\nexpect-scene GameSelectLayer\ntap 172 706\nwait 1\n"
+                   "expect-log \"was not saved\"\n");
     EXPECT_EQ(run({"--dt", "0.1", "--script", photoRoad}, 64 * 1024), 0) << m_output;
     EXPECT_EQ(leftOvers(m_dir), std::vector<std::string>{});
     EXPECT_EQ(unlockedCount(m_store), 3) << m_output;
@@ -352,8 +350,8 @@ TEST_F(LaunchFaults, SigtermEndsTheWindowHostWithTheStoreIntact)
     makePlayedStore();
     const fs::path drive = m_dir / "drive.sh";
     std::ofstream(drive) << "SDL_AUDIODRIVER=dummy '" MELLIVO_BINARY_DIR "/mellivo' --data-dir '"
-                         << (m_dir / "data").string() << "' --storage-dir '" << (m_dir / "storage").string()
-                         << "' >'" << (m_dir / "output.txt").string() << "' 2>&1 &\n"
+                         << (m_dir / "data").string() << "' --storage-dir '" << (m_dir / "storage").string() << "' >'"
+                         << (m_dir / "output.txt").string() << "' 2>&1 &\n"
                          << "game=$!\n"
                             "xdotool search --sync --name '^Mellivo$' >/dev/null\n"
                             "sleep 1.5\n"

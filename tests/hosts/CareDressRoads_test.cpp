@@ -11,8 +11,8 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <vector>
 #include <sys/wait.h>
+#include <vector>
 
 #include "engine/core/UserDefault.h"
 
@@ -44,7 +44,8 @@ protected:
 
     int play(const std::string& script)
     {
-        std::string command = "cd '" + m_dir.string() + "' && '" MELLIVO_BINARY_DIR "/mellivo' --headless --data-dir '" +
+        std::string command = "cd '" + m_dir.string() +
+                              "' && '" MELLIVO_BINARY_DIR "/mellivo' --headless --data-dir '" +
                               (m_dir / "data").string() + "' --storage-dir '" + (m_dir / "storage").string() +
                               "' --script '" MELLIVO_SOURCE_DIR "/tests/hosts/data/" + script + "' >output.txt 2>&1";
         int status = std::system(command.c_str());
@@ -96,7 +97,8 @@ TEST_F(CareDressRoads, ALockedWingIsWonInAHoppingGameAndTheBeeWearsAllFiveParts)
     wonBefore({"Dress/maozi/2.png", "Dress/shenti/3.png", "Dress/weijin/2.png", "Dress/qunzi/1.png"});
     ASSERT_EQ(play("dress_walk.txt"), 0) << m_output;
     EXPECT_TRUE(logged("m_sRewardName = Dress/chibang/1.png")) << "the hopping game awarded the requested wing";
-    for (const char* shot : {"dress_1_room", "dress_2_hopping", "dress_3_board", "dress_4_wing_won", "dress_5_dressed"}) {
+    for (const char* shot :
+         {"dress_1_room", "dress_2_hopping", "dress_3_board", "dress_4_wing_won", "dress_5_dressed"}) {
         EXPECT_GT(colours(shot), 40u) << shot;
     }
     engine::UserDefault* store = engine::UserDefault::getInstance();

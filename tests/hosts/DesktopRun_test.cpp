@@ -30,14 +30,16 @@ TEST(DesktopRun, ClickHideShowAndBackReachTheGame)
 
     // Once the home screen is entered its fade takes 1.25 s; the play button is the middle of the
     // 1024x768 window.
-    std::ofstream(dir / "drive.sh") << "'" MELLIVO_BINARY_DIR "/mellivo' --size 1024x768 --assets '" MELLIVO_BINARY_DIR "/assets'"
+    std::ofstream(dir / "drive.sh") << "'" MELLIVO_BINARY_DIR "/mellivo' --size 1024x768 --assets '" MELLIVO_BINARY_DIR
+                                       "/assets'"
                                     << " --data-dir '" << (dir / "data").string() << "' --storage-dir '"
                                     << (dir / "storage").string() << "' >'" << log.string() << "' 2>&1 &\n"
                                     << "game=$!\n"
                                        "window=$(xdotool search --sync --name '^Mellivo$' | head -n 1)\n"
                                        // A busy machine may take longer than the splash's own time.
                                        "until grep -q GameController::enterHomeScene '"
-                                    << log.string() << "'; do sleep 0.1; done\n"
+                                    << log.string()
+                                    << "'; do sleep 0.1; done\n"
                                        "sleep 2\n"
                                        "xdotool mousemove --window \"$window\" 512 384 click 1\n"
                                        "sleep 1\n"
@@ -49,8 +51,8 @@ TEST(DesktopRun, ClickHideShowAndBackReachTheGame)
                                        "sleep 0.5\n"
                                        "kill \"$game\"\n"
                                        "wait \"$game\"\n";
-    std::string command = "timeout 40 xvfb-run -a -s '-screen 0 1280x1024x24' sh '" + (dir / "drive.sh").string() +
-                          "' >/dev/null 2>&1";
+    std::string command =
+        "timeout 40 xvfb-run -a -s '-screen 0 1280x1024x24' sh '" + (dir / "drive.sh").string() + "' >/dev/null 2>&1";
     std::system(command.c_str());
 
     std::ifstream input(log);

@@ -12,11 +12,11 @@ namespace {
 // A window's loop on a simulated clock: each frame works, swaps (waiting for the next refresh when
 // the swap waits), then sleeps what the pacer asks. Gives the times the frames began.
 struct Loop {
-    int refreshHz = 60;           // what the display reports (0: unknown)
-    double displayHz = 60.0;      // what it really does
+    int refreshHz = 60;      // what the display reports (0: unknown)
+    double displayHz = 60.0; // what it really does
     bool swapWaits = false;
     std::function<double(int)> work = [](int) { return 0.002; };
-    int awayAt = -1;              // the window is away for 5 s before this frame
+    int awayAt = -1; // the window is away for 5 s before this frame
 
     std::vector<double> run(FramePacer& pacer, int frames) const
     {
@@ -50,7 +50,7 @@ TEST(FramePacer, HoldsTheRefreshRateOnlyWhenTheSwapDoesNotWait)
     struct Row {
         const char* name;
         Loop loop;
-        double fps;   // settled, over the last 200 frames
+        double fps; // settled, over the last 200 frames
         bool pacing;
     };
     const Row rows[] = {

@@ -15,8 +15,8 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <vector>
 #include <sys/wait.h>
+#include <vector>
 
 extern "C" {
 #include <libavutil/avutil.h>
@@ -30,7 +30,8 @@ protected:
     void SetUp() override
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::path(MELLIVO_BINARY_DIR) / "test-out" / "hosts" / (std::string(info->test_suite_name()) + "." + info->name());
+        m_dir = fs::path(MELLIVO_BINARY_DIR) / "test-out" / "hosts" /
+                (std::string(info->test_suite_name()) + "." + info->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }
@@ -38,9 +39,10 @@ protected:
     // Runs mellivo in the scratch folder with the given options; returns its exit code.
     int run(const std::string& options, const std::string& environment = "")
     {
-        std::string command = "cd '" + m_dir.string() + "' && " + environment + "'" MELLIVO_BINARY_DIR "/mellivo' --data-dir '" +
-                              (m_dir / "data").string() + "' --storage-dir '" + (m_dir / "storage").string() + "' " +
-                              options + " >'" + (m_dir / "output.txt").string() + "' 2>&1";
+        std::string command = "cd '" + m_dir.string() + "' && " + environment +
+                              "'" MELLIVO_BINARY_DIR "/mellivo' --data-dir '" + (m_dir / "data").string() +
+                              "' --storage-dir '" + (m_dir / "storage").string() + "' " + options + " >'" +
+                              (m_dir / "output.txt").string() + "' 2>&1";
         int status = std::system(command.c_str());
         std::ifstream output(m_dir / "output.txt");
         std::stringstream text;
@@ -198,9 +200,11 @@ TEST_F(HeadlessRun, ExitCodesTellWhatWentWrong)
     };
     const Case cases[] = {
         {"wait 0.1\nexpect-scene LoadingScene\n", 0, ""},
-        {"wait 0.1\n\nexpect-scene HomeScene\n", 1, "script.txt:3: expect-scene: expected HomeScene, the running scene's main layer is LoadingScene"},
+        {"wait 0.1\n\nexpect-scene HomeScene\n", 1,
+         "script.txt:3: expect-scene: expected HomeScene, the running scene's main layer is LoadingScene"},
         {"# none\nexpect-log \"never written\"\n", 1, "script.txt:2: expect-log: \"never written\" is in none of the"},
-        {"tap 1 2\nexpect-no-log \"GameLayerBase::onEnter\"\n", 1, "script.txt:2: expect-no-log: \"GameLayerBase::onEnter\" was logged"},
+        {"tap 1 2\nexpect-no-log \"GameLayerBase::onEnter\"\n", 1,
+         "script.txt:2: expect-no-log: \"GameLayerBase::onEnter\" was logged"},
         {"wait 0.1\nwiggle 3\nwait 100\n", 2, "script.txt:2: unknown command \"wiggle\""},
         {"wait 1\ntap 1\n", 2, "script.txt:2: wrong number of arguments"},
         {"move 4 10 10\n", 2, "script.txt:1: move: touch 4 is not down"},
@@ -215,6 +219,9 @@ TEST_F(HeadlessRun, ExitCodesTellWhatWentWrong)
         {"wait 4.6\nback\nwait 0.6\nprobe pause-count\nprobe hop-safe-rows\n", 0,
          "probe pause-count = 1\nprobe hop-safe-rows = \n"},
         {"probe nothing-here\n", 1, "script.txt:1: probe: no probe named nothing-here"},
+        {"wait 0.1\nexpect-probe scene-entered enterLoadingScene\nexpect-probe hop-safe-rows \"\"\n", 0, ""},
+        {"wait 0.1\nexpect-probe switch-count 2\n", 1,
+         "script.txt:2: expect-probe: switch-count reads \"1\", expected \"2\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -275,7 +282,7 @@ TEST_F(HeadlessRun, WithoutItsSoundLibrariesTheGameSaysWhyAndPlaysOnSilently)
 {
     struct Case {
         std::string library;
-        std::string said;  // logged once
+        std::string said; // logged once
         const char* alsoSaid;
     };
     const std::string utility = "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR);
@@ -349,7 +356,8 @@ TEST_F(HeadlessRun, HoppingGamesWonAndLostFromTheMap)
             EXPECT_GT(shots[i].colourCount(), 40u) << road.shots[i];
         }
         if (road.vehicleX >= 0) {
-            EXPECT_GT(distance(shots[0].at(road.vehicleX, road.vehicleY), shots[1].at(road.vehicleX, road.vehicleY)), 60)
+            EXPECT_GT(distance(shots[0].at(road.vehicleX, road.vehicleY), shots[1].at(road.vehicleX, road.vehicleY)),
+                      60)
                 << "the vehicle of the finish";
             EXPECT_LT(shots[2].brightness(), shots[0].brightness()) << "the board dims the game";
         }

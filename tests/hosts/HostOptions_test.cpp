@@ -74,7 +74,8 @@ TEST(HostOptions, KioskForOneRunOrKeptAndTheVersion)
     EXPECT_NE(error.find("bad value for --kiosk"), std::string::npos) << error;
     EXPECT_EQ(parseArgs({"--headless", "--frames", "1", "--kiosk"}, options, error), HostOptions::Result::Error);
     EXPECT_EQ(parseArgs({"--version", "--bogus"}, options, error), HostOptions::Result::Version);
-    for (const char* documented : {"--kiosk", "--kiosk=on|off", "--version", "F11", "Escape is the back key", "3 no window"}) {
+    for (const char* documented :
+         {"--kiosk", "--kiosk=on|off", "--version", "F11", "Escape is the back key", "3 no window"}) {
         EXPECT_NE(std::string(HostOptions::usage()).find(documented), std::string::npos) << documented;
     }
 }

@@ -39,6 +39,8 @@ TEST(Script, ParsesEveryCommandOfTheLanguage)
         {"measure reward-board", ScriptOp::Measure, {}, "reward-board"},
         {"end-measure", ScriptOp::EndMeasure, {}, ""},
         {"probe hop-safe-rows", ScriptOp::Probe, {}, "hop-safe-rows"},
+        {"expect-probe scene-entered enterHomeScene", ScriptOp::ExpectProbe, {}, "scene-entered"},
+        {"expect-probe hop-safe-rows \"\"", ScriptOp::ExpectProbe, {}, "hop-safe-rows"},
     };
     for (const GoodLine& c : cases) {
         SCOPED_TRACE(c.line);
@@ -58,7 +60,7 @@ TEST(Script, ParsesEveryCommandOfTheLanguage)
 TEST(Script, RejectsBadLinesWithTheirNumber)
 {
     struct BadLine {
-        std::string line;  // may hold a NUL
+        std::string line; // may hold a NUL
         const char* inMessage;
     };
     const BadLine cases[] = {
@@ -96,7 +98,10 @@ TEST(Script, RejectsBadLinesWithTheirNumber)
         {"drag 1 2 3 4 1e7", "is not seconds"},
         {std::string("shot out/a\0b.png", 16), "a NUL byte in the line"},
         {std::string("expect-log \"a\0b\"", 17), "a NUL byte in the line"},
-        {"tap 1 2\n\xEF\xBB\xBF" "back", "unknown command \"\xEF\xBB\xBF" "back\""},
+        {"tap 1 2\n\xEF\xBB\xBF"
+         "back",
+         "unknown command \"\xEF\xBB\xBF"
+         "back\""},
     };
     for (const BadLine& c : cases) {
         SCOPED_TRACE(c.line);

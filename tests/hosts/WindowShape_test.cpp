@@ -12,14 +12,13 @@ TEST(WindowShape, TheLargest4To3InTheUsableAreaNeverBelow640x480)
         int width, height;
     };
     constexpr Case kCases[] = {
-        {1280, 720, 0, 0, 960, 720},     // a laptop: the height decides
-        {1280, 692, 0, 0, 920, 690},     // a panel takes 28 rows
-        {1280, 720, 2, 30, 920, 690},    // a window manager's frame counts
-        {1920, 1080, 0, 0, 1440, 1080},
-        {1024, 768, 0, 0, 1024, 768},
-        {1280, 1024, 0, 0, 1280, 960},   // 5:4: the width decides
-        {800, 1280, 0, 0, 800, 600},     // portrait
-        {600, 400, 0, 0, 640, 480},      // a tiny display still gets the smallest playable window
+        {1280, 720, 0, 0, 960, 720},  // a laptop: the height decides
+        {1280, 692, 0, 0, 920, 690},  // a panel takes 28 rows
+        {1280, 720, 2, 30, 920, 690}, // a window manager's frame counts
+        {1920, 1080, 0, 0, 1440, 1080}, {1024, 768, 0, 0, 1024, 768},
+        {1280, 1024, 0, 0, 1280, 960}, // 5:4: the width decides
+        {800, 1280, 0, 0, 800, 600},   // portrait
+        {600, 400, 0, 0, 640, 480},    // a tiny display still gets the smallest playable window
         {0, 0, 0, 0, 640, 480},
     };
     for (const Case& c : kCases) {

@@ -31,10 +31,9 @@ protected:
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open((m_dir / "data" / "UserDefault.sqlite").c_str(), &db), SQLITE_OK);
-        const char* sql =
-            "CREATE TABLE user_default (key TEXT PRIMARY KEY NOT NULL, value);"
-            "INSERT INTO user_default VALUES ('kItemManagerFirstInstallInitKey', 1),"
-            " ('sound', 1), ('Work/extras/1.png', 1);";
+        const char* sql = "CREATE TABLE user_default (key TEXT PRIMARY KEY NOT NULL, value);"
+                          "INSERT INTO user_default VALUES ('kItemManagerFirstInstallInitKey', 1),"
+                          " ('sound', 1), ('Work/extras/1.png', 1);";
         EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
     }
@@ -43,8 +42,8 @@ protected:
     {
         std::string command = "cd '" + m_dir.string() + "' && '" MELLIVO_BINARY_DIR "/mellivo' --headless --assets '" +
                               MELLIVO_ASSET_DIR + "' --data-dir '" + (m_dir / "data").string() + "' --storage-dir '" +
-                              (m_dir / "storage").string() + "' --script '" + MELLIVO_SOURCE_DIR "/tests/hosts/data/" + script +
-                              "' >'" + (m_dir / "output.txt").string() + "' 2>&1";
+                              (m_dir / "storage").string() + "' --script '" + MELLIVO_SOURCE_DIR "/tests/hosts/data/" +
+                              script + "' >'" + (m_dir / "output.txt").string() + "' 2>&1";
         int status = std::system(command.c_str());
         std::ifstream output(m_dir / "output.txt");
         std::stringstream text;

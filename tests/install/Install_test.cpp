@@ -68,7 +68,7 @@ void expectRunsFromItsPrefix(const fs::path& program, const fs::path& work)
     EXPECT_TRUE(std::regex_search(version.output, std::regex(R"(^mellivo \d+\.\d+)"))) << version.output;
 
     Outcome game = run("cd '" + work.string() + "' && '" + program.string() +
-                   "' --headless --frames 240 --dt 0.05 --data-dir data --storage-dir data");
+                       "' --headless --frames 240 --dt 0.05 --data-dir data --storage-dir data");
     EXPECT_EQ(game.status, 0) << game.output;
     fs::path pack = program.parent_path().parent_path() / "share" / "mellivo";
     EXPECT_NE(game.output.find("the asset pack is " + pack.lexically_normal().string()), std::string::npos)
@@ -140,7 +140,8 @@ TEST(Install, APrefixHoldsWhatTheDesktopNeedsAndRunsFromThere)
     }
 
     if (haveProgram("desktop-file-validate")) {
-        Outcome valid = run("desktop-file-validate '" + (prefix / "share/applications/org.mellivo.Mellivo.desktop").string() + "'");
+        Outcome valid =
+            run("desktop-file-validate '" + (prefix / "share/applications/org.mellivo.Mellivo.desktop").string() + "'");
         EXPECT_EQ(valid.status, 0) << valid.output;
         EXPECT_EQ(valid.output, "") << "no warnings either";
     }
@@ -165,8 +166,9 @@ TEST(Install, TheDebianPackageDependsOnWhatTheProgramLoadsAndRunsUnpacked)
         GTEST_SKIP() << "cpack, dpkg-deb or dpkg-shlibdeps is missing";
     }
     fs::path dir = scratch("deb");
-    Outcome pack = run("cd '" + dir.string() + "' && cpack -G DEB --config '" MELLIVO_BINARY_DIR "/CPackConfig.cmake' -B '" +
-                   dir.string() + "' -D 'CPACK_OUTPUT_FILE_PREFIX=" + dir.string() + "'");
+    Outcome pack =
+        run("cd '" + dir.string() + "' && cpack -G DEB --config '" MELLIVO_BINARY_DIR "/CPackConfig.cmake' -B '" +
+            dir.string() + "' -D 'CPACK_OUTPUT_FILE_PREFIX=" + dir.string() + "'");
     ASSERT_EQ(pack.status, 0) << pack.output;
     fs::path deb;
     for (const auto& entry : fs::directory_iterator(dir)) {

@@ -41,7 +41,8 @@ TEST_F(LoopSoundBridge, EachOperationCallsItsHostMethod)
          "preload Sounds/27_beesound.mp3 main"},
         {"play looping", [](LoopSound* l) { l->playLoopSound("Sounds/27_beesound.mp3", true); },
          "play Sounds/27_beesound.mp3 true main"},
-        {"play once", [](LoopSound* l) { l->playLoopSound("Sounds/a b/ü.mp3", false); }, "play Sounds/a b/ü.mp3 false main"},
+        {"play once", [](LoopSound* l) { l->playLoopSound("Sounds/a b/ü.mp3", false); },
+         "play Sounds/a b/ü.mp3 false main"},
         {"stop", [](LoopSound* l) { l->stopLoopSound("Sounds/27_beesound.mp3"); }, "stop Sounds/27_beesound.mp3 main"},
         {"unload", [](LoopSound* l) { l->unloadLoopSound("Sounds/27_beesound.mp3"); },
          "unload Sounds/27_beesound.mp3 main"},
@@ -79,16 +80,22 @@ TEST_F(LoopSoundBridge, FailuresAreLoggedUnderTheTagAndSkipped)
     };
     const Case cases[] = {
         {"missing class",
-         [] { HostJNI::callStaticVoid("libLoopSouund", "com/tarnwick/android_mellivo/Nothing", "stopLoopSound",
-                                      "(Ljava/lang/String;)V", "a.mp3"); },
+         [] {
+             HostJNI::callStaticVoid("libLoopSouund", "com/tarnwick/android_mellivo/Nothing", "stopLoopSound",
+                                     "(Ljava/lang/String;)V", "a.mp3");
+         },
          "Failed to find class of com/tarnwick/android_mellivo/Nothing"},
         {"missing method",
-         [] { HostJNI::callStaticVoid("libLoopSouund", "com/tarnwick/android_mellivo/HostLoopSound", "rewindLoopSound",
-                                      "(Ljava/lang/String;)V", "a.mp3"); },
+         [] {
+             HostJNI::callStaticVoid("libLoopSouund", "com/tarnwick/android_mellivo/HostLoopSound", "rewindLoopSound",
+                                     "(Ljava/lang/String;)V", "a.mp3");
+         },
          "Failed to find static method id of rewindLoopSound"},
         {"wrong signature",
-         [] { HostJNI::callStaticVoid("libLoopSouund", "com/tarnwick/android_mellivo/HostLoopSound", "stopLoopSound",
-                                      "(Ljava/lang/String;Z)V", "a.mp3", true, true); },
+         [] {
+             HostJNI::callStaticVoid("libLoopSouund", "com/tarnwick/android_mellivo/HostLoopSound", "stopLoopSound",
+                                     "(Ljava/lang/String;Z)V", "a.mp3", true, true);
+         },
          "Failed to find static method id of stopLoopSound"},
         {"host throws", [] { LoopSound::getInstance()->playLoopSound("throw/a.mp3", true); },
          "The host's playLoopSound threw an exception"},

@@ -133,9 +133,10 @@ TEST_F(SystemFunctionBridge, StartUpEntriesLogAndMakeBothServicesWork)
     size_t mark = LogRing::mark();
     Java_com_common_android_LaunchActivity_nativeInit(testjvm::env(), nullptr);
     Java_com_common_android_jni_STSystemFunction_nativeInit(testjvm::env(), host);
-    EXPECT_EQ(LogRing::linesSince(mark), (Lines{"void Java_com_common_android_LaunchActivity_nativeInit(JNIEnv*, jobject)",
-                                                "Java_com_common_android_jni_STSystemFunction_nativeInit",
-                                                "bool SystemFunctionManager::init(JNIEnv*, jobject)"}));
+    EXPECT_EQ(LogRing::linesSince(mark),
+              (Lines{"void Java_com_common_android_LaunchActivity_nativeInit(JNIEnv*, jobject)",
+                     "Java_com_common_android_jni_STSystemFunction_nativeInit",
+                     "bool SystemFunctionManager::init(JNIEnv*, jobject)"}));
     EXPECT_EQ(ST_JNI_Helper::getInstance()->getJavaVM(), testjvm::vm());
     ASSERT_TRUE(SystemFunctionManager::getInstance()->isReady());
 
@@ -217,7 +218,7 @@ TEST_F(SystemFunctionBridge, HostStringsCrossTheBridgeAsUtf8AndHostFaultsAreCont
 {
     struct Case {
         const char* name;
-        const char* hostPath;  // nullptr: the host returns null
+        const char* hostPath; // nullptr: the host returns null
         const char* expected;
     };
     const Case cases[] = {
@@ -262,7 +263,7 @@ TEST(ST_JNI_HelperStrings, Utf8BecomesRealUtf16AndBadBytesBecomeReplacementChara
     struct Case {
         const char* name;
         std::string utf8;
-        jsize hostLength;  // UTF-16 units on the host side
+        jsize hostLength; // UTF-16 units on the host side
         std::string back;
     };
     const std::string replacement = "\xEF\xBF\xBD";
@@ -270,7 +271,10 @@ TEST(ST_JNI_HelperStrings, Utf8BecomesRealUtf16AndBadBytesBecomeReplacementChara
         {"ascii", "/sdcard/Mellivo/-12.jpg", 23, "/sdcard/Mellivo/-12.jpg"},
         {"two and three bytes", "Zo\xC3\xAB \xE2\x82\xAC", 5, "Zo\xC3\xAB \xE2\x82\xAC"},
         {"four bytes: a surrogate pair", "\xF0\x9F\x90\x9D", 2, "\xF0\x9F\x90\x9D"},
-        {"stray byte", "a\xFF" "b", 3, "a" + replacement + "b"},
+        {"stray byte",
+         "a\xFF"
+         "b",
+         3, "a" + replacement + "b"},
         {"cut short", "a\xC3", 2, "a" + replacement},
         {"overlong slash", "\xC0\xAF", 2, replacement + replacement},
         {"encoded surrogate", "\xED\xA0\x80", 1, replacement},

@@ -42,7 +42,8 @@ std::string baseName(const std::string& path)
 // The store's database and its companions; a photo and the temporary files it is written through.
 bool isStoreOrPhoto(const std::string& name)
 {
-    static const std::regex kAllowed(R"((UserDefault\.sqlite(-wal|-shm|-journal)?)|(\.?(album-)?-?[0-9]+\.jpg(\.part)?))");
+    static const std::regex kAllowed(
+        R"((UserDefault\.sqlite(-wal|-shm|-journal)?)|(\.?(album-)?-?[0-9]+\.jpg(\.part)?))");
     return std::regex_match(name, kAllowed);
 }
 
@@ -108,12 +109,13 @@ TEST_F(Privacy, AFullRoadOpensNoNetworkSocketAndWritesOnlyTheStoreAndThePhotos)
 {
     const fs::path trace = m_dir.root / "trace.txt";
     // The leak checker cannot run under ptrace; leaks are the soak's business.
-    const std::string command = "cd '" + m_dir.cwd.string() + "' && XDG_CACHE_HOME='" + m_dir.cache.string() +
-                                "' HOME='" + m_dir.cwd.string() + "' ASAN_OPTIONS=detect_leaks=0 " + kStrace + " -f -qq -y -e trace=" + kSyscalls +
-                                " -o '" + trace.string() + "' '" MELLIVO_BINARY_DIR "/mellivo' --headless --assets '" +
-                                MELLIVO_ASSET_DIR "' --data-dir '" + m_dir.data.string() + "' --storage-dir '" +
-                                m_dir.storage.string() + "' --script '" MELLIVO_SOURCE_DIR "/tests/privacy/data/road.txt' >'" +
-                                (m_dir.root / "run.log").string() + "' 2>&1";
+    const std::string command =
+        "cd '" + m_dir.cwd.string() + "' && XDG_CACHE_HOME='" + m_dir.cache.string() + "' HOME='" + m_dir.cwd.string() +
+        "' ASAN_OPTIONS=detect_leaks=0 " + kStrace + " -f -qq -y -e trace=" + kSyscalls + " -o '" + trace.string() +
+        "' '" MELLIVO_BINARY_DIR "/mellivo' --headless --assets '" + MELLIVO_ASSET_DIR "' --data-dir '" +
+        m_dir.data.string() + "' --storage-dir '" + m_dir.storage.string() +
+        "' --script '" MELLIVO_SOURCE_DIR "/tests/privacy/data/road.txt' >'" + (m_dir.root / "run.log").string() +
+        "' 2>&1";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "the road did not run through; see " << (m_dir.root / "run.log") << " (status " << status << ")";

@@ -107,9 +107,9 @@ Color4B GLTest::pixelAt(float x, float y)
         return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << "colour (" << int(actual.r) << ", " << int(actual.g) << ", "
-                                         << int(actual.b) << ", " << int(actual.a) << ") is not within "
-                                         << tolerance << " of (" << int(expected.r) << ", " << int(expected.g)
-                                         << ", " << int(expected.b) << ", " << int(expected.a) << ")";
+                                         << int(actual.b) << ", " << int(actual.a) << ") is not within " << tolerance
+                                         << " of (" << int(expected.r) << ", " << int(expected.g) << ", "
+                                         << int(expected.b) << ", " << int(expected.a) << ")";
 }
 
 } // namespace engine::test

@@ -35,10 +35,9 @@ constexpr const char* kFontSource = "fonts/font.source";
 constexpr const char* kArtDirection = "art-direction.md";
 
 // What a sound path sounds like while its recipe is not written: two short beeps, clearly not final.
-constexpr const char* kPlaceholderRecipe =
-    "length 0.4\n"
-    "layer square freq 880 start 0 hold 0.08 gain 0.5\n"
-    "layer square freq 660 start 0.2 hold 0.08 gain 0.5\n";
+constexpr const char* kPlaceholderRecipe = "length 0.4\n"
+                                           "layer square freq 880 start 0 hold 0.08 gain 0.5\n"
+                                           "layer square freq 660 start 0.2 hold 0.08 gain 0.5\n";
 
 // The cores this process may run on (taskset and container limits included).
 int usableCores()
@@ -60,8 +59,14 @@ std::string executableHash()
 
 } // namespace
 
-bool isPicture(const std::string& path) { return endsWith(path, ".png") || endsWith(path, ".jpg"); }
-bool isSound(const std::string& path) { return endsWith(path, ".mp3") || endsWith(path, ".m4a"); }
+bool isPicture(const std::string& path)
+{
+    return endsWith(path, ".png") || endsWith(path, ".jpg");
+}
+bool isSound(const std::string& path)
+{
+    return endsWith(path, ".mp3") || endsWith(path, ".m4a");
+}
 
 AssetBuilder::AssetBuilder(BuildOptions options)
     : options_(std::move(options)), toolHash_(executableHash()), state_(options_.out / kStateFile),
@@ -111,7 +116,8 @@ void AssetBuilder::loadFamilies()
             const auto [it, fresh] = familyRows_.emplace(row.out, std::make_pair(&table, &row));
             if (!fresh)
                 warn(table.name() + ":" + std::to_string(row.line) + ": " + row.out + " is already made by " +
-                     it->second.first->name() + ":" + std::to_string(it->second.second->line) + "; this row is ignored");
+                     it->second.first->name() + ":" + std::to_string(it->second.second->line) +
+                     "; this row is ignored");
         }
     }
 }

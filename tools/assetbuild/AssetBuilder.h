@@ -14,10 +14,10 @@
 namespace assetbuild {
 
 struct BuildOptions {
-    fs::path assets;   // the source folder (holds manifest.txt)
-    fs::path out;      // the pack folder
-    fs::path guide;    // art direction for placeholder sizes; default: assets/art-direction.md
-    int threads = 0;   // 0 = every core
+    fs::path assets; // the source folder (holds manifest.txt)
+    fs::path out;    // the pack folder
+    fs::path guide;  // art direction for placeholder sizes; default: assets/art-direction.md
+    int threads = 0; // 0 = every core
     bool quiet = false;
 };
 
@@ -42,9 +42,9 @@ public:
     struct Job {
         std::string path;
         Kind kind = Kind::Placeholder;
-        std::string source;  // where it comes from, for messages
-        std::string text;    // drawing (expanded), recipe or plist text
-        fs::path file;       // the file a copy or the font comes from
+        std::string source; // where it comes from, for messages
+        std::string text;   // drawing (expanded), recipe or plist text
+        fs::path file;      // the file a copy or the font comes from
         std::string hash;
     };
 

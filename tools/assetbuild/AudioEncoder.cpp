@@ -149,11 +149,16 @@ float firstChannel(const AVFrame* frame, int index)
 {
     const int channels = frame->ch_layout.nb_channels;
     switch (frame->format) {
-    case AV_SAMPLE_FMT_FLTP: return reinterpret_cast<const float*>(frame->data[0])[index];
-    case AV_SAMPLE_FMT_FLT: return reinterpret_cast<const float*>(frame->data[0])[index * channels];
-    case AV_SAMPLE_FMT_S16P: return reinterpret_cast<const int16_t*>(frame->data[0])[index] / 32768.0f;
-    case AV_SAMPLE_FMT_S16: return reinterpret_cast<const int16_t*>(frame->data[0])[index * channels] / 32768.0f;
-    default: return 0.0f;
+    case AV_SAMPLE_FMT_FLTP:
+        return reinterpret_cast<const float*>(frame->data[0])[index];
+    case AV_SAMPLE_FMT_FLT:
+        return reinterpret_cast<const float*>(frame->data[0])[index * channels];
+    case AV_SAMPLE_FMT_S16P:
+        return reinterpret_cast<const int16_t*>(frame->data[0])[index] / 32768.0f;
+    case AV_SAMPLE_FMT_S16:
+        return reinterpret_cast<const int16_t*>(frame->data[0])[index * channels] / 32768.0f;
+    default:
+        return 0.0f;
     }
 }
 

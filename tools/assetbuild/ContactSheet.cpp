@@ -19,8 +19,10 @@ bool naturalLess(const std::string& a, const std::string& b)
     while (i < a.size() && j < b.size()) {
         if (std::isdigit(static_cast<unsigned char>(a[i])) && std::isdigit(static_cast<unsigned char>(b[j]))) {
             size_t ei = i, ej = j;
-            while (ei < a.size() && std::isdigit(static_cast<unsigned char>(a[ei]))) ++ei;
-            while (ej < b.size() && std::isdigit(static_cast<unsigned char>(b[ej]))) ++ej;
+            while (ei < a.size() && std::isdigit(static_cast<unsigned char>(a[ei])))
+                ++ei;
+            while (ej < b.size() && std::isdigit(static_cast<unsigned char>(b[ej])))
+                ++ej;
             const long na = std::stol(a.substr(i, ei - i)), nb = std::stol(b.substr(j, ej - j));
             if (na != nb)
                 return na < nb;
@@ -88,7 +90,7 @@ void checks(cairo_t* cr, double x, double y, double w, double h)
 }
 
 struct Placed {
-    size_t index;      // into the picture list; SIZE_MAX for a folder header
+    size_t index; // into the picture list; SIZE_MAX for a folder header
     std::string label;
     int x, y;
 };
@@ -173,7 +175,8 @@ std::vector<fs::path> ContactSheet::write(const fs::path& packDir, const std::ve
             text(cr, placed.label, placed.x + kPad, placed.y + kCellHeight - 9, 13, boxW);
         }
         cairo_destroy(cr);
-        const fs::path file = packDir / (s == 0 ? "contact-sheet.png" : "contact-sheet-" + std::to_string(s + 1) + ".png");
+        const fs::path file =
+            packDir / (s == 0 ? "contact-sheet.png" : "contact-sheet-" + std::to_string(s + 1) + ".png");
         sheet.write(file);
         written.push_back(file);
     }

@@ -18,8 +18,7 @@ public:
 
     // Reads the built pictures (paths relative to packDir) and writes contact-sheet.png, then
     // contact-sheet-2.png ... when one sheet is not enough. Returns the files written.
-    static std::vector<fs::path> write(const fs::path& packDir, const std::vector<std::string>& pictures,
-                                       int threads);
+    static std::vector<fs::path> write(const fs::path& packDir, const std::vector<std::string>& pictures, int threads);
 };
 
 } // namespace assetbuild

@@ -93,8 +93,7 @@ std::string FamilyTable::expand(const Row& row) const
     return expandText(text, row, "template " + templateName, 0);
 }
 
-std::string FamilyTable::expandText(const std::string& text, const Row& row, const std::string& where,
-                                    int depth) const
+std::string FamilyTable::expandText(const std::string& text, const Row& row, const std::string& where, int depth) const
 {
     std::string result;
     result.reserve(text.size());
@@ -114,8 +113,7 @@ std::string FamilyTable::expandText(const std::string& text, const Row& row, con
     }
 }
 
-std::string FamilyTable::valueText(const std::string& column, const Row& row, const std::string& where,
-                                   int depth) const
+std::string FamilyTable::valueText(const std::string& column, const Row& row, const std::string& where, int depth) const
 {
     const auto found = row.values.find(column);
     if (found == row.values.end())

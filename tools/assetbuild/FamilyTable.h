@@ -13,8 +13,8 @@ namespace assetbuild {
 class FamilyTable {
 public:
     struct Row {
-        std::string out;                          // the pack path this row produces
-        int line = 0;                             // line number in the table, for messages
+        std::string out;                           // the pack path this row produces
+        int line = 0;                              // line number in the table, for messages
         std::map<std::string, std::string> values; // every column, out and template included
     };
 

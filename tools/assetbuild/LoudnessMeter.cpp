@@ -54,8 +54,9 @@ void build(Graph& g, int sampleRate, const std::string& chain)
         throw std::runtime_error("loudness: out of memory");
     g.graph->nb_threads = 1; // the asset build already runs one sound a core
     const std::string args = "sample_rate=" + std::to_string(sampleRate) + ":sample_fmt=flt:channel_layout=mono";
-    check(avfilter_graph_create_filter(&g.source, avfilter_get_by_name("abuffer"), "in", args.c_str(), nullptr, g.graph),
-          "source");
+    check(
+        avfilter_graph_create_filter(&g.source, avfilter_get_by_name("abuffer"), "in", args.c_str(), nullptr, g.graph),
+        "source");
     check(avfilter_graph_create_filter(&g.sink, avfilter_get_by_name("abuffersink"), "out", nullptr, nullptr, g.graph),
           "sink");
     AVFilterInOut* outputs = avfilter_inout_alloc();

@@ -34,14 +34,19 @@ void centredText(cairo_t* cr, const std::string& text, double x, double y, doubl
 
 } // namespace
 
-int Picture::width() const { return surface_ ? cairo_image_surface_get_width(surface_.get()) : 0; }
-int Picture::height() const { return surface_ ? cairo_image_surface_get_height(surface_.get()) : 0; }
+int Picture::width() const
+{
+    return surface_ ? cairo_image_surface_get_width(surface_.get()) : 0;
+}
+int Picture::height() const
+{
+    return surface_ ? cairo_image_surface_get_height(surface_.get()) : 0;
+}
 
 Picture Picture::fromSvg(const std::string& svg, const std::string& name)
 {
     GError* error = nullptr;
-    RsvgHandle* handle =
-        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
+    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
     if (!handle) {
         std::string message = name + ": not a drawing: " + (error ? error->message : "unknown error");
         if (error)

@@ -18,9 +18,8 @@ struct WaveName {
     SoundRecipe::Wave wave;
 };
 constexpr WaveName kWaves[] = {
-    {"sine", SoundRecipe::Wave::Sine},         {"square", SoundRecipe::Wave::Square},
-    {"saw", SoundRecipe::Wave::Saw},           {"triangle", SoundRecipe::Wave::Triangle},
-    {"noise", SoundRecipe::Wave::Noise},
+    {"sine", SoundRecipe::Wave::Sine},         {"square", SoundRecipe::Wave::Square}, {"saw", SoundRecipe::Wave::Saw},
+    {"triangle", SoundRecipe::Wave::Triangle}, {"noise", SoundRecipe::Wave::Noise},
 };
 
 struct FilterName {
@@ -107,23 +106,42 @@ void readSettings(SoundRecipe::Layer& layer, LineReader& reader, bool allowTimin
             }
         if (isFilter)
             continue;
-        if (allowTiming && key == "start") layer.start = reader.number(key);
-        else if (allowTiming && key == "hold") layer.hold = reader.number(key);
-        else if (allowTiming && key == "freq") layer.freq = pitch(reader, key);
-        else if (allowTiming && key == "to") layer.to = pitch(reader, key);
-        else if (key == "attack") layer.attack = reader.number(key);
-        else if (key == "decay") layer.decay = reader.number(key);
-        else if (key == "sustain") layer.sustain = reader.number(key);
-        else if (key == "release") layer.release = reader.number(key);
-        else if (key == "gain") layer.gain = reader.number(key);
-        else if (key == "sweep") layer.cutoffTo = reader.number(key);
-        else if (key == "q") layer.q = reader.number(key);
-        else if (key == "duty") layer.duty = reader.number(key);
-        else if (key == "seed") layer.seed = unsigned(reader.number(key));
-        else if (key == "vibrato") { layer.vibratoRate = reader.number(key); layer.vibratoDepth = reader.number(key); }
-        else if (key == "tremolo") { layer.tremoloRate = reader.number(key); layer.tremoloDepth = reader.number(key); }
-        else if (legato && key == "legato") *legato = reader.number(key);
-        else reader.fail("unknown setting \"" + key + "\"");
+        if (allowTiming && key == "start")
+            layer.start = reader.number(key);
+        else if (allowTiming && key == "hold")
+            layer.hold = reader.number(key);
+        else if (allowTiming && key == "freq")
+            layer.freq = pitch(reader, key);
+        else if (allowTiming && key == "to")
+            layer.to = pitch(reader, key);
+        else if (key == "attack")
+            layer.attack = reader.number(key);
+        else if (key == "decay")
+            layer.decay = reader.number(key);
+        else if (key == "sustain")
+            layer.sustain = reader.number(key);
+        else if (key == "release")
+            layer.release = reader.number(key);
+        else if (key == "gain")
+            layer.gain = reader.number(key);
+        else if (key == "sweep")
+            layer.cutoffTo = reader.number(key);
+        else if (key == "q")
+            layer.q = reader.number(key);
+        else if (key == "duty")
+            layer.duty = reader.number(key);
+        else if (key == "seed")
+            layer.seed = unsigned(reader.number(key));
+        else if (key == "vibrato") {
+            layer.vibratoRate = reader.number(key);
+            layer.vibratoDepth = reader.number(key);
+        } else if (key == "tremolo") {
+            layer.tremoloRate = reader.number(key);
+            layer.tremoloDepth = reader.number(key);
+        } else if (legato && key == "legato")
+            *legato = reader.number(key);
+        else
+            reader.fail("unknown setting \"" + key + "\"");
     }
     if (layer.hold <= 0 || layer.freq <= 0 || layer.attack < 0 || layer.decay < 0 || layer.release < 0 ||
         layer.sustain < 0 || layer.sustain > 1 || layer.gain < 0 || layer.start < 0 || layer.q <= 0)
@@ -137,8 +155,13 @@ double noteFrequency(const std::string& name, const LineReader& reader)
         reader.fail("\"" + name + "\" is not a note (C4, F#5, Bb3, or r for a rest)");
     int semitone = kLetterSemitones[name[0] - 'A'];
     size_t pos = 1;
-    if (name[pos] == '#') { ++semitone; ++pos; }
-    else if (name[pos] == 'b') { --semitone; ++pos; }
+    if (name[pos] == '#') {
+        ++semitone;
+        ++pos;
+    } else if (name[pos] == 'b') {
+        --semitone;
+        ++pos;
+    }
     if (pos >= name.size() || !std::isdigit(static_cast<unsigned char>(name[pos])))
         reader.fail("\"" + name + "\" has no octave");
     const int octave = std::stoi(name.substr(pos));
@@ -154,8 +177,14 @@ struct Voice {
 
 double polyBlep(double t, double dt)
 {
-    if (t < dt) { t /= dt; return t + t - t * t - 1.0; }
-    if (t > 1.0 - dt) { t = (t - 1.0) / dt; return t * t + t + t + 1.0; }
+    if (t < dt) {
+        t /= dt;
+        return t + t - t * t - 1.0;
+    }
+    if (t > 1.0 - dt) {
+        t = (t - 1.0) / dt;
+        return t * t + t + t + 1.0;
+    }
     return 0.0;
 }
 
@@ -169,18 +198,36 @@ public:
         const double alpha = std::sin(w) / (2 * q), c = std::cos(w);
         double b0, b1, b2;
         switch (type) {
-        case SoundRecipe::Filter::Highpass: b0 = (1 + c) / 2; b1 = -(1 + c); b2 = b0; break;
-        case SoundRecipe::Filter::Bandpass: b0 = alpha; b1 = 0; b2 = -alpha; break;
-        default: b0 = (1 - c) / 2; b1 = 1 - c; b2 = b0; break;
+        case SoundRecipe::Filter::Highpass:
+            b0 = (1 + c) / 2;
+            b1 = -(1 + c);
+            b2 = b0;
+            break;
+        case SoundRecipe::Filter::Bandpass:
+            b0 = alpha;
+            b1 = 0;
+            b2 = -alpha;
+            break;
+        default:
+            b0 = (1 - c) / 2;
+            b1 = 1 - c;
+            b2 = b0;
+            break;
         }
         const double a0 = 1 + alpha;
-        b0_ = b0 / a0; b1_ = b1 / a0; b2_ = b2 / a0;
-        a1_ = -2 * c / a0; a2_ = (1 - alpha) / a0;
+        b0_ = b0 / a0;
+        b1_ = b1 / a0;
+        b2_ = b2 / a0;
+        a1_ = -2 * c / a0;
+        a2_ = (1 - alpha) / a0;
     }
     double process(double x)
     {
         const double y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
-        x2_ = x1_; x1_ = x; y2_ = y1_; y1_ = y;
+        x2_ = x1_;
+        x1_ = x;
+        y2_ = y1_;
+        y1_ = y;
         return y;
     }
 
@@ -225,16 +272,24 @@ void render(const SoundRecipe::Layer& layer, std::vector<double>& mix)
         const double dt = freq / rate;
         double value = 0;
         switch (layer.wave) {
-        case SoundRecipe::Wave::Sine: value = std::sin(2 * kPi * phase); break;
-        case SoundRecipe::Wave::Saw: value = 2 * phase - 1 - polyBlep(phase, dt); break;
+        case SoundRecipe::Wave::Sine:
+            value = std::sin(2 * kPi * phase);
+            break;
+        case SoundRecipe::Wave::Saw:
+            value = 2 * phase - 1 - polyBlep(phase, dt);
+            break;
         case SoundRecipe::Wave::Square: {
             value = (phase < layer.duty ? 1.0 : -1.0) + polyBlep(phase, dt) -
                     polyBlep(std::fmod(phase + 1 - layer.duty, 1.0), dt);
             break;
         }
-        case SoundRecipe::Wave::Triangle: value = 1 - 4 * std::abs(phase - 0.5); break;
+        case SoundRecipe::Wave::Triangle:
+            value = 1 - 4 * std::abs(phase - 0.5);
+            break;
         case SoundRecipe::Wave::Noise:
-            noise ^= noise << 13; noise ^= noise >> 17; noise ^= noise << 5;
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
             value = (noise / 4294967295.0) * 2 - 1;
             break;
         }

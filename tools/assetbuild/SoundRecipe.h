@@ -24,8 +24,8 @@ public:
     enum class Filter { None, Lowpass, Highpass, Bandpass };
     struct Layer {
         Wave wave = Wave::Sine;
-        double start = 0, hold = 0.1;         // when it starts and how long its gate is open (s)
-        double freq = 440, to = -1;           // frequency sweep from freq to `to` over the gate (-1: none)
+        double start = 0, hold = 0.1; // when it starts and how long its gate is open (s)
+        double freq = 440, to = -1;   // frequency sweep from freq to `to` over the gate (-1: none)
         double attack = 0.005, decay = 0.05, sustain = 0.7, release = 0.05;
         double gain = 1;
         Filter filter = Filter::None;

@@ -21,7 +21,6 @@ void STSystemFunction::makeToast(const std::string& message) {}
 
 void STSystemFunction::goToPrivacy() {}
 
-void STSystemFunction::saveImage(const std::string& path, engine::Ref* target,
-                                 const std::function<void(bool)>& handler)
+void STSystemFunction::saveImage(const std::string& path, engine::Ref* target, const std::function<void(bool)>& handler)
 {
 }

@@ -78,7 +78,7 @@ std::vector<float> turn(Node* n)
 struct Case {
     const char* name;
     std::function<void(Node*)> setup;
-    std::function<Action*()> make;  // lasting 1 s
+    std::function<Action*()> make; // lasting 1 s
     Probe probe;
     std::vector<float> start, quarter, middle, end;
 };
@@ -96,39 +96,138 @@ const std::vector<Case>& cases()
 {
     auto none = [](Node*) {};
     static const std::vector<Case> table = {
-        {"MoveBy", [](Node* n) { n->setPosition(10, 10); }, [] { return MoveBy::create(1, {100, 40}); }, position,
-         {10, 10}, {35, 20}, {60, 30}, {110, 50}},
-        {"MoveTo", none, [] { return MoveTo::create(1, {100, -20}); }, position, {0, 0}, {25, -5}, {50, -10},
+        {"MoveBy",
+         [](Node* n) { n->setPosition(10, 10); },
+         [] {
+             return MoveBy::create(1, {100, 40});
+         },
+         position,
+         {10, 10},
+         {35, 20},
+         {60, 30},
+         {110, 50}},
+        {"MoveTo",
+         none,
+         [] {
+             return MoveTo::create(1, {100, -20});
+         },
+         position,
+         {0, 0},
+         {25, -5},
+         {50, -10},
          {100, -20}},
-        {"JumpBy", none, [] { return JumpBy::create(1, {100, 0}, 50, 1); }, position, {0, 0}, {25, 37.5f}, {50, 50},
+        {"JumpBy",
+         none,
+         [] {
+             return JumpBy::create(1, {100, 0}, 50, 1);
+         },
+         position,
+         {0, 0},
+         {25, 37.5f},
+         {50, 50},
          {100, 0}},
-        {"JumpTo two hops", none, [] { return JumpTo::create(1, {40, 40}, 20, 2); }, position, {0, 0}, {10, 30},
-         {20, 20}, {40, 40}},
+        {"JumpTo two hops",
+         none,
+         [] {
+             return JumpTo::create(1, {40, 40}, 20, 2);
+         },
+         position,
+         {0, 0},
+         {10, 30},
+         {20, 20},
+         {40, 40}},
         {"ScaleTo", none, [] { return ScaleTo::create(1, 2); }, scale, {1, 1}, {1.25f, 1.25f}, {1.5f, 1.5f}, {2, 2}},
-        {"ScaleTo x/y", none, [] { return ScaleTo::create(1, 3, 0); }, scale, {1, 1}, {1.5f, 0.75f}, {2, 0.5f},
-         {3, 0}},
-        {"ScaleBy", [](Node* n) { n->setScale(3); }, [] { return ScaleBy::create(1, 2); }, scale, {3, 3},
-         {3.75f, 3.75f}, {4.5f, 4.5f}, {6, 6}},
-        {"RotateBy", [](Node* n) { n->setRotation(10); }, [] { return RotateBy::create(1, 90); }, rotation, {10},
-         {32.5f}, {55}, {100}},
-        {"RotateTo the short way", none, [] { return RotateTo::create(1, 270); }, rotation, {0}, {-22.5f}, {-45},
+        {"ScaleTo x/y", none, [] { return ScaleTo::create(1, 3, 0); }, scale, {1, 1}, {1.5f, 0.75f}, {2, 0.5f}, {3, 0}},
+        {"ScaleBy",
+         [](Node* n) { n->setScale(3); },
+         [] { return ScaleBy::create(1, 2); },
+         scale,
+         {3, 3},
+         {3.75f, 3.75f},
+         {4.5f, 4.5f},
+         {6, 6}},
+        {"RotateBy",
+         [](Node* n) { n->setRotation(10); },
+         [] { return RotateBy::create(1, 90); },
+         rotation,
+         {10},
+         {32.5f},
+         {55},
+         {100}},
+        {"RotateTo the short way",
+         none,
+         [] { return RotateTo::create(1, 270); },
+         rotation,
+         {0},
+         {-22.5f},
+         {-45},
          {-90}},
         {"FadeTo", none, [] { return FadeTo::create(1, 55); }, opacity, {255}, {205}, {155}, {55}},
-        {"FadeIn", [](Node* n) { n->setOpacity(0); }, [] { return FadeIn::create(1); }, opacity, {0}, {64}, {128},
+        {"FadeIn",
+         [](Node* n) { n->setOpacity(0); },
+         [] { return FadeIn::create(1); },
+         opacity,
+         {0},
+         {64},
+         {128},
          {255}},
         {"FadeOut", none, [] { return FadeOut::create(1); }, opacity, {255}, {191}, {128}, {0}},
-        {"TintTo", none, [] { return TintTo::create(1, 0, 100, 200); }, color, {255, 255, 255}, {191, 216, 241},
-         {128, 178, 228}, {0, 100, 200}},
-        {"TintBy", [](Node* n) { n->setColor({200, 200, 200}); }, [] { return TintBy::create(1, -100, 0, 100); },
-         color, {200, 200, 200}, {175, 200, 225}, {150, 200, 250}, {100, 200, 255}},
-        {"OrbitCamera", none, [] { return OrbitCamera::create(1, 1, 0, 0, -720, 0, 0); }, turn, {0}, {-180}, {-360},
+        {"TintTo",
+         none,
+         [] { return TintTo::create(1, 0, 100, 200); },
+         color,
+         {255, 255, 255},
+         {191, 216, 241},
+         {128, 178, 228},
+         {0, 100, 200}},
+        {"TintBy",
+         [](Node* n) {
+             n->setColor({200, 200, 200});
+         },
+         [] { return TintBy::create(1, -100, 0, 100); },
+         color,
+         {200, 200, 200},
+         {175, 200, 225},
+         {150, 200, 250},
+         {100, 200, 255}},
+        {"OrbitCamera",
+         none,
+         [] { return OrbitCamera::create(1, 1, 0, 0, -720, 0, 0); },
+         turn,
+         {0},
+         {-180},
+         {-360},
          {-720}},
-        {"EaseSineIn", none, [] { return EaseSineIn::create(MoveBy::create(1, {100, 0})); }, position, {0, 0},
-         {7.61f, 0}, {29.29f, 0}, {100, 0}},
-        {"EaseSineOut", none, [] { return EaseSineOut::create(MoveBy::create(1, {100, 0})); }, position, {0, 0},
-         {38.27f, 0}, {70.71f, 0}, {100, 0}},
-        {"EaseSineInOut", none, [] { return EaseSineInOut::create(MoveBy::create(1, {100, 0})); }, position, {0, 0},
-         {14.64f, 0}, {50, 0}, {100, 0}},
+        {"EaseSineIn",
+         none,
+         [] {
+             return EaseSineIn::create(MoveBy::create(1, {100, 0}));
+         },
+         position,
+         {0, 0},
+         {7.61f, 0},
+         {29.29f, 0},
+         {100, 0}},
+        {"EaseSineOut",
+         none,
+         [] {
+             return EaseSineOut::create(MoveBy::create(1, {100, 0}));
+         },
+         position,
+         {0, 0},
+         {38.27f, 0},
+         {70.71f, 0},
+         {100, 0}},
+        {"EaseSineInOut",
+         none,
+         [] {
+             return EaseSineInOut::create(MoveBy::create(1, {100, 0}));
+         },
+         position,
+         {0, 0},
+         {14.64f, 0},
+         {50, 0},
+         {100, 0}},
     };
     return table;
 }
@@ -175,20 +274,19 @@ TEST_F(ActionsTest, TheEndValueIsExactWhateverTheFrameStep)
 
 TEST_F(ActionsTest, SequencePassesLeftoverTimeOnAndFiresEachStepOnce)
 {
-    std::vector<float> calls;  // x at each call
-    node->runAction(Sequence::create({CallFunc::create([&] { calls.push_back(node->getPositionX()); }),
-                                      MoveBy::create(0.5f, {10, 0}),
-                                      CallFunc::create([&] { calls.push_back(node->getPositionX()); }),
-                                      DelayTime::create(0.2f), MoveBy::create(0.5f, {0, 10}),
-                                      CallFunc::create([&] { calls.push_back(node->getPositionY()); })}));
+    std::vector<float> calls; // x at each call
+    node->runAction(Sequence::create(
+        {CallFunc::create([&] { calls.push_back(node->getPositionX()); }), MoveBy::create(0.5f, {10, 0}),
+         CallFunc::create([&] { calls.push_back(node->getPositionX()); }), DelayTime::create(0.2f),
+         MoveBy::create(0.5f, {0, 10}), CallFunc::create([&] { calls.push_back(node->getPositionY()); })}));
     frames(1, 0.3f);
     EXPECT_FLOAT_EQ(node->getPositionX(), 6);
     EXPECT_EQ(calls, std::vector<float>({0}));
-    frames(1, 0.3f);  // 0.6 s: first move done, 0.1 s into the wait
+    frames(1, 0.3f); // 0.6 s: first move done, 0.1 s into the wait
     EXPECT_FLOAT_EQ(node->getPositionX(), 10);
     EXPECT_EQ(calls, std::vector<float>({0, 10}));
     EXPECT_FLOAT_EQ(node->getPositionY(), 0);
-    frames(1, 0.3f);  // 0.9 s: 0.2 s into the second move
+    frames(1, 0.3f); // 0.9 s: 0.2 s into the second move
     EXPECT_NEAR(node->getPositionY(), 4, 1e-4);
     frames(1, 0.3f);
     EXPECT_EQ(calls, std::vector<float>({0, 10, 10}));
@@ -211,8 +309,8 @@ TEST_F(ActionsTest, SpawnRunsPartsTogetherAndLastsAsLongAsTheLongest)
 TEST_F(ActionsTest, RepeatCountsRoundsEvenAcrossALongFrame)
 {
     int rounds = 0;
-    node->runAction(Repeat::create(
-        Sequence::create({MoveBy::create(0.5f, {10, 0}), CallFunc::create([&] { ++rounds; })}), 3));
+    node->runAction(
+        Repeat::create(Sequence::create({MoveBy::create(0.5f, {10, 0}), CallFunc::create([&] { ++rounds; })}), 3));
     frames(1, 1.0f);
     EXPECT_EQ(rounds, 2);
     EXPECT_FLOAT_EQ(node->getPositionX(), 20);
@@ -224,18 +322,17 @@ TEST_F(ActionsTest, RepeatCountsRoundsEvenAcrossALongFrame)
     // A very long repeat (the breathing of a honey pot) still steps smoothly.
     Node* pot = Node::create();
     scene->addChild(pot);
-    pot->runAction(Repeat::create(
-        Sequence::create({ScaleTo::create(3, 1.1f), ScaleTo::create(3, 0.9f)}), 4294967294u));
-    frames(120, 0.1f);  // 12 s: two rounds, back at the start of the third
+    pot->runAction(Repeat::create(Sequence::create({ScaleTo::create(3, 1.1f), ScaleTo::create(3, 0.9f)}), 4294967294u));
+    frames(120, 0.1f); // 12 s: two rounds, back at the start of the third
     EXPECT_NEAR(pot->getScale(), 0.9f, 1e-4);
-    frames(15, 0.1f);  // half-way up
+    frames(15, 0.1f); // half-way up
     EXPECT_NEAR(pot->getScale(), 1.0f, 1e-3);
 }
 
 TEST_F(ActionsTest, RepeatForeverKeepsGoingAndStaysInRange)
 {
-    node->runAction(RepeatForever::create(
-        Sequence::create({MoveBy::create(0.5f, {10, 0}), MoveBy::create(0.5f, {-10, 0})})));
+    node->runAction(
+        RepeatForever::create(Sequence::create({MoveBy::create(0.5f, {10, 0}), MoveBy::create(0.5f, {-10, 0})})));
     Node* spinner = Node::create();
     scene->addChild(spinner);
     spinner->runAction(RepeatForever::create(RotateBy::create(1, 360)));
@@ -247,7 +344,7 @@ TEST_F(ActionsTest, RepeatForeverKeepsGoingAndStaysInRange)
     }
     EXPECT_GE(lowest, -1e-3f);
     EXPECT_LE(highest, 10.0f + 1e-3f);
-    EXPECT_NEAR(node->getPositionX(), 2, 1e-2);  // 9.9 s: 0.4 s into a way back
+    EXPECT_NEAR(node->getPositionX(), 2, 1e-2); // 9.9 s: 0.4 s into a way back
     EXPECT_NEAR(spinner->getRotation(), 9.9f * 360.0f, 0.1f);
     EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
 }
@@ -321,8 +418,7 @@ TEST_F(ActionsTest, ClonesRunIndependentlyAndReversesUndo)
 TEST_F(ActionsTest, MovesOnOneNodeAddUp)
 {
     // An endless bob under a one-off slide: both show.
-    node->runAction(RepeatForever::create(
-        Sequence::create({MoveBy::create(1, {0, 10}), MoveBy::create(1, {0, -10})})));
+    node->runAction(RepeatForever::create(Sequence::create({MoveBy::create(1, {0, 10}), MoveBy::create(1, {0, -10})})));
     node->runAction(MoveBy::create(2, {100, 0}));
     frames(4, 0.25f);
     EXPECT_NEAR(node->getPositionX(), 50, 1e-3);
@@ -337,9 +433,8 @@ TEST_F(ActionsTest, InstantActionsAndRemoveSelf)
     auto* doomed = new Counted();
     scene->addChild(doomed);
     doomed->release();
-    doomed->runAction(Sequence::create(
-        {Hide::create(), DelayTime::create(0.25f), Show::create(), Place::create({7, 8}), DelayTime::create(0.25f),
-         RemoveSelf::create()}));
+    doomed->runAction(Sequence::create({Hide::create(), DelayTime::create(0.25f), Show::create(), Place::create({7, 8}),
+                                        DelayTime::create(0.25f), RemoveSelf::create()}));
     EXPECT_EQ(Counted::alive, 1);
     frames(1, 0.25f);
     EXPECT_TRUE(doomed->isVisible());
@@ -350,12 +445,11 @@ TEST_F(ActionsTest, InstantActionsAndRemoveSelf)
 
     // A call-back that stops everything on its node ends the sequence there.
     int after = 0;
-    node->runAction(Sequence::create({CallFunc::create([&](Node* n) { n->stopAllActions(); }),
-                                      CallFunc::create([&] { ++after; })}));
+    node->runAction(Sequence::create(
+        {CallFunc::create([&](Node* n) { n->stopAllActions(); }), CallFunc::create([&] { ++after; })}));
     frames(2, 0.25f);
     EXPECT_EQ(after, 0);
 }
-
 
 // Counts its steps into a tally it does not own (it may be gone when the tally is read) and runs
 // a deed on its first step; notes being freed while it steps.
@@ -393,30 +487,34 @@ TEST_F(ActionsTest, AnActionMayStopItselfItsNodeOrOthersWhileItSteps)
     };
     struct Row {
         const char* name;
-        bool peerFirst;  // the other node got its action before the actor's node did
+        bool peerFirst; // the other node got its action before the actor's node did
         std::function<void(World&)> deed;
-        int steps[5];  // before, actor, after, other, added: after two frames
-        int alive;     // Counted nodes left
+        int steps[5]; // before, actor, after, other, added: after two frames
+        int alive;    // Counted nodes left
     };
     const Row rows[] = {
         {"stops itself", false, [](World& w) { w.own->stopAction(w.actions[kActor]); }, {2, 1, 2, 2, 0}, 2},
         {"stops a later one", false, [](World& w) { w.own->stopAction(w.actions[kAfter]); }, {2, 2, 0, 2, 0}, 2},
-        {"stops an earlier one", false, [](World& w) { w.own->stopAction(w.actions[kBefore]); }, {1, 2, 2, 2, 0},
-         2},
+        {"stops an earlier one", false, [](World& w) { w.own->stopAction(w.actions[kBefore]); }, {1, 2, 2, 2, 0}, 2},
         {"stops its node's actions", false, [](World& w) { w.own->stopAllActions(); }, {1, 1, 0, 2, 0}, 2},
         {"removes its node", false, [](World& w) { w.own->removeFromParent(); }, {1, 1, 0, 2, 0}, 1},
         {"pauses its node", false, [](World& w) { w.own->pause(); }, {1, 1, 0, 2, 0}, 2},
         {"removes a later node", false, [](World& w) { w.peer->removeFromParent(); }, {2, 2, 2, 0, 0}, 1},
         {"removes an earlier node", true, [](World& w) { w.peer->removeFromParent(); }, {2, 2, 2, 1, 0}, 1},
-        {"stops another node's action", false, [](World& w) { w.peer->stopAction(w.actions[kOther]); },
-         {2, 2, 2, 0, 0}, 2},
-        {"starts one on its node", false,
+        {"stops another node's action",
+         false,
+         [](World& w) { w.peer->stopAction(w.actions[kOther]); },
+         {2, 2, 2, 0, 0},
+         2},
+        {"starts one on its node",
+         false,
          [](World& w) {
              auto* added = new Stepper(&w.tally[kAdded]);
              w.own->runAction(added);
              added->release();
          },
-         {2, 2, 2, 2, 1}, 2},
+         {2, 2, 2, 2, 1},
+         2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -441,7 +539,7 @@ TEST_F(ActionsTest, AnActionMayStopItselfItsNodeOrOthersWhileItSteps)
         }
         w.actions[kActor]->deed = [&] { row.deed(w); };
         for (Stepper* action : w.actions) {
-            action->release();  // the manager holds them now
+            action->release(); // the manager holds them now
         }
         frames(2, 0.25f);
         EXPECT_EQ(std::vector<int>(tally, tally + 5), std::vector<int>(row.steps, row.steps + 5));
@@ -479,7 +577,7 @@ TEST_F(ActionsTest, AnimateStepsFramesAndCanRestoreTheFirst)
     }
     std::vector<Texture2D*> expected = {textures[1].get(), textures[2].get(), textures[0].get(), textures[1].get(),
                                         textures[2].get(), textures[2].get(), textures[2].get()};
-    EXPECT_EQ(shown, expected);  // the last frame stays
+    EXPECT_EQ(shown, expected); // the last frame stays
 
     Animation* restoring = Animation::create(frameList, 0.1f);
     restoring->setRestoreOriginalFrame(true);
@@ -496,11 +594,11 @@ TEST_F(ActionsTest, OrbitTurnSqueezesAndMirrorsTheNode)
     node->setContentSize({40, 20});
     node->setAnchorPoint({0.5f, 0.5f});
     node->runAction(OrbitCamera::create(1, 1, 0, 0, -720, 0, 0));
-    frames(1, 0.0625f);  // -45 degrees
+    frames(1, 0.0625f); // -45 degrees
     EXPECT_NEAR(node->getBoundingBox().size.width, 40 * std::cos(M_PI / 4), 1e-3);
-    frames(1, 0.0625f);  // -90: edge on
+    frames(1, 0.0625f); // -90: edge on
     EXPECT_NEAR(node->getBoundingBox().size.width, 0, 1e-3);
-    frames(2, 0.0625f);  // -180: mirrored
+    frames(2, 0.0625f); // -180: mirrored
     EXPECT_NEAR(node->getNodeToParentTransform().a, -1, 1e-5);
     frames(12, 0.0625f);
     EXPECT_EQ(node->getNodeToParentTransform().a, 1);

@@ -91,23 +91,31 @@ TEST_F(AudioEngineTest, MusicAskedForWhileTheDeviceIsHeldStartsOnRelease)
     };
     const Case cases[] = {
         {"played", [] { audio()->playBackgroundMusic("Sounds/long.wav", true); }, true, "Sounds/long.wav"},
-        {"played, paused", [] {
+        {"played, paused",
+         [] {
              audio()->playBackgroundMusic("Sounds/long.wav", true);
              audio()->pauseBackgroundMusic();
-         }, false, "Sounds/long.wav"},
-        {"paused, resumed", [] {
+         },
+         false, "Sounds/long.wav"},
+        {"paused, resumed",
+         [] {
              audio()->playBackgroundMusic("Sounds/long.wav", true);
              audio()->pauseBackgroundMusic();
              audio()->resumeBackgroundMusic();
-         }, true, "Sounds/long.wav"},
-        {"replaced", [] {
+         },
+         true, "Sounds/long.wav"},
+        {"replaced",
+         [] {
              audio()->playBackgroundMusic("Sounds/long.wav", true);
              audio()->playBackgroundMusic("Sounds/other.wav", true);
-         }, true, "Sounds/other.wav"},
-        {"stopped and released", [] {
+         },
+         true, "Sounds/other.wav"},
+        {"stopped and released",
+         [] {
              audio()->playBackgroundMusic("Sounds/long.wav", true);
              audio()->stopBackgroundMusic(true);
-         }, false, ""},
+         },
+         false, ""},
         {"broken", [] { audio()->playBackgroundMusic("Sounds/broken.mp3", true); }, false, ""},
     };
     for (const Case& c : cases) {

@@ -95,7 +95,7 @@ TEST(SoundDecoder, DamagedInputFailsCleanly)
 TEST(SoundDecoder, TruncatedFileKeepsWhatWasThere)
 {
     std::vector<uint8_t> wav = soundfixtures::sineWav(44100, 1, 0.5);
-    wav.resize(44 + 44100);  // a quarter second of the half second
+    wav.resize(44 + 44100); // a quarter second of the half second
     std::vector<int16_t> out;
     std::string error;
     ASSERT_TRUE(SoundDecoder::decode(wav, {44100, 1}, out, error)) << error;

@@ -51,8 +51,7 @@ bool drain(Output& out, AVStream* stream)
 
 } // namespace
 
-bool encodeTone(const std::string& path, const std::string& container, int rate, double seconds,
-                std::string& error)
+bool encodeTone(const std::string& path, const std::string& container, int rate, double seconds, std::string& error)
 {
     Output out;
     const char* muxer = container == "m4a" ? "ipod" : container.c_str();

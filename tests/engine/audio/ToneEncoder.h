@@ -7,7 +7,6 @@
 namespace soundfixtures {
 
 // Writes the file; false (with `error` set) when an encoder or muxer is missing or fails.
-bool encodeTone(const std::string& path, const std::string& container, int rate, double seconds,
-                std::string& error);
+bool encodeTone(const std::string& path, const std::string& container, int rate, double seconds, std::string& error);
 
 } // namespace soundfixtures

@@ -12,7 +12,7 @@ TEST(AffineTransform, ClockwiseRotationThenTranslationAndItsInverse)
     AffineTransform t = AffineTransform::rotationDegreesClockwise(90).then(AffineTransform::translation(10, 20));
     Vec2 p = t.apply({1, 0});
     EXPECT_NEAR(p.x, 10.0f, 1e-5);
-    EXPECT_NEAR(p.y, 19.0f, 1e-5);  // (1,0) turned clockwise points down
+    EXPECT_NEAR(p.y, 19.0f, 1e-5); // (1,0) turned clockwise points down
     Vec2 back = t.inverted().apply(p);
     EXPECT_NEAR(back.x, 1.0f, 1e-5);
     EXPECT_NEAR(back.y, 0.0f, 1e-5);

@@ -45,14 +45,14 @@ TEST(RefPtr, HoldsOneReferenceAcrossCopiesAndMoves)
     auto* raw = new Counted();
     {
         engine::RefPtr<Counted> a(raw);
-        raw->release();  // a now owns the only reference
+        raw->release(); // a now owns the only reference
         EXPECT_EQ(raw->getReferenceCount(), 1u);
         engine::RefPtr<Counted> b = a;
         EXPECT_EQ(raw->getReferenceCount(), 2u);
         engine::RefPtr<Counted> c = std::move(b);
         EXPECT_EQ(raw->getReferenceCount(), 2u);
         EXPECT_FALSE(b);
-        c = c.get();  // self-assignment keeps the object
+        c = c.get(); // self-assignment keeps the object
         EXPECT_EQ(raw->getReferenceCount(), 2u);
     }
     EXPECT_EQ(Counted::alive, 0);

@@ -1,6 +1,6 @@
+#include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
-#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -85,7 +85,7 @@ TEST_F(DirectorTest, DesignResolutionFillsTheFrameWithoutBorders)
         {{1920, 1080}, {1365.333f, 1024}, {1365.333f, 768}, {0, 128}, 1.40625f},
         {{800, 480}, {1280, 960}, {1280, 768}, {0, 96}, 0.625f},
         {{1280, 1024}, {1092.267f, 819.2f}, {1024, 819.2f}, {34.133f, 0}, 1.25f},
-        {{1920, 1080}, {1024, 768}, {1024, 576}, {0, 96}, 1.875f},  // plain 16:9, top and bottom cropped
+        {{1920, 1080}, {1024, 768}, {1024, 576}, {0, 96}, 1.875f}, // plain 16:9, top and bottom cropped
     };
     for (const Case& c : cases) {
         director->setFrameSize(c.frame.width, c.frame.height);
@@ -97,7 +97,7 @@ TEST_F(DirectorTest, DesignResolutionFillsTheFrameWithoutBorders)
         EXPECT_NEAR(director->getVisibleOrigin().x, c.origin.x, 1e-2);
         EXPECT_NEAR(director->getVisibleOrigin().y, c.origin.y, 1e-2);
         Rect viewport = director->getViewportRect();
-        EXPECT_NEAR(viewport.getMidX(), c.frame.width / 2, 1e-2);  // centred
+        EXPECT_NEAR(viewport.getMidX(), c.frame.width / 2, 1e-2); // centred
         EXPECT_NEAR(viewport.getMidY(), c.frame.height / 2, 1e-2);
 
         // The top-left pixel is the visible window's top-left point, and back.
@@ -154,13 +154,13 @@ TEST_F(DirectorTest, FadeKeepsBothScenesOnStageAndOrdersTheHooks)
     for (int i = 0; i < 4; ++i) {
         director->drawFrame(0.25f);
     }
-    EXPECT_EQ(journal.size(), 2u);  // 1.0 s: still fading
-    EXPECT_EQ(aTicks, 4);            // the old scene's timers still run
+    EXPECT_EQ(journal.size(), 2u); // 1.0 s: still fading
+    EXPECT_EQ(aTicks, 4);          // the old scene's timers still run
     director->drawFrame(0.25f);
     EXPECT_EQ(journal, Journal({"a exit starts", "b enter", "a exit", "b finished"}));
     EXPECT_FALSE(director->isInTransition());
     EXPECT_EQ(director->getIncomingScene(), nullptr);
-    EXPECT_EQ(JournalScene::alive, 1);  // nothing keeps the old scene
+    EXPECT_EQ(JournalScene::alive, 1); // nothing keeps the old scene
     director->drawFrame(0.25f);
     EXPECT_EQ(aTicks, 5);
 }
@@ -192,7 +192,7 @@ TEST_F(DirectorTest, PauseStopsTheClockAndStopAnimationStopsFrames)
     unsigned long before = director->getFrameCount();
     director->drawFrame(0.1f);
     EXPECT_EQ(ticks, 0);
-    EXPECT_EQ(director->getFrameCount(), before + 1);  // still drawn
+    EXPECT_EQ(director->getFrameCount(), before + 1); // still drawn
     director->resume();
     director->stopAnimation();
     director->drawFrame(0.1f);
@@ -244,11 +244,11 @@ TEST_F(DirectorDrawTest, FadeGoesThroughBlackAndDropsUnusedTextures)
     blue->addChild(sharedNew);
 
     director->replaceSceneWithFade(blue, 1.0f);
-    frame(0.25f);  // half-way to black
+    frame(0.25f); // half-way to black
     EXPECT_TRUE(test::colorNear(pixelAt(80, 60), Color4B{128, 0, 0, 255}, 2));
-    frame(0.25f);  // black
+    frame(0.25f); // black
     EXPECT_TRUE(test::colorNear(pixelAt(80, 60), Color4B{0, 0, 0, 255}, 2));
-    frame(0.25f);  // half-way out of black
+    frame(0.25f); // half-way out of black
     EXPECT_TRUE(test::colorNear(pixelAt(80, 60), Color4B{0, 0, 128, 255}, 2));
     frame(0.25f);
     EXPECT_TRUE(test::colorNear(pixelAt(80, 60), Color4B{0, 0, 255, 255}, 0));

@@ -52,7 +52,7 @@ TEST_F(SchedulerTest, TimersFireOnTheSceneClock)
         float interval;
         unsigned int repeat;
         float delay;
-        std::vector<int> expected;  // frames of 0.25 s within 12
+        std::vector<int> expected; // frames of 0.25 s within 12
     };
     const Case cases[] = {
         {"one-shot after 1 s", 0.0f, 0, 1.0f, {4}},
@@ -79,7 +79,7 @@ TEST_F(SchedulerTest, ALongFrameCatchesUpInOrderAndSixtiethsAddUp)
     scheduler.update(0.35f);
     EXPECT_EQ(reported.size(), 3u);
     scheduler.update(0.05f);
-    EXPECT_EQ(reported.size(), 4u);  // 0.4 s in all
+    EXPECT_EQ(reported.size(), 4u); // 0.4 s in all
 
     // Six steps of 1/60 s make one 0.1 s interval, not one frame late.
     reported.clear();
@@ -133,13 +133,11 @@ TEST_F(SchedulerTest, CallbacksChangingTheScheduleDuringAnUpdateAreSafe)
     EXPECT_FALSE(scheduler.isScheduled(&target, "self"));
 
     // One call-back cancels another that would fire later in the same update.
-    scheduler.schedule([&](float) { scheduler.unschedule(&other, "victim"); }, &target, "killer", 0.5f, 0, 0.0f,
-                       false);
+    scheduler.schedule([&](float) { scheduler.unschedule(&other, "victim"); }, &target, "killer", 0.5f, 0, 0.0f, false);
     scheduler.schedule(recorder("victim"), &other, "victim", 0.5f, 0, 0.0f, false);
     // A timer made during an update starts counting at the next one.
-    scheduler.schedule(
-        [&](float) { scheduler.scheduleOnce(recorder("late"), &other, "late", 0.0f, false); }, &target, "maker",
-        0.5f, 0, 0.0f, false);
+    scheduler.schedule([&](float) { scheduler.scheduleOnce(recorder("late"), &other, "late", 0.0f, false); }, &target,
+                       "maker", 0.5f, 0, 0.0f, false);
     run(1, 0.5f);
     EXPECT_TRUE(framesOf("victim").empty());
     EXPECT_TRUE(framesOf("late").empty());

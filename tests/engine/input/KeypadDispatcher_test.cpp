@@ -52,10 +52,10 @@ TEST_F(KeypadDispatcherTest, OnlyTheCurrentReceiverGetsTheKeys)
     keypad->dispatchBackKey();
     keypad->setDelegate(&second);
     keypad->dispatchBackKey();
-    keypad->dispatchMenuKey();  // the default menu key does nothing
+    keypad->dispatchMenuKey(); // the default menu key does nothing
     EXPECT_EQ(calls, (std::vector<std::string>{"first.back", "second.back"}));
 
-    BackOnly backOnly;  // the menu key's empty default is enough for a receiver of the back key
+    BackOnly backOnly; // the menu key's empty default is enough for a receiver of the back key
     keypad->setDelegate(&backOnly);
     keypad->dispatchMenuKey();
     keypad->dispatchBackKey();

@@ -65,7 +65,7 @@ protected:
     Touch* finger(int id, float x = 0.0f, float y = 0.0f)
     {
         fingers.emplace_back(new Touch(id, {x, y}));
-        fingers.back()->release();  // the RefPtr keeps the only reference
+        fingers.back()->release(); // the RefPtr keeps the only reference
         return fingers.back().get();
     }
     void began(Touch* t) { dispatcher->touchesBegan({t}); }
@@ -107,7 +107,7 @@ TEST_F(TouchDispatcherTest, AsksByPriorityLowerFirstAndEqualsInRegistrationOrder
     dispatcher->addTargetedDelegate(&c, 10, true);
     dispatcher->addTargetedDelegate(&d, 0, true);
     dispatcher->addTargetedDelegate(&e, -128, true);
-    dispatcher->addTargetedDelegate(&e, -500, true);  // a second registration is ignored
+    dispatcher->addTargetedDelegate(&e, -500, true); // a second registration is ignored
 
     began(finger(1));
     EXPECT_EQ(calls, (Calls{"b.began1", "e.began1", "d.began1", "a.began1", "c.began1"}));
@@ -130,11 +130,14 @@ TEST_F(TouchDispatcherTest, ClaimingAndSwallowingDecideWhoSeesTheTouch)
         Calls expected;
     };
     const Row rows[] = {
-        {"swallowing claimer hides it", true, true,
-         {"first.began1", "first.moved1", "first.ended1"}},
-        {"non-swallowing claimer shares it", true, false,
+        {"swallowing claimer hides it", true, true, {"first.began1", "first.moved1", "first.ended1"}},
+        {"non-swallowing claimer shares it",
+         true,
+         false,
          {"first.began1", "second.began1", "first.moved1", "second.moved1", "first.ended1", "second.ended1"}},
-        {"a declined touch goes on even past a swallower", false, true,
+        {"a declined touch goes on even past a swallower",
+         false,
+         true,
          {"first.began1", "second.began1", "second.moved1", "second.ended1"}},
     };
     for (const Row& row : rows) {
@@ -165,7 +168,7 @@ TEST_F(TouchDispatcherTest, CancelledTouchArrivesAsCancelledOnlyToItsClaimers)
     Touch* t = finger(3);
     began(t);
     dispatcher->touchesCancelled({t});
-    moved(t);  // after its end a touch reaches nobody
+    moved(t); // after its end a touch reaches nobody
     EXPECT_EQ(calls, (Calls{"a.began3", "b.began3", "a.cancelled3"}));
 }
 
@@ -189,8 +192,8 @@ TEST_F(TouchDispatcherTest, ClaimWithdrawnMidDragSendsTheRestToNobodyForThatHand
     EXPECT_FALSE(dispatcher->isTouchClaimedBy(&tool, t));
     EXPECT_FALSE(dispatcher->releaseClaimedTouch(&tool, t));
     ended(t);
-    EXPECT_EQ(calls, (Calls{"tool.began1", "strip.began1", "tool.moved1", "strip.moved1", "tool.moved1",
-                            "strip.moved1", "strip.moved1", "strip.ended1"}));
+    EXPECT_EQ(calls, (Calls{"tool.began1", "strip.began1", "tool.moved1", "strip.moved1", "tool.moved1", "strip.moved1",
+                            "strip.moved1", "strip.ended1"}));
 
     // The next drag is claimed again as usual.
     calls.clear();
@@ -245,17 +248,17 @@ TEST_F(TouchDispatcherTest, RefHandlersAreRetainedWhileRegisteredAndOutliveTheir
     auto* node = new RefRecorder("node", calls);
     node->onBegan = [&](Touch*) {
         dispatcher->removeDelegate(node);
-        aliveAfterRemoval = RefRecorder::alive;  // the handler is still running here
+        aliveAfterRemoval = RefRecorder::alive; // the handler is still running here
         return true;
     };
     dispatcher->addTargetedDelegate(node, 0, true);
     EXPECT_EQ(node->getReferenceCount(), 2u);
-    node->release();  // the dispatcher now holds the only reference
+    node->release(); // the dispatcher now holds the only reference
     ASSERT_EQ(RefRecorder::alive, 1);
 
     began(finger(1));
     EXPECT_EQ(aliveAfterRemoval, 1);
-    EXPECT_EQ(RefRecorder::alive, 0);  // released once the dispatch was over
+    EXPECT_EQ(RefRecorder::alive, 0); // released once the dispatch was over
 
     auto* kept = new RefRecorder("kept", calls);
     dispatcher->addTargetedDelegate(kept, 0, true);
@@ -270,25 +273,25 @@ TEST_F(TouchDispatcherTest, ClaimedTouchIsKeptAliveUntilItsEndEvenWhenItsClaimer
     Recorder tool("tool", calls);
     int aliveAfterLeaving = -1;
     tool.onMoved = [&](Touch* t) {
-        dispatcher->removeDelegate(&tool);  // its claim goes, and with it the dispatcher's hold
+        dispatcher->removeDelegate(&tool); // its claim goes, and with it the dispatcher's hold
         aliveAfterLeaving = CountedTouch::alive;
-        EXPECT_EQ(t->getId(), 4);  // still a live touch here
+        EXPECT_EQ(t->getId(), 4); // still a live touch here
     };
     dispatcher->addTargetedDelegate(&tool, 0, true);
     auto* touch = new CountedTouch();
     began(touch);
-    touch->release();  // the host lets go: the claim alone keeps the touch
+    touch->release(); // the host lets go: the claim alone keeps the touch
     ASSERT_EQ(CountedTouch::alive, 1);
     dispatcher->touchesMoved({touch});
     EXPECT_EQ(aliveAfterLeaving, 1);
-    EXPECT_EQ(CountedTouch::alive, 0);  // nobody holds it after the dispatch
+    EXPECT_EQ(CountedTouch::alive, 0); // nobody holds it after the dispatch
 }
 
 TEST_F(TouchDispatcherTest, HandlerAddedDuringDispatchWaitsForTheNextTouch)
 {
     Recorder adder("adder", calls), late("late", calls);
     adder.onBegan = [&](Touch*) {
-        dispatcher->addTargetedDelegate(&late, -100, true);  // ahead of the adder
+        dispatcher->addTargetedDelegate(&late, -100, true); // ahead of the adder
         return false;
     };
     dispatcher->addTargetedDelegate(&adder, 0, true);
@@ -306,7 +309,7 @@ TEST_F(TouchDispatcherTest, PriorityChangedDuringDispatchAppliesFromTheNextTouch
 {
     Recorder a("a", calls), b("b", calls), c("c", calls);
     a.onBegan = [&](Touch*) {
-        dispatcher->setPriority(&c, -100);  // ahead of a, which is running now
+        dispatcher->setPriority(&c, -100); // ahead of a, which is running now
         dispatcher->setPriority(&a, 50);   // behind everyone
         return false;
     };
@@ -341,8 +344,8 @@ TEST_F(TouchDispatcherTest, EveryFingerOfAMultiTouchEventIsDispatchedOnItsOwn)
     ended(b);
     moved(a, {140, 100});
     ended(a);
-    EXPECT_EQ(calls, (Calls{"left.began1", "left.began2", "right.began2", "left.moved1", "right.moved2",
-                            "right.ended2", "left.moved1", "left.ended1"}));
+    EXPECT_EQ(calls, (Calls{"left.began1", "left.began2", "right.began2", "left.moved1", "right.moved2", "right.ended2",
+                            "left.moved1", "left.ended1"}));
 }
 
 TEST_F(TouchDispatcherTest, TouchWhoseEndNeverCameIsCancelledByTheNextWithItsId)
@@ -350,7 +353,7 @@ TEST_F(TouchDispatcherTest, TouchWhoseEndNeverCameIsCancelledByTheNextWithItsId)
     Recorder a("a", calls);
     dispatcher->addTargetedDelegate(&a, 0, true);
     Touch* lost = finger(1);
-    began(lost);  // the host never delivers its end
+    began(lost); // the host never delivers its end
     Touch* next = finger(1);
     began(next);
     moved(next);

@@ -98,12 +98,38 @@ TEST_F(PixelSavingTest, LargePicturesShowTheSamePixelsAsWhenDrawnWhole)
     };
     const Case cases[] = {
         {"upright, one pixel a point", [](Sprite* s) { s->setPosition(20, 110); }},
-        {"scaled down, fractional place", [](Sprite* s) { s->setPosition(80.3f, 60.6f); s->setScale(0.43f); }},
-        {"scaled up and flipped across", [](Sprite* s) { s->setPosition(60, 20); s->setScale(1.37f); s->setFlippedX(true); }},
-        {"flipped upside down", [](Sprite* s) { s->setPosition(90, 70); s->setScale(0.6f); s->setFlippedY(true); }},
-        {"turned", [](Sprite* s) { s->setPosition(80, 60); s->setScale(0.5f); s->setRotation(30); }, true},
-        {"half transparent", [](Sprite* s) { s->setPosition(80, 60); s->setScale(0.5f); s->setOpacity(128); }},
-        {"a part of the picture", [](Sprite* s) {
+        {"scaled down, fractional place",
+         [](Sprite* s) {
+             s->setPosition(80.3f, 60.6f);
+             s->setScale(0.43f);
+         }},
+        {"scaled up and flipped across",
+         [](Sprite* s) {
+             s->setPosition(60, 20);
+             s->setScale(1.37f);
+             s->setFlippedX(true);
+         }},
+        {"flipped upside down",
+         [](Sprite* s) {
+             s->setPosition(90, 70);
+             s->setScale(0.6f);
+             s->setFlippedY(true);
+         }},
+        {"turned",
+         [](Sprite* s) {
+             s->setPosition(80, 60);
+             s->setScale(0.5f);
+             s->setRotation(30);
+         },
+         true},
+        {"half transparent",
+         [](Sprite* s) {
+             s->setPosition(80, 60);
+             s->setScale(0.5f);
+             s->setOpacity(128);
+         }},
+        {"a part of the picture",
+         [](Sprite* s) {
              s->setTextureRect(Rect(50, 40, 170, 130));
              s->setPosition(80, 60);
              s->setScale(0.8f);
@@ -148,8 +174,8 @@ TEST_F(PixelSavingTest, OnePixelATexelSamplesNearestAndOpaqueCellsGoUnblended)
         Texture2D* texture;
         Vec2 position;
         float scale;
-        bool texelExact;  // every quad of the frame
-        bool unblended;   // some quads of the frame
+        bool texelExact; // every quad of the frame
+        bool unblended;  // some quads of the frame
     };
     const Row rows[] = {
         {"large picture, one texel a pixel", picture.get(), {-40, -60}, 1.0f, true, true},
@@ -173,6 +199,26 @@ TEST_F(PixelSavingTest, OnePixelATexelSamplesNearestAndOpaqueCellsGoUnblended)
         EXPECT_EQ(renderer->getUnblendedQuadCount() > 0, row.unblended);
         EXPECT_LT(renderer->getUnblendedQuadCount(), row.texture == picture.get() ? renderer->getQuadCount() : 2u);
     }
+
+    // A panel stretched far beyond its picture: its middle is of one colour and samples as such.
+    std::vector<uint8_t> panelRows(30 * 30 * 4, 255);
+    for (size_t i = 0; i < panelRows.size(); i += 4) {
+        const size_t x = i / 4 % 30;
+        panelRows[i] = x < 5 || x >= 25 ? 30 : 200; // darker rims left and right
+    }
+    RefPtr<Texture2D> panelPicture = Texture2D::createWithPixels(panelRows.data(), 30, 30);
+    for (bool plainMiddle : {true, false}) {
+        SCOPED_TRACE(plainMiddle ? "plain middle" : "middle with a rim in it");
+        scene->removeAllChildren();
+        const Rect caps = plainMiddle ? Rect(10, 10, 10, 10) : Rect(3, 10, 24, 10);
+        NineSliceSprite* panel = NineSliceSprite::createWithTexture(panelPicture.get(), Rect(0, 0, 30, 30), caps);
+        panel->setPreferredSize(Size(120, 90));
+        panel->setPosition(80.3f, 60.6f);
+        scene->addChild(panel);
+        frame();
+        EXPECT_EQ(renderer->getTexelExactQuadCount() > 0, plainMiddle)
+            << renderer->getTexelExactQuadCount() << " of " << renderer->getQuadCount();
+    }
 }
 
 TEST_F(PixelSavingTest, AnOpaqueQuadOverTheWholeScreenDropsWhatItHides)
@@ -184,27 +230,37 @@ TEST_F(PixelSavingTest, AnOpaqueQuadOverTheWholeScreenDropsWhatItHides)
     struct Case {
         const char* name;
         std::function<Node*()> makeCover;
-        unsigned int drawCalls;  // of the five batches: red, green, red, the cover, yellow
-        Color4B atCorner;        // the lower-left pixel, under the cover's edge
+        unsigned int drawCalls; // of the five batches: red, green, red, the cover, yellow
+        Color4B atCorner;       // the lower-left pixel, under the cover's edge
     };
     const Case cases[] = {
         {"an opaque picture", [&] { return Sprite::createWithTexture(cover.get()); }, 2, blue},
-        {"an opaque colour", [] { return LayerColor::create(Color4B{0, 0, 255, 255}); }, 2, blue},
-        {"seen through", [&] {
+        {"an opaque colour",
+         [] {
+             return LayerColor::create(Color4B{0, 0, 255, 255});
+         },
+         2, blue},
+        {"seen through",
+         [&] {
              Sprite* s = Sprite::createWithTexture(cover.get());
              s->setOpacity(200);
              return s;
-         }, 5, Color4B{55, 0, 200, 255}},
-        {"one point short", [&] {
+         },
+         5, Color4B{55, 0, 200, 255}},
+        {"one point short",
+         [&] {
              Sprite* s = Sprite::createWithTexture(cover.get());
              s->setPosition(1, 0);
              return s;
-         }, 5, Color4B{255, 0, 0, 255}},
-        {"clipped", [&] {
+         },
+         5, Color4B{255, 0, 0, 255}},
+        {"clipped",
+         [&] {
              ClippingRectNode* clip = ClippingRectNode::create(Rect(0, 0, kWidth, kHeight));
              clip->addChild(Sprite::createWithTexture(cover.get()));
              return clip;
-         }, 5, blue},
+         },
+         5, blue},
     };
     for (const Case& c : cases) {
         scene->removeAllChildren();
@@ -264,12 +320,13 @@ TEST_F(PixelSavingTest, DimmingIsLeftOutUnderAnOpaqueCover)
     struct Row {
         const char* name;
         std::function<Node*()> make;
-        bool sibling;   // the cover is the dim's sibling, else its child
-        bool before;    // the sibling is drawn before the dim
+        bool sibling; // the cover is the dim's sibling, else its child
+        bool before;  // the sibling is drawn before the dim
         bool saves;
     };
     const auto panel = [&] {
-        NineSliceSprite* s = NineSliceSprite::createWithTexture(panelPicture.get(), Rect(0, 0, 30, 30), Rect(10, 10, 10, 10));
+        NineSliceSprite* s =
+            NineSliceSprite::createWithTexture(panelPicture.get(), Rect(0, 0, 30, 30), Rect(10, 10, 10, 10));
         s->setPreferredSize(Size(90, 60));
         s->setPosition(80.3f, 60.6f);
         return static_cast<Node*>(s);

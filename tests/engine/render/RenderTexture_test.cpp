@@ -53,17 +53,22 @@ protected:
 struct BlendCase {
     const char* name;
     BlendFunc blend;
-    Color4B overPaint;        // where the stamp meets the opaque base
-    Color4B overTransparent;  // where it meets nothing
+    Color4B overPaint;       // where the stamp meets the opaque base
+    Color4B overTransparent; // where it meets nothing
 };
 
 TEST_F(RenderTextureTest, StampBlendDecidesWhetherTransparentPartsGetPaint)
 {
     // Half-transparent blue over a texture that is opaque red on its left half only.
     const BlendCase cases[] = {
-        {"one, one minus source alpha", BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}, {127, 0, 128, 255}, {0, 0, 255, 128}},
-        {"destination alpha, one minus source alpha", BlendFunc{GL_DST_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-         {127, 0, 128, 255}, kClear},
+        {"one, one minus source alpha",
+         BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
+         {127, 0, 128, 255},
+         {0, 0, 255, 128}},
+        {"destination alpha, one minus source alpha",
+         BlendFunc{GL_DST_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+         {127, 0, 128, 255},
+         kClear},
     };
     for (const BlendCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,7 +93,7 @@ TEST_F(RenderTextureTest, ShownAndReadTheRightWayUp)
     RenderTexture* rt = RenderTexture::create(40, 40);
     ASSERT_NE(rt, nullptr);
     rt->beginWithClear(0, 0, 1, 1);
-    rt->drawNode(patch(kRed, 0, 20, 40, 20));  // the upper half
+    rt->drawNode(patch(kRed, 0, 20, 40, 20)); // the upper half
     rt->end();
 
     Image* image = rt->makeImage();
@@ -173,7 +178,7 @@ TEST_F(RenderTextureTest, StampsOfOnePassGoOutInOneDrawCall)
 
 struct SaveCase {
     const char* file;
-    int tolerance;  // JPEG is lossy
+    int tolerance; // JPEG is lossy
 };
 
 TEST_F(RenderTextureTest, SavedFilesDecodeToTheDrawnColours)

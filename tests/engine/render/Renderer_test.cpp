@@ -176,7 +176,7 @@ TEST_F(RendererTest, PainterOrderDecidesWhatIsOnTop)
     EXPECT_TRUE(colorNear(pixelAt(80, 60), kRed, 0));
     // A child below zero draws under its parent.
     Sprite* under = Sprite::createWithTexture(solid(40, 40, kWhite));
-    under->setPosition(10, 10);  // centred on its parent
+    under->setPosition(10, 10); // centred on its parent
     high->addChild(under, -1);
     scene->reorderChild(low, -5);
     frame();
@@ -190,7 +190,7 @@ TEST_F(RendererTest, DrawCallsFollowRunsOfTextureAndBlend)
     RefPtr<Texture2D> b = solid(4, 4, kBlue);
     struct Case {
         const char* name;
-        std::string pattern;  // a, b: texture; A: texture a with additive blending
+        std::string pattern; // a, b: texture; A: texture a with additive blending
         unsigned int calls;
     };
     const Case cases[] = {
@@ -235,7 +235,7 @@ TEST_F(RendererTest, ScissorsClipAndNest)
         return q;
     };
     renderer->pushScissor(Rect(20, 20, 60, 60));
-    renderer->pushScissor(Rect(50, 50, 60, 60));  // only 50..80 is left
+    renderer->pushScissor(Rect(50, 50, 60, 60)); // only 50..80 is left
     renderer->drawQuad(fullQuad(kWhite), texture.get(), BlendFunc::premultiplied());
     renderer->popScissor();
     renderer->popScissor();
@@ -280,13 +280,13 @@ TEST_F(RendererTest, RenderTargetsGetTheirOwnViewportAndComeBack)
         const uint8_t* p = &rows[(static_cast<size_t>(rowFromTop) * 8 + x) * 4];
         return Color4B{p[0], p[1], p[2], p[3]};
     };
-    EXPECT_TRUE(colorNear(at(1, 6), kBlue, 0));                    // lower left
-    EXPECT_TRUE(colorNear(at(6, 1), Color4B{0, 0, 0, 0}, 0));      // upper right untouched
+    EXPECT_TRUE(colorNear(at(1, 6), kBlue, 0));               // lower left
+    EXPECT_TRUE(colorNear(at(6, 1), Color4B{0, 0, 0, 0}, 0)); // upper right untouched
     glDeleteFramebuffers(1, &fbo);
     glDeleteTextures(1, &colour);
     renderer->invalidateState();
     frame();
-    EXPECT_TRUE(colorNear(pixelAt(10, 10), kBlack, 0));  // the screen again
+    EXPECT_TRUE(colorNear(pixelAt(10, 10), kBlack, 0)); // the screen again
 }
 
 TEST_F(RendererTest, PicturesFromFilesAndMissingPictures)

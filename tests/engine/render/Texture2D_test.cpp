@@ -31,7 +31,7 @@ TEST_F(Texture2DTest, APictureUploadedMidFrameLeavesThePendingBatchItsOwnTexture
     Sprite* first = Sprite::createWithTexture(red);
     first->setPosition(Vec2(40, 60));
     scene->addChild(first);
-    frame();  // red is on the GPU and bound last
+    frame(); // red is on the GPU and bound last
 
     // Red again with another blend (a batch of its own, still pending), then a picture that
     // uploads, and so binds itself, while that batch waits.
@@ -69,14 +69,13 @@ TEST(Texture2DCoverage, WhatIsOpaqueTransparentOrMixed)
         bool opaque;
     };
     const Case cases[] = {
-        {Rect(3, 3, 10, 10), true},    // one opaque pixel still around it
-        {Rect(2, 3, 10, 10), false},   // its left neighbours are the ring
-        {Rect(3, 3, 35, 10), false},   // reaches the ring on the right
-        {Rect(3, 3, 34, 11), true},    // ends just above the row of the faint pixel
-        {Rect(3, 3, 34, 12), false},   // the faint pixel is next to it
-        {Rect(29, 14, 1, 1), false},
-        {Rect(3, 14, 20, 3), true},    // in that row, but away from it
-        {Rect(10, 10, 0, 0), false},   // nothing at all
+        {Rect(3, 3, 10, 10), true},                              // one opaque pixel still around it
+        {Rect(2, 3, 10, 10), false},                             // its left neighbours are the ring
+        {Rect(3, 3, 35, 10), false},                             // reaches the ring on the right
+        {Rect(3, 3, 34, 11), true},                              // ends just above the row of the faint pixel
+        {Rect(3, 3, 34, 12), false},                             // the faint pixel is next to it
+        {Rect(29, 14, 1, 1), false}, {Rect(3, 14, 20, 3), true}, // in that row, but away from it
+        {Rect(10, 10, 0, 0), false},                             // nothing at all
     };
     for (const Case& c : cases) {
         EXPECT_EQ(picture->isOpaqueWithin(c.rect), c.opaque)
@@ -110,7 +109,7 @@ TEST(Texture2DDecode, OnlyWholePngAndJpegPicturesDecodeAndEverythingElseIsLogged
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
-        int width;  // 0: refused
+        int width; // 0: refused
         const char* logged;
     };
     const Case cases[] = {

@@ -38,7 +38,7 @@ protected:
 
 TEST_F(MotionStreakTest, GrowsByTheMinimumSegmentAndFadesAway)
 {
-    sweep(20, 140, 5);  // 25 positions, a point every 10 points of travel
+    sweep(20, 140, 5); // 25 positions, a point every 10 points of travel
     EXPECT_EQ(streak->getPointCount(), 13u);
     EXPECT_EQ(streak->getPosition(), Vec2(140, 60)) << "the streak still moves like any node";
 

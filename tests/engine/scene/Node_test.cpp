@@ -88,7 +88,7 @@ TEST_F(NodeTest, ChildrenAreOrderedByZThenArrival)
     parent->addChild(Node::create(), 1, 12);
     parent->addChild(Node::create(), 0, 13);
     EXPECT_EQ(tagsOf(parent), std::vector<int>({11, 13, 10, 12}));
-    parent->reorderChild(parent->getChildByTag(10), 1);  // last among the ones at 1
+    parent->reorderChild(parent->getChildByTag(10), 1); // last among the ones at 1
     EXPECT_EQ(tagsOf(parent), std::vector<int>({11, 13, 12, 10}));
     parent->getChildByTag(11)->setLocalZOrder(5);
     EXPECT_EQ(tagsOf(parent), std::vector<int>({13, 12, 10, 11}));
@@ -143,10 +143,10 @@ TEST_F(NodeTest, RemovalWithCleanupStopsActionsAndTimers)
     EXPECT_EQ(kept->getNumberOfRunningActions(), 1u);
     EXPECT_EQ(cleaned->getNumberOfRunningActions(), 0u);
     EXPECT_FALSE(cleaned->isScheduled("tick"));
-    frames(2, 0.25f);  // off stage: nothing runs
+    frames(2, 0.25f); // off stage: nothing runs
     EXPECT_EQ(ticks, 2);
     EXPECT_FLOAT_EQ(kept->getPositionX(), 25);
-    scene->addChild(kept.get());  // back on stage: carries on
+    scene->addChild(kept.get()); // back on stage: carries on
     frames(1, 0.25f);
     EXPECT_EQ(ticks, 3);
     EXPECT_FLOAT_EQ(kept->getPositionX(), 50);
@@ -201,13 +201,13 @@ TEST_F(NodeTest, TransformsConvertBothWays)
     parent->setContentSize({200, 100});
     parent->setAnchorPoint({0.5f, 0.5f});
     parent->setPosition(500, 400);
-    parent->setRotation(90);  // clockwise
+    parent->setRotation(90); // clockwise
     parent->setScale(2);
     scene->addChild(parent);
     Node* child = Node::create();
     child->setContentSize({10, 10});
     child->setAnchorPoint({0.5f, 0.5f});
-    child->setPosition(150, 50);  // 50 right of the parent's centre
+    child->setPosition(150, 50); // 50 right of the parent's centre
     parent->addChild(child);
 
     // 50 points right, scaled by 2 and turned clockwise: 100 points below the parent's position.
@@ -219,7 +219,7 @@ TEST_F(NodeTest, TransformsConvertBothWays)
     EXPECT_NEAR(back.y, 50, 1e-3);
     EXPECT_TRUE(child->convertToNodeSpaceAR(world).fuzzyEquals(Vec2::zero(), 1e-3f));
 
-    Rect box = parent->getBoundingBox();  // 200 x 100 doubled and turned: 200 wide, 400 high
+    Rect box = parent->getBoundingBox(); // 200 x 100 doubled and turned: 200 wide, 400 high
     EXPECT_NEAR(box.size.width, 200, 1e-3);
     EXPECT_NEAR(box.size.height, 400, 1e-3);
     EXPECT_NEAR(box.getMidX(), 500, 1e-3);

@@ -153,12 +153,12 @@ TEST_F(ParticleSystemTest, StarBurstEmitsStopsAndRemovesItself)
     run(0.2f);
     EXPECT_GT(ps->getParticleCount(), early);
 
-    run(0.15f);  // past its 0.6 s
+    run(0.15f); // past its 0.6 s
     EXPECT_FALSE(ps->isActive());
     EXPECT_EQ(ps->getParent(), scene) << "living particles finish first";
     EXPECT_GT(ps->getParticleCount(), 0u);
 
-    run(1.3f);  // the longest life is 1.2 s
+    run(1.3f); // the longest life is 1.2 s
     EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
@@ -188,7 +188,7 @@ TEST_F(ParticleSystemTest, StopEndsBirthsAndResetStartsAfresh)
 TEST_F(ParticleSystemTest, GravityPullsParticlesAndEachSystemIsOneDrawCall)
 {
     ParticleSystem::Config c = still();
-    c.gravityY = -100;  // 50 points in the first second
+    c.gravityY = -100; // 50 points in the first second
     ParticleSystem* ps = ParticleSystem::createWithConfig(c, test::solidTexture(8, 8, kWhite));
     ps->setPosition(Vec2(80, 100));
     scene->addChild(ps);
@@ -207,7 +207,7 @@ TEST_F(ParticleSystemTest, GravityPullsParticlesAndEachSystemIsOneDrawCall)
 struct PositionCase {
     const char* name;
     ParticleSystem::PositionType type;
-    float x;  // of the particle once the emitter has moved 40 points right
+    float x; // of the particle once the emitter has moved 40 points right
 };
 
 TEST_F(ParticleSystemTest, PositionTypeDecidesWhetherParticlesFollowTheEmitter)

@@ -53,8 +53,8 @@ protected:
     void SetUp() override
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(::testing::TempDir()) / ("mellivo-store-" + std::string(info->name()) + "-"
-                                                + std::to_string(::getpid()));
+        dir = fs::path(::testing::TempDir()) /
+              ("mellivo-store-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         path = (dir / UserDefault::kFileName).string();
@@ -78,8 +78,8 @@ protected:
         std::vector<fs::path> found;
         for (const auto& entry : fs::directory_iterator(dir)) {
             const std::string name = entry.path().filename().string();
-            if (name.find(".damaged-") != std::string::npos && name.find("-wal") == std::string::npos
-                && name.find("-shm") == std::string::npos) {
+            if (name.find(".damaged-") != std::string::npos && name.find("-wal") == std::string::npos &&
+                name.find("-shm") == std::string::npos) {
                 found.push_back(entry.path());
             }
         }
@@ -142,8 +142,9 @@ TEST_F(UserDefaultTest, EverySetIsCommittedAndFlushFoldsItIntoTheDatabaseFile)
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* query = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT value FROM user_default WHERE key = 'Beehive/1.png'", -1,
-                                 &query, nullptr), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(other, "SELECT value FROM user_default WHERE key = 'Beehive/1.png'", -1, &query, nullptr),
+        SQLITE_OK);
     ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(query, 0), 1);
     sqlite3_finalize(query);
@@ -171,9 +172,9 @@ TEST_F(UserDefaultTest, WritesAcknowledgedBeforeASigkillAreAllThere)
         UserDefault* writer = UserDefault::getInstance();
         writer->resetForPath(path);
         for (int i = 0;; ++i) {
-            const bool stored = writer->setIntegerForKey("count", i)
-                && writer->setStringForKey("entry" + std::to_string(i), "value" + std::to_string(i))
-                && writer->setBoolForKey("unlocked" + std::to_string(i), true) && writer->flush();
+            const bool stored = writer->setIntegerForKey("count", i) &&
+                                writer->setStringForKey("entry" + std::to_string(i), "value" + std::to_string(i)) &&
+                                writer->setBoolForKey("unlocked" + std::to_string(i), true) && writer->flush();
             if (!stored || ::write(ack[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) {
                 ::_exit(2);
             }
@@ -185,7 +186,7 @@ TEST_F(UserDefaultTest, WritesAcknowledgedBeforeASigkillAreAllThere)
     while (::read(ack[0], &acknowledged, sizeof acknowledged) == static_cast<ssize_t>(sizeof acknowledged)) {
         last = acknowledged;
         if (acknowledged == 120) {
-            ::kill(child, SIGKILL);  // lands somewhere in the middle of the next writes
+            ::kill(child, SIGKILL); // lands somewhere in the middle of the next writes
         }
     }
     ::close(ack[0]);
@@ -209,7 +210,7 @@ TEST_F(UserDefaultTest, WritesAcknowledgedBeforeASigkillAreAllThere)
 
 TEST_F(UserDefaultTest, DamagedStoreIsMovedAsideAndTheGameStartsFresh)
 {
-    engine::Clock::setWallMillisSource([] { return int64_t{1714564800000}; });  // 2024-05-01 12:00:00 UTC
+    engine::Clock::setWallMillisSource([] { return int64_t{1714564800000}; }); // 2024-05-01 12:00:00 UTC
     struct Row {
         const char* what;
         void (*damage)(const std::string& file);
@@ -217,39 +218,50 @@ TEST_F(UserDefaultTest, DamagedStoreIsMovedAsideAndTheGameStartsFresh)
     const Row rows[] = {
         {"garbage bytes", [](const std::string& file) { writeBytes(file, std::string(3000, '\x5a') + "not a store"); }},
         {"truncated file", [](const std::string& file) { fs::resize_file(file, fs::file_size(file) / 2); }},
-        {"header wiped", [](const std::string& file) {
+        {"header wiped",
+         [](const std::string& file) {
              std::string bytes = readBytes(file);
              std::fill(bytes.begin(), bytes.begin() + 100, '\0');
              writeBytes(file, bytes);
          }},
-        {"write version from the future", [](const std::string& file) {
+        {"write version from the future",
+         [](const std::string& file) {
              std::string bytes = readBytes(file);
              bytes[18] = '\x07';
              writeBytes(file, bytes);
          }},
-        {"schema format from the future", [](const std::string& file) {
+        {"schema format from the future",
+         [](const std::string& file) {
              std::string bytes = readBytes(file);
              bytes.replace(44, 4, std::string("\0\0\0\x05", 4));
              writeBytes(file, bytes);
          }},
         // Hand-made or foreign files: they open, but refuse writes this store makes.
-        {"a CHECK constraint", [](const std::string& file) {
-             makeForeignStore(file, "CREATE TABLE user_default (key TEXT PRIMARY KEY NOT NULL, value CHECK (value > 5));");
+        {"a CHECK constraint",
+         [](const std::string& file) {
+             makeForeignStore(file,
+                              "CREATE TABLE user_default (key TEXT PRIMARY KEY NOT NULL, value CHECK (value > 5));");
          }},
-        {"a NOT NULL column", [](const std::string& file) {
-             makeForeignStore(file, "CREATE TABLE user_default (key TEXT PRIMARY KEY NOT NULL, value, changed NOT NULL);"
-                                    "INSERT INTO user_default VALUES ('sound', 0, 1);");
+        {"a NOT NULL column",
+         [](const std::string& file) {
+             makeForeignStore(file,
+                              "CREATE TABLE user_default (key TEXT PRIMARY KEY NOT NULL, value, changed NOT NULL);"
+                              "INSERT INTO user_default VALUES ('sound', 0, 1);");
          }},
-        {"unique values", [](const std::string& file) {
+        {"unique values",
+         [](const std::string& file) {
              makeForeignStore(file, "CREATE TABLE user_default (key TEXT PRIMARY KEY NOT NULL, value UNIQUE);"
                                     "INSERT INTO user_default VALUES ('sound', 0), ('Dress/qunzi/7.png', 1);");
          }},
-        {"a trigger", [](const std::string& file) {
-             makeForeignStore(file, "CREATE TABLE user_default (key TEXT PRIMARY KEY NOT NULL, value);"
-                                    "INSERT INTO user_default VALUES ('sound', 0);"
-                                    "CREATE TRIGGER no_writes BEFORE UPDATE ON user_default BEGIN SELECT RAISE(ABORT, 'no'); END;");
+        {"a trigger",
+         [](const std::string& file) {
+             makeForeignStore(
+                 file, "CREATE TABLE user_default (key TEXT PRIMARY KEY NOT NULL, value);"
+                       "INSERT INTO user_default VALUES ('sound', 0);"
+                       "CREATE TRIGGER no_writes BEFORE UPDATE ON user_default BEGIN SELECT RAISE(ABORT, 'no'); END;");
          }},
-        {"another table beside ours", [](const std::string& file) {
+        {"another table beside ours",
+         [](const std::string& file) {
              makeForeignStore(file, "CREATE TABLE user_default (key TEXT PRIMARY KEY NOT NULL, value);"
                                     "INSERT INTO user_default VALUES ('sound', 0); CREATE TABLE things (a, b);");
          }},
@@ -262,14 +274,14 @@ TEST_F(UserDefaultTest, DamagedStoreIsMovedAsideAndTheGameStartsFresh)
             ASSERT_TRUE(store->setStringForKey("Dress/qunzi/" + std::to_string(i) + ".png", std::string(40, 'x')));
         }
         ASSERT_TRUE(store->setBoolForKey("sound", false));
-        store->resetForPath((dir / "closed").string());  // the last close removes the log files
+        store->resetForPath((dir / "closed").string()); // the last close removes the log files
         ASSERT_FALSE(fs::exists(path + "-wal"));
         row.damage(path);
         damagedBytes.push_back(readBytes(path));
 
         const size_t mark = LogRing::mark();
         reopen();
-        EXPECT_TRUE(store->getBoolForKey("sound", true));  // fresh: the default again
+        EXPECT_TRUE(store->getBoolForKey("sound", true)); // fresh: the default again
         EXPECT_TRUE(LogRing::containsSince(mark, "is damaged"));
         EXPECT_TRUE(LogRing::containsSince(mark, "moved aside"));
         ASSERT_TRUE(store->setBoolForKey("sound", false));
@@ -341,8 +353,8 @@ TEST_F(UserDefaultTest, StoreThatCannotBeWrittenIsLoggedReadsDefaultsAndIsNeverM
     const fs::path empty = dir / "read-only";
     fs::create_directories(empty);
     writeBytes(dir / "plain-file", "x");
-    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
-        | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
     fs::permissions(dir, readOnly | fs::perms::owner_write);
     fs::permissions(empty, readOnly);
     fs::permissions(kept, readOnly);

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "UiFixture.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/ControlButton.h"
-#include "UiFixture.h"
 
 namespace engine {
 namespace {
@@ -23,22 +23,30 @@ NineSliceSprite* picture(int w, int h)
 const char* nameOf(ControlEvent e)
 {
     switch (e) {
-    case ControlEvent::TouchDown: return "down";
-    case ControlEvent::DragInside: return "dragInside";
-    case ControlEvent::DragOutside: return "dragOutside";
-    case ControlEvent::DragEnter: return "enter";
-    case ControlEvent::DragExit: return "exit";
-    case ControlEvent::TouchUpInside: return "upInside";
-    case ControlEvent::TouchUpOutside: return "upOutside";
-    case ControlEvent::TouchCancel: return "cancel";
-    default: return "?";
+    case ControlEvent::TouchDown:
+        return "down";
+    case ControlEvent::DragInside:
+        return "dragInside";
+    case ControlEvent::DragOutside:
+        return "dragOutside";
+    case ControlEvent::DragEnter:
+        return "enter";
+    case ControlEvent::DragExit:
+        return "exit";
+    case ControlEvent::TouchUpInside:
+        return "upInside";
+    case ControlEvent::TouchUpOutside:
+        return "upOutside";
+    case ControlEvent::TouchCancel:
+        return "cancel";
+    default:
+        return "?";
     }
 }
 
-constexpr ControlEvent kAllTouchEvents = ControlEvent::TouchDown | ControlEvent::DragInside |
-                                         ControlEvent::DragOutside | ControlEvent::DragEnter |
-                                         ControlEvent::DragExit | ControlEvent::TouchUpInside |
-                                         ControlEvent::TouchUpOutside | ControlEvent::TouchCancel;
+constexpr ControlEvent kAllTouchEvents =
+    ControlEvent::TouchDown | ControlEvent::DragInside | ControlEvent::DragOutside | ControlEvent::DragEnter |
+    ControlEvent::DragExit | ControlEvent::TouchUpInside | ControlEvent::TouchUpOutside | ControlEvent::TouchCancel;
 
 // A 100 x 60 button centred at (300, 300): x 250..350, y 270..330.
 constexpr Vec2 kInside{300, 300};
@@ -113,7 +121,7 @@ TEST_F(ControlButtonTest, NoEventsWhileDisabledOrUntouchable)
 
     button->setTouchEnabled(true);
     finger.down(kInside);
-    button->setTouchEnabled(false);  // a press in progress is dropped without an event
+    button->setTouchEnabled(false); // a press in progress is dropped without an event
     finger.up();
     EXPECT_EQ(joined(), "down");
     EXPECT_FALSE(button->isHighlighted());

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "UiFixture.h"
 #include "engine/base/Log.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
-#include "UiFixture.h"
 
 namespace engine {
 namespace {
@@ -143,7 +143,7 @@ TEST_F(MenuTest, DuringAFadeOnlyTheSceneOnScreenTakesTouches)
     incoming->addChild(Menu::create({other}));
     Director::getInstance()->replaceSceneWithFade(incoming, 1.0f);
     struct Step {
-        int frames;  // of 1/60 s, before the tap
+        int frames; // of 1/60 s, before the tap
         int outgoing;
         int incoming;
     };
@@ -189,7 +189,7 @@ TEST_F(MenuTest, SpriteItemShowsThePictureOfItsState)
     Sprite* selected = Sprite::createWithTexture(texture);
     Sprite* disabled = Sprite::createWithTexture(texture);
     MenuItemSprite* sprite = MenuItemSprite::create(normal, selected, disabled, [this](Ref*) { ++activations; });
-    sprite->setScale(10.0f);  // 80 x 80 on screen
+    sprite->setScale(10.0f); // 80 x 80 on screen
     sprite->setPosition(Vec2(-300, 0));
     menu->addChild(sprite);
     const Vec2 onSprite{212, 384};

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/ui/ScrollView.h"
 #include "UiFixture.h"
+#include "engine/ui/ScrollView.h"
 
 namespace engine {
 namespace {
@@ -72,7 +72,7 @@ TEST_F(ScrollViewTest, DragMovesTheContainerAlongItsDirection)
         EXPECT_TRUE(view->getContentOffset().fuzzyEquals(Vec2(-400, -350) + c.moved, 0.01f))
             << static_cast<int>(c.direction) << ": " << view->getContentOffset().x << ", "
             << view->getContentOffset().y;
-        frames(12);  // the finger rested: no glide
+        frames(12); // the finger rested: no glide
         finger.up();
         frames(30);
         EXPECT_TRUE(view->getContentOffset().fuzzyEquals(Vec2(-400, -350) + c.moved, 0.01f));
@@ -151,7 +151,7 @@ TEST_F(ScrollViewTest, ANewTouchStartsFreshWhenTheLastNeverEnded)
     view->setContentOffset(Vec2(-400, -350));
     Finger lost(1);
     lost.down(kInView);
-    drag(lost, kInView, Vec2(0, 20), 2);  // its end never comes
+    drag(lost, kInView, Vec2(0, 20), 2); // its end never comes
 
     Finger next(2);
     next.down(kInView);
@@ -171,7 +171,7 @@ TEST_F(ScrollViewTest, AFlickGlidesOnAndComesToRestInRange)
     view->setContentOffset(Vec2(-400, -350));
     Finger finger;
     finger.down(kInView);
-    drag(finger, kInView, Vec2(0, -60), 3);  // 20 points a frame: 1200 points a second
+    drag(finger, kInView, Vec2(0, -60), 3); // 20 points a frame: 1200 points a second
     finger.up();
     float released = view->getContentOffset().y;
     frames(10);

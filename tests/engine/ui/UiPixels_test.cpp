@@ -105,14 +105,26 @@ TEST_F(UiPixelsTest, LabelTextIsAlignedInsideItsArea)
         EXPECT_GE(lit.minY, 20) << c.where;
         EXPECT_LE(lit.maxY, 99) << c.where;
         switch (c.h) {
-        case TextHAlignment::Left: EXPECT_LE(lit.minX, 26) << c.where; break;
-        case TextHAlignment::Center: EXPECT_NEAR(lit.midX(), 80, 4) << c.where; break;
-        case TextHAlignment::Right: EXPECT_GE(lit.maxX, 133) << c.where; break;
+        case TextHAlignment::Left:
+            EXPECT_LE(lit.minX, 26) << c.where;
+            break;
+        case TextHAlignment::Center:
+            EXPECT_NEAR(lit.midX(), 80, 4) << c.where;
+            break;
+        case TextHAlignment::Right:
+            EXPECT_GE(lit.maxX, 133) << c.where;
+            break;
         }
         switch (c.v) {
-        case TextVAlignment::Top: EXPECT_GE(lit.maxY, 85) << c.where; break;
-        case TextVAlignment::Center: EXPECT_NEAR(lit.midY(), 60, 6) << c.where; break;
-        case TextVAlignment::Bottom: EXPECT_LE(lit.minY, 34) << c.where; break;
+        case TextVAlignment::Top:
+            EXPECT_GE(lit.maxY, 85) << c.where;
+            break;
+        case TextVAlignment::Center:
+            EXPECT_NEAR(lit.midY(), 60, 6) << c.where;
+            break;
+        case TextVAlignment::Bottom:
+            EXPECT_LE(lit.minY, 34) << c.where;
+            break;
         }
         label->removeFromParent();
     }
@@ -195,7 +207,7 @@ TEST_F(UiPixelsTest, NineSliceKeepsItsCornersWhenStretched)
     NineSliceSprite* panel = NineSliceSprite::createWithTexture(ninePatch(), Rect(0, 0, 30, 30), Rect(10, 10, 10, 10));
     panel->setAnchorPoint(Vec2::zero());
     panel->setPosition(Vec2(10, 10));
-    panel->setPreferredSize(Size(120, 90));  // covers 10..130 x 10..100
+    panel->setPreferredSize(Size(120, 90)); // covers 10..130 x 10..100
     scene->addChild(panel);
     frame();
     struct Probe {
@@ -203,9 +215,9 @@ TEST_F(UiPixelsTest, NineSliceKeepsItsCornersWhenStretched)
         Color4B expected;
     };
     const Probe probes[] = {
-        {12, 12, kRed},   {18, 18, kRed},   {127, 12, kRed}, {122, 18, kRed},  {12, 97, kRed},
-        {127, 97, kRed},  {23, 15, kGreen}, {117, 95, kGreen}, {15, 23, kGreen}, {125, 87, kGreen},
-        {70, 55, kBlue},  {23, 23, kBlue},  {117, 87, kBlue},  {135, 55, kBlack}, {70, 104, kBlack},
+        {12, 12, kRed},  {18, 18, kRed},   {127, 12, kRed},   {122, 18, kRed},   {12, 97, kRed},
+        {127, 97, kRed}, {23, 15, kGreen}, {117, 95, kGreen}, {15, 23, kGreen},  {125, 87, kGreen},
+        {70, 55, kBlue}, {23, 23, kBlue},  {117, 87, kBlue},  {135, 55, kBlack}, {70, 104, kBlack},
     };
     for (const Probe& p : probes) {
         EXPECT_TRUE(colorNear(pixelAt(p.x, p.y), p.expected, 8)) << "at " << p.x << ", " << p.y;
@@ -234,7 +246,7 @@ LayerColor* whiteFill()
 TEST_F(UiPixelsTest, ClippingHidesWhatLiesOutsideItsRectangle)
 {
     ClippingRectNode* outer = ClippingRectNode::create(Rect(40, 30, 80, 60));  // 40..120 x 30..90
-    ClippingRectNode* inner = ClippingRectNode::create(Rect(100, 20, 60, 60));  // overlap: 100..120 x 30..80
+    ClippingRectNode* inner = ClippingRectNode::create(Rect(100, 20, 60, 60)); // overlap: 100..120 x 30..80
     LayerColor* fill = whiteFill();
     LayerColor* innerFill = whiteFill();
     innerFill->setColor(Color3B{0, 0, 255});
@@ -248,7 +260,7 @@ TEST_F(UiPixelsTest, ClippingHidesWhatLiesOutsideItsRectangle)
         Color4B expected;
     };
     const Probe probes[] = {
-        {20, 20, kBlack}, {130, 100, kBlack}, {60, 50, kWhite}, {60, 95, kBlack},
+        {20, 20, kBlack}, {130, 100, kBlack}, {60, 50, kWhite},  {60, 95, kBlack},
         {110, 50, kBlue}, {110, 85, kWhite},  {130, 50, kBlack}, {110, 25, kBlack},
     };
     for (const Probe& p : probes) {
@@ -264,7 +276,7 @@ TEST_F(UiPixelsTest, ClippingFollowsTheNodeAndWorksInARenderTarget)
     ClippingRectNode* clip = ClippingRectNode::create();
     clip->setContentSize(Size(16, 16));
     clip->setPosition(Vec2(8, 8));
-    clip->setScale(2.0f);  // the content box covers 8..40 in the target
+    clip->setScale(2.0f); // the content box covers 8..40 in the target
     clip->addChild(whiteFill());
 
     Renderer* renderer = Director::getInstance()->getRenderer();
@@ -280,7 +292,7 @@ TEST_F(UiPixelsTest, ClippingFollowsTheNodeAndWorksInARenderTarget)
     renderer->invalidateState();
 
     renderer->beginFrame(Rect(0, 0, kWidth, kHeight), Rect(0, 0, kWidth, kHeight), Color4F{0, 0, 0, 1});
-    renderer->pushScissor(Rect(0, 0, 4, 4));  // the screen's clipping must not reach into the target
+    renderer->pushScissor(Rect(0, 0, 4, 4)); // the screen's clipping must not reach into the target
     renderer->pushRenderTarget(fbo, Rect(0, 0, 64, 64), Rect(0, 0, 64, 64));
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -304,7 +316,7 @@ TEST_F(UiPixelsTest, ClippingFollowsTheNodeAndWorksInARenderTarget)
 TEST_F(UiPixelsTest, ScrollViewShowsOnlyItsViewport)
 {
     ScrollView* view = ScrollView::create(Size(60, 40));
-    view->setPosition(Vec2(50, 40));  // 50..110 x 40..80
+    view->setPosition(Vec2(50, 40)); // 50..110 x 40..80
     view->setContentSize(Size(300, 300));
     view->getContainer()->addChild(LayerColor::create(kGreen, 300, 300));
     scene->addChild(view);

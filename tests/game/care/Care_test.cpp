@@ -116,7 +116,7 @@ TEST_F(CareTest, FiveStepsInOrderThenTheBoardAndPlayAgainStartsAFreshSeries)
             ASSERT_EQ(patient->getIssueType(), step) << "no step is skipped";
             EXPECT_EQ(boardOn(care), nullptr) << "no board before the germs are gone";
             treat(patient);
-            advance(2.0f);  // the finished screen slides away and is gone
+            advance(2.0f); // the finished screen slides away and is gone
         }
         GameOverBoard* board = boardOn(care);
         ASSERT_NE(board, nullptr);
@@ -183,7 +183,7 @@ TEST_F(CareTest, EachToolStepEndsOnlyWhenItsLastMarkIsGoneAndTellsOnce)
         SCOPED_TRACE(c.type);
         recorder.told.clear();
         CareRoleLayer* layer = patientFor(c.type);
-        engine::RefPtr<CareRoleLayer> keep(layer);  // to see it leave its parent
+        engine::RefPtr<CareRoleLayer> keep(layer); // to see it leave its parent
         ASSERT_NE(layer->getTool(), nullptr);
         EXPECT_EQ(layer->getTool()->getStillName(), c.tool);
         EXPECT_EQ(worldOf(layer->getTool()), CareRoleLayer::kToolHome);
@@ -214,7 +214,8 @@ TEST_F(CareTest, EachToolStepEndsOnlyWhenItsLastMarkIsGoneAndTellsOnce)
 
 TEST_F(CareTest, AToolGrabbedWhileTheBeeSlidesInWorksOnceTheBeeIsThere)
 {
-    const CareRoleIssueType types[] = {kCareRoleIssueSticks, kCareRoleIssueDust, kCareRoleIssueDirty, kCareRoleIssueBugs};
+    const CareRoleIssueType types[] = {kCareRoleIssueSticks, kCareRoleIssueDust, kCareRoleIssueDirty,
+                                       kCareRoleIssueBugs};
     for (CareRoleIssueType type : types) {
         SCOPED_TRACE(type);
         recorder.told.clear();
@@ -222,10 +223,10 @@ TEST_F(CareTest, AToolGrabbedWhileTheBeeSlidesInWorksOnceTheBeeIsThere)
         ASSERT_NE(layer, nullptr);
         layer->setDelegate(&recorder);
         stage->addChild(layer);
-        advance(0.2f);  // the bee is still far to the right
+        advance(0.2f); // the bee is still far to the right
         ASSERT_NE(layer->getTool(), nullptr);
         engine::Touch* finger = began(worldOf(layer->getTool()), 91);
-        advance(0.6f);  // it has arrived; the finger has held the tool all along
+        advance(0.6f); // it has arrived; the finger has held the tool all along
         for (FadeSprite* overlay : layer->getOverlays()) {
             workOn(layer->getTool(), overlay, 400, finger);
         }
@@ -249,7 +250,8 @@ TEST_F(CareTest, TheBandAidShownIsTheOnePressedAndASecondPressDoesNothing)
         CareRoleLayer* layer = patientFor(kCareRoleIssueHurt);
         engine::RefPtr<CareRoleLayer> keep(layer);
         EXPECT_EQ(layer->getBandageMenu()->getChildrenCount(), 30u);
-        auto* placeholder = dynamic_cast<engine::Sprite*>(layer->getPatient()->getChildByTag(CareRoleLayer::kBandageTag));
+        auto* placeholder =
+            dynamic_cast<engine::Sprite*>(layer->getPatient()->getChildByTag(CareRoleLayer::kBandageTag));
         ASSERT_NE(placeholder, nullptr);
         EXPECT_FALSE(placeholder->isVisible());
 

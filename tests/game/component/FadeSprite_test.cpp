@@ -50,7 +50,7 @@ TEST_F(FadeSpriteTest, StepsMoveTowardsTheLimitAndStopThere)
         {kFadeSpriteTypeFadeOut, 1000, 1, 0},
         {kFadeSpriteTypeFadeIn, 4, 63, 252},
         {kFadeSpriteTypeFadeIn, 4, 64, 255},
-        {7, 100, 2, 55},  // any other type fades out
+        {7, 100, 2, 55}, // any other type fades out
     };
     for (const auto& c : cases) {
         FadeSprite* sprite = overlay(static_cast<FadeSpriteType>(c.type));

@@ -17,7 +17,7 @@ using engine::Touch;
 using engine::Vec2;
 using Calls = std::vector<std::string>;
 
-constexpr const char* kBug = "Rescue/chongzi.png";  // 80 x 70
+constexpr const char* kBug = "Rescue/chongzi.png"; // 80 x 70
 
 Polygon polygonOf(std::initializer_list<Vec2> points)
 {
@@ -116,11 +116,12 @@ TEST_F(ItemBaseTest, AFreshItemIgnoresEveryTouch)
 
 TEST_F(ItemBaseTest, UprightItemOwnsItsLeftAndBottomEdgesOnly)
 {
-    item = place({200, 200});  // the box runs from (160, 165) to (240, 235)
+    item = place({200, 200}); // the box runs from (160, 165) to (240, 235)
     const struct {
         Vec2 at;
         bool hit;
-    } cases[] = {{{160, 200}, true}, {{200, 165}, true}, {{240, 200}, false}, {{200, 235}, false}, {{239.9f, 234.9f}, true}};
+    } cases[] = {
+        {{160, 200}, true}, {{200, 165}, true}, {{240, 200}, false}, {{200, 235}, false}, {{239.9f, 234.9f}, true}};
     for (const auto& c : cases) {
         EXPECT_EQ(claims(c.at), c.hit) << c.at.x << "," << c.at.y;
     }
@@ -245,7 +246,7 @@ TEST_F(ItemBaseTest, TouchItemReportsATapInsideItsBoxAtPriorityHundred)
     EXPECT_TRUE(engine::LogRing::containsSince(mark, "TouchItem::touchBegan"));
 
     bee->setDelegate(&counter);
-    Touch* drag = began({460, 365});  // lower left corner, inside
+    Touch* drag = began({460, 365}); // lower left corner, inside
     moveBy(drag, {5, 5});
     ended(drag);
     ended(began({541, 400}));

@@ -16,8 +16,8 @@ using engine::Touch;
 using engine::Vec2;
 using Calls = std::vector<std::string>;
 
-constexpr const char* kStill = "Rescue/chongzi.png";     // 80 x 70
-constexpr const char* kMoving = "Rescue/hongxuesi.png";  // 90 x 90
+constexpr const char* kStill = "Rescue/chongzi.png";    // 80 x 70
+constexpr const char* kMoving = "Rescue/hongxuesi.png"; // 90 x 90
 constexpr const char* kOther = "Rescue/yaogao_2.png";
 
 // Notes each call with the item's position and picture at that moment.
@@ -56,7 +56,10 @@ protected:
     {
         return item->getTexture() == engine::TextureCache::getInstance()->addImage(file);
     }
-    int count(const Calls& calls, const std::string& name) { return static_cast<int>(std::count(calls.begin(), calls.end(), name)); }
+    int count(const Calls& calls, const std::string& name)
+    {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), name));
+    }
 
     Watcher watcher;
 };
@@ -73,7 +76,7 @@ TEST_F(MovableItemTest, DragStopsAtTheScreenEdgeAndFollowsAgainInwards)
     Touch* touch = began({100, 384});
     const size_t mark = LogRing::mark();
     for (int i = 0; i < 4; ++i) {
-        moveBy(touch, {-30, 0});  // the centre may reach 10; the fourth move would take it to -20
+        moveBy(touch, {-30, 0}); // the centre may reach 10; the fourth move would take it to -20
     }
     EXPECT_FLOAT_EQ(item->getPositionX(), 10.0f);
     EXPECT_EQ(LogRing::countSince(mark, "out of movable range"), 1u);

@@ -17,8 +17,8 @@ using engine::Touch;
 using engine::Vec2;
 using Calls = std::vector<std::string>;
 
-constexpr const char* kTool = "Rescue/chongzi.png";    // 80 x 70
-constexpr const char* kMark = "Rescue/hongxuesi.png";  // 90 x 90
+constexpr const char* kTool = "Rescue/chongzi.png";   // 80 x 70
+constexpr const char* kMark = "Rescue/hongxuesi.png"; // 90 x 90
 
 // Writes every call of the tool as one string, in order.
 struct Journal : TargetRectMoveItemDelegate {
@@ -31,7 +31,10 @@ struct Journal : TargetRectMoveItemDelegate {
         calls.push_back("in" + std::to_string(index));
         params.push_back(param);
     }
-    void itemDidMoveOutTargetRect(TargetRectMoveItem*, int index) override { calls.push_back("out" + std::to_string(index)); }
+    void itemDidMoveOutTargetRect(TargetRectMoveItem*, int index) override
+    {
+        calls.push_back("out" + std::to_string(index));
+    }
     bool itemDidEndedInTargetRect(TargetRectMoveItem*, int index) override
     {
         calls.push_back("endIn" + std::to_string(index));
@@ -94,7 +97,7 @@ TEST_F(TargetRectMoveItemTest, OneDragOverTwoTargetsGivesTheDocumentedCallOrder)
     moveBy(touch, {10, 0});   // over 0
     moveBy(touch, {190, 0});  // over 1
     moveBy(touch, {200, 0});  // over none
-    moveBy(touch, {-200, 0});  // over 1 again
+    moveBy(touch, {-200, 0}); // over 1 again
     ended(touch);
     advance(0.25f);
     EXPECT_EQ(journal.calls, (Calls{"began", "moved", "in0", "moved", "in0", "moved", "out0", "in1", "moved", "out1",
@@ -106,11 +109,11 @@ TEST_F(TargetRectMoveItemTest, RecordsCountDistanceAndTimePerTargetForTheCurrent
     tool->addTargetRect(markAt({150, 330}));
     Touch* touch = began({100, 400});
     tick(500);
-    moveBy(touch, {90, 0});  // working area now (150, 365): touching the edge counts
+    moveBy(touch, {90, 0}); // working area now (150, 365): touching the edge counts
     tick(100);
     moveBy(touch, {3, 4});
     tick(200);
-    moveBy(touch, {0, 200});  // out: not counted, the clock of the last counted move stays
+    moveBy(touch, {0, 200}); // out: not counted, the clock of the last counted move stays
     tick(300);
     moveBy(touch, {0, -200});
     ASSERT_EQ(journal.params.size(), 3u);
@@ -202,7 +205,7 @@ TEST_F(TargetRectMoveItemTest, RemovingTargetsKeepsTheListsInStep)
 TEST_F(TargetRectMoveItemTest, RectanglesFollowTheNodesWhenRebuilt)
 {
     engine::Sprite* mark = markAt({150, 330});
-    mark->setScale(2.0f);  // turns about its lower left corner
+    mark->setScale(2.0f); // turns about its lower left corner
     tool->addTargetRect(mark);
     // Registered: unscaled content box.
     EXPECT_EQ(tool->getTargetRect(0), engine::Rect(150, 330, 90, 90));

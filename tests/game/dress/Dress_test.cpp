@@ -36,7 +36,7 @@ protected:
         DressLayer* layer = DressLayer::create();
         EXPECT_NE(layer, nullptr);
         stage->addChild(layer);
-        advance(1.1f);  // the strip has scrolled to its top
+        advance(1.1f); // the strip has scrolled to its top
         return layer;
     }
 
@@ -101,7 +101,8 @@ TEST_F(DressTest, DressingOnePartTwiceKeepsOneChildShowingTheLatestPiece)
 
     const size_t mark = LogRing::mark();
     figure->onDress(kDressModelPartHat, "Dress/maozi/99.png");
-    EXPECT_EQ(hat->getTexture(), engine::Sprite::create("Dress/maozi/9.png")->getTexture()) << "a missing picture changes nothing";
+    EXPECT_EQ(hat->getTexture(), engine::Sprite::create("Dress/maozi/9.png")->getTexture())
+        << "a missing picture changes nothing";
     EXPECT_TRUE(LogRing::containsSince(mark, "DressModel::onDress==>no picture Dress/maozi/99.png"));
 }
 
@@ -175,7 +176,7 @@ TEST_F(DressTest, AWonPieceGoesOnTheFigureAndEveryCategoryReloadsItsStrip)
         {kDressModelPartScarf, 200, "Dress/weijin/4.png"},
         {kDressModelPartSkirt, 240, "Dress/qunzi/4.png"},
         {kDressModelPartWings, 180, "Dress/chibang/4.png"},
-        {kDressModelPartWings, 180, "Dress/chibang/4.png"},  // the category already shown reloads too
+        {kDressModelPartWings, 180, "Dress/chibang/4.png"}, // the category already shown reloads too
     };
     DressLayer* layer = room();
     for (const Case& c : cases) {
@@ -228,7 +229,8 @@ TEST_F(DressTest, OnEveryScreenThePanelsKeepToTheLeftEdgeAndTheFigureSettlesSixH
         EXPECT_NEAR(worldOf(pieces).x - pieces->getContentSize().width * 0.5f, panel->getContentSize().width, 0.01f)
             << "right beside it";
 
-        const float homeBottom = 706 + offset.y - engine::Sprite::create("UI/btn_home.png")->getContentSize().height * 0.5f;
+        const float homeBottom =
+            706 + offset.y - engine::Sprite::create("UI/btn_home.png")->getContentSize().height * 0.5f;
         DRScrollView* column = layer->getCategoryStrip();
         const float columnBottom = worldOf(column).y;
         for (int part = 0; part < DressModel::kPartCount; ++part) {

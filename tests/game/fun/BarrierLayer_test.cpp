@@ -8,9 +8,9 @@
 #include "Classes/Fun/BarrierLayer.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
-#include "engine/render/Image.h"
 #include "engine/input/Touch.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/render/Image.h"
 #include "support/KitTestSupport.h"
 
 namespace {
@@ -125,7 +125,7 @@ TEST_F(BarrierLayerTest, FirstKindsLeaveOnlyTheLandingStonesOnTheLeftAndATargetI
 TEST_F(BarrierLayerTest, EveryTouchIsSwallowedWhileTheGameIsOver)
 {
     BarrierLayer* grid = makeGrid();
-    Probe menuProbe;  // where the engine's menus ask
+    Probe menuProbe; // where the engine's menus ask
     engine::TouchDispatcher::getInstance()->addTargetedDelegate(&menuProbe, -128, true);
     advance(0.1f);
     Barrier* target = stoneOfType(grid, 2, kBarrierTypeTarget);
@@ -135,7 +135,7 @@ TEST_F(BarrierLayerTest, EveryTouchIsSwallowedWhileTheGameIsOver)
     EXPECT_EQ(menuProbe.seen, 0);
 
     grid->setGameOver(false);
-    tap(grid->getBarrier(1, 1));  // not the active column: reaches whatever lies below
+    tap(grid->getBarrier(1, 1)); // not the active column: reaches whatever lies below
     EXPECT_EQ(menuProbe.seen, 1);
     engine::TouchDispatcher::getInstance()->removeDelegate(&menuProbe);
 }

@@ -233,7 +233,7 @@ TEST_P(HopGameTest, LeavingWhileTheBeeSinksIsNotUndoneByTheRestart)
     advance(2.1f);
     tap(activeStone(game, kBarrierTypeWrong));
     advance(2.5f);
-    GameController::getInstance()->enterHomeScene();  // the fade outlasts the pending restart
+    GameController::getInstance()->enterHomeScene(); // the fade outlasts the pending restart
     advance(2.0f);
     EXPECT_EQ(engine::Director::getInstance()->getRunningScene()->getChildren().front()->getClassName(), "HomeScene");
 }
@@ -287,8 +287,8 @@ TEST_P(HopGameTest, ARequestedItemIsTheRewardAndTheRequestIsCleared)
 
 struct ButtonCase {
     int tag;
-    const char* reward;       // the item the won game's board shows
-    const char* expectedLog;  // the entry asked for; empty: a fresh game of the same kind
+    const char* reward;      // the item the won game's board shows
+    const char* expectedLog; // the entry asked for; empty: a fresh game of the same kind
 };
 
 TEST_P(HopGameTest, TheBoardButtonsPlayAgainOrLeadWhereTheRewardCanBeUsed)
@@ -310,7 +310,8 @@ TEST_P(HopGameTest, TheBoardButtonsPlayAgainOrLeadWhereTheRewardCanBeUsed)
         ASSERT_EQ(board(game)->getRewardName(), button.reward);
         game->didClickItem(button.tag);
         advance(0.1f);
-        const std::string entered = "GameController::" + std::string(GameController::getInstance()->getLastEnteredName());
+        const std::string entered =
+            "GameController::" + std::string(GameController::getInstance()->getLastEnteredName());
         if (button.expectedLog[0] == '\0') {
             EXPECT_NE(current(), game);
             EXPECT_EQ(current()->getClassName(), GetParam().name);

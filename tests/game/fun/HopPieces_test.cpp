@@ -36,7 +36,7 @@ TEST_F(HopPiecesTest, JumpFramesRunToTheFirstMissingPictureAndShareTheDuration)
     bee->runAction(jump);
     const auto& frames = bee->getJumpAnimation()->getFrames();
     for (int i = 0; i < 6; ++i) {
-        advance(i == 0 ? 1.0f / 12.0f : 1.0f / 6.0f);  // the middle of frame i
+        advance(i == 0 ? 1.0f / 12.0f : 1.0f / 6.0f); // the middle of frame i
         EXPECT_TRUE(bee->isFrameDisplayed(frames[static_cast<size_t>(i)].get())) << "frame " << i;
     }
     advance(0.5f);
@@ -165,7 +165,7 @@ TEST_F(ClippingSpriteTest, TheSpriteSlidesDownInsideItsOwnRectangleAndTheNodeGoe
         engine::SpriteFrame::createWithTexture(red, engine::Rect(0.0f, 0.0f, 40.0f, 60.0f)));
     ClippingSprite* clip = ClippingSprite::createWithSpriteFrame(picture.get());
     ASSERT_NE(clip, nullptr);
-    clip->setPosition(80.0f, 60.0f);  // covers x 60..100, y 30..90
+    clip->setPosition(80.0f, 60.0f); // covers x 60..100, y 30..90
     layer->addChild(clip);
     frame(0.0f);
     EXPECT_TRUE(engine::test::colorNear(pixelAt(80, 85), {255, 0, 0, 255}, 8));

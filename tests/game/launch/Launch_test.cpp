@@ -158,8 +158,9 @@ TEST_F(LaunchTest, MusicStartsAtLaunchOnlyWhenSoundIsOn)
         launch(soundOn);
         // The sound manager comes last, once the splash is on stage.
         std::vector<std::string> lines = engine::LogRing::linesSince(mark);
-        auto splashAt = std::find_if(lines.begin(), lines.end(),
-                                     [](const std::string& l) { return l.find("GameLayerBase::onEnter") != std::string::npos; });
+        auto splashAt = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("GameLayerBase::onEnter") != std::string::npos;
+        });
         auto soundAt = std::find_if(lines.begin(), lines.end(),
                                     [](const std::string& l) { return l.find("isSoundOn = ") != std::string::npos; });
         ASSERT_NE(soundAt, lines.end());

@@ -34,7 +34,7 @@ TEST(NodeHelper, MilliSecondNowWrapsToThirtyTwoBits)
     };
     const Case cases[] = {
         {1000, 1000},
-        {1766400000123LL, 1168441467},  // a day in 2025, 411 wraps later
+        {1766400000123LL, 1168441467}, // a day in 2025, 411 wraps later
         {2147483647LL, 2147483647},
         {2147483648LL, -2147483647 - 1},
     };

@@ -7,8 +7,8 @@
 #include "engine/actions/Action.h"
 #include "engine/base/FileUtils.h"
 #include "engine/core/Director.h"
-#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Scene.h"
 #include "support/EngineTestSupport.h"
 
@@ -69,7 +69,8 @@ TEST_F(STActionManagerTest, JellyStepsAreAbsoluteAndEndOffSquare)
     EXPECT_NEAR(jelly->getDuration(), 0.58f, 1e-5f);
     // The end of each of the six steps.
     auto seen = sample(jelly, {0.13f, 0.24f, 0.34f, 0.43f, 0.51f, 0.58f});
-    const float expected[][2] = {{1.0f, 0.9f}, {0.92f, 1.0f}, {1.0f, 0.96f}, {0.98f, 1.0f}, {1.0f, 0.99f}, {0.99f, 1.0f}};
+    const float expected[][2] = {{1.0f, 0.9f},  {0.92f, 1.0f}, {1.0f, 0.96f},
+                                 {0.98f, 1.0f}, {1.0f, 0.99f}, {0.99f, 1.0f}};
     for (size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(i + 1);
         expectNear({seen[i][0], seen[i][1]}, {expected[i][0], expected[i][1]});

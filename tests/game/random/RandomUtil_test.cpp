@@ -13,12 +13,9 @@ TEST(RandomUtil, EachDrawTakesOneValueAndStaysInItsRange)
     const struct {
         int low;
         int high;
-        std::set<int> seen;  // over enough draws every value comes up
+        std::set<int> seen; // over enough draws every value comes up
     } cases[] = {
-        {0, 1, {0, 1}},
-        {-2, 2, {-2, -1, 0, 1, 2}},
-        {7, 7, {7}},
-        {5, 4, {5}},  // an empty range gives its low end
+        {0, 1, {0, 1}}, {-2, 2, {-2, -1, 0, 1, 2}}, {7, 7, {7}}, {5, 4, {5}}, // an empty range gives its low end
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.low) + ".." + std::to_string(c.high));

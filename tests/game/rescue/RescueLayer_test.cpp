@@ -33,7 +33,7 @@ using engine::Vec2;
 using rescuetest::RubbingFinger;
 
 struct BeeSpot {
-    Vec2 at;  // on the 1024 x 768 screen, where the background's points are the screen's
+    Vec2 at; // on the 1024 x 768 screen, where the background's points are the screen's
     float scaleX;
 };
 
@@ -100,10 +100,7 @@ protected:
         tapper.down(at, 50);
         tapper.up();
     }
-    void tapButton(engine::Node* button)
-    {
-        tap(button->getParent()->convertToWorldSpace(button->getPosition()));
-    }
+    void tapButton(engine::Node* button) { tap(button->getParent()->convertToWorldSpace(button->getPosition())); }
     // Touches the bee, waits for the patient to slide in and rubs its ailment away.
     RescueRoleLayer* treat(int bee)
     {
@@ -246,7 +243,7 @@ TEST_F(RescueHouseTest, NextLeadsWhereThisBoardsRewardCanBeUsed)
     struct Round {
         const char* lastLocked;
         int button;
-        const char* entered;  // none for play again
+        const char* entered; // none for play again
     };
     // A beehive reward left behind with play again does not decide where a later dress reward leads.
     const Round rounds[] = {

@@ -4,12 +4,12 @@
 // end. Screenshots of each ailment before and after go to build/test-out/rescue-walk.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -167,7 +167,7 @@ protected:
         return scene == nullptr || scene->getChildren().empty() ? nullptr : scene->getChildren().front();
     }
     static RescueLayer* house() { return dynamic_cast<RescueLayer*>(mainLayer()); }
-    template <typename T>
+    template<typename T>
     static T* childOfHouse()
     {
         if (house() == nullptr) {
@@ -196,7 +196,8 @@ TEST_F(RescueWalk, FromTheMapThroughAllSixBeesToTheNextRoom)
     ASSERT_TRUE(advanceUntil([] { return mainLayer() != nullptr && mainLayer()->getClassName() == "HomeScene"; }, 6));
     advance(2.5f);
     tap({512, 384});
-    ASSERT_TRUE(advanceUntil([] { return mainLayer() != nullptr && mainLayer()->getClassName() == "GameSelectLayer"; }, 3));
+    ASSERT_TRUE(
+        advanceUntil([] { return mainLayer() != nullptr && mainLayer()->getClassName() == "GameSelectLayer"; }, 3));
     advance(3.0f);
     shot("map");
     tap(kRescueHouseOnMap);
@@ -281,7 +282,7 @@ TEST_F(RescueWalk, FromTheMapThroughAllSixBeesToTheNextRoom)
     tapButton(childOfHouse<GameOverBoard>()->getNextButton());
     const bool toWorkshop = lastReward.find("Work") != std::string::npos;
     EXPECT_TRUE(engine::LogRing::containsSince(mark, toWorkshop ? "GameController::enterWorkScene"
-                                                                 : "GameController::enterDressScene"))
+                                                                : "GameController::enterDressScene"))
         << "after " << lastReward;
 }
 

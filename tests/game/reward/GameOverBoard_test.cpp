@@ -136,7 +136,10 @@ protected:
         engine::TouchDispatcher::getInstance()->touchesEnded({touch.get()});
     }
 
-    static Vec2 worldOf(const engine::Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
+    static Vec2 worldOf(const engine::Node* node)
+    {
+        return node->getParent()->convertToWorldSpace(node->getPosition());
+    }
 
     static engine::Node* star(GameOverBoard* board, int i)
     {

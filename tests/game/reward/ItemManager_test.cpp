@@ -87,10 +87,18 @@ TEST_F(ItemManagerTest, OnlyTheItemNamesAreRewardItems)
         const char* name;
         bool item;
     } cases[] = {
-        {"Dress/chibang/1.png", true},  {"Dress/shenti/15.png", true}, {"Work/extras/27.png", true},
-        {"Work/color/13.png", true},    {"Dress/maozi/0.png", false},  {"Dress/maozi/16.png", false},
-        {"Work/color/14.png", false},   {"Work/color/1.jpg", false},   {"Fun/award_cup.png", false},
-        {"sound", false},               {"", false},                   {"Dress/maozi/", false},
+        {"Dress/chibang/1.png", true},
+        {"Dress/shenti/15.png", true},
+        {"Work/extras/27.png", true},
+        {"Work/color/13.png", true},
+        {"Dress/maozi/0.png", false},
+        {"Dress/maozi/16.png", false},
+        {"Work/color/14.png", false},
+        {"Work/color/1.jpg", false},
+        {"Fun/award_cup.png", false},
+        {"sound", false},
+        {"", false},
+        {"Dress/maozi/", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ItemManager::isRewardItemName(c.name), c.item) << c.name;

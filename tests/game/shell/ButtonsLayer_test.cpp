@@ -282,8 +282,8 @@ TEST_F(ButtonsLayerTest, EachCameraPressTakesItsOwnPhotoAndSaysSo)
     bar->_onBtnClicked(bar->getCameraButton());
     EXPECT_EQ(photosIn(album()).size(), 3u);
     EXPECT_EQ(dialogs().size(), 1u);
-    EXPECT_EQ(delegate.tags, (std::vector<int>{ButtonsLayer::kCameraTag, ButtonsLayer::kCameraTag,
-                                               ButtonsLayer::kCameraTag}));
+    EXPECT_EQ(delegate.tags,
+              (std::vector<int>{ButtonsLayer::kCameraTag, ButtonsLayer::kCameraTag, ButtonsLayer::kCameraTag}));
     advance(0.6f);
     tap(worldPositionOf(dialogs()[0]->getPositiveButton()));
     advance(0.5f);

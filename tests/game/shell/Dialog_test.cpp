@@ -10,7 +10,6 @@
 #include "Classes/Scene/LoadingScene.h"
 #include "Classes/Scene/NotificationNames.h"
 #include "ScreenTest.h"
-#include "support/EngineTestSupport.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -23,6 +22,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/MenuItemSprite.h"
+#include "support/EngineTestSupport.h"
 
 namespace {
 
@@ -206,7 +206,7 @@ TEST_F(DialogTest, ADialogTakenOffStageEarlyNeverPausesAndOneTakenOffLaterResume
         NotificationLog posts({NotificationNames::kNotifyPause, NotificationNames::kNotifyResume}, "pr");
         NotificationLog game({NotificationNames::kPauseGame, NotificationNames::kResumeGame}, "PR");
         screen = AnswerScreen::create();
-        engine::RefPtr<AnswerScreen> keep(screen);  // read after its scene is gone
+        engine::RefPtr<AnswerScreen> keep(screen); // read after its scene is gone
         engine::Scene* scene = engine::Scene::create();
         scene->addChild(screen);
         Director::getInstance()->replaceScene(scene);
@@ -285,7 +285,7 @@ TEST_F(DialogTest, ADialogOpenedDuringAFadeHasItsButtonsWithItsPanelAndItsAnswer
     auto open = findAll(scene, "Dialog");
     ASSERT_EQ(open.size(), 1u);
     auto* dialog = static_cast<Dialog*>(open.front());
-    advance(0.55f);  // the new screen has just come out of the black
+    advance(0.55f); // the new screen has just come out of the black
     ASSERT_TRUE(Director::getInstance()->isInTransition());
     ASSERT_FALSE(Director::getInstance()->isHiddenByFade(scene));
     EXPECT_FLOAT_EQ(dialog->getBox()->getScale(), 1.0f);
@@ -295,7 +295,7 @@ TEST_F(DialogTest, ADialogOpenedDuringAFadeHasItsButtonsWithItsPanelAndItsAnswer
     tap(worldPositionOf(dialog->getPositiveButton()));
     advance(0.45f);
     EXPECT_EQ(next->positives, 0) << "a switch asked for now would be dropped";
-    advance(0.2f);  // the fade is over at 1.25 s
+    advance(0.2f); // the fade is over at 1.25 s
     EXPECT_EQ(next->positives, 1);
     EXPECT_EQ(mainLayerName(), "HomeScene");
     EXPECT_EQ(GameManager::getInstance()->getPauseCount(), 0);

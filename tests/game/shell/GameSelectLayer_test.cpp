@@ -135,7 +135,8 @@ TEST_F(GameSelectLayerTest, BuildingsDropBoardsPopAndOneBuildingWobblesEveryThre
         checks.push_back({pops + 1.0f, "bobbing up" + place, [=] {
                               return board->getPositionY() > kBoardAt[i].y && board->getPositionX() == kBoardAt[i].x;
                           }});
-        checks.push_back({pops + 1.0f, "wobbled" + place, [=] { return std::abs(board->getScaleX() - 0.99f) < 1e-4f; }});
+        checks.push_back(
+            {pops + 1.0f, "wobbled" + place, [=] { return std::abs(board->getScaleX() - 0.99f) < 1e-4f; }});
     }
     // From 3 s on, every 3 s, one building wobbles to invite a tap.
     checks.push_back({2.95f, "all still", [=] { return busyRooms(map) == 0; }});
@@ -193,11 +194,12 @@ TEST_F(GameSelectLayerTest, ATapEntersTheBuildingsActivityAndTheActivityReplaces
     struct Case {
         int index;
         Screen screen;
-        Screen orScreen;  // the boat's other game
+        Screen orScreen; // the boat's other game
     };
     const Case cases[] = {
-        {0, Screen::Dress, Screen::Dress}, {1, Screen::Work, Screen::Work}, {2, Screen::LandGame, Screen::RiverGame},
-        {3, Screen::Care, Screen::Care},   {4, Screen::Rescue, Screen::Rescue},
+        {0, Screen::Dress, Screen::Dress},        {1, Screen::Work, Screen::Work},
+        {2, Screen::LandGame, Screen::RiverGame}, {3, Screen::Care, Screen::Care},
+        {4, Screen::Rescue, Screen::Rescue},
     };
     GameController* controller = GameController::getInstance();
     for (const Case& c : cases) {

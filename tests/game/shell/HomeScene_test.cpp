@@ -11,7 +11,6 @@
 #include "Classes/util/STVisibleRect.h"
 #include "Classes/util/SoundUtil.h"
 #include "ScreenTest.h"
-#include "support/EngineTestSupport.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -21,6 +20,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/MenuItemSprite.h"
+#include "support/EngineTestSupport.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ TEST_F(HomeSceneTest, TheTimelineFromTheStartOfTheFade)
     EXPECT_NE(home->getMusicButton()->getScaleY(), 1.0f) << "the music button wobbles from 0.4 s";
     EXPECT_FALSE(loopIsOn()) << "the loop sound waits for the end of the fade";
 
-    advance(0.75f);  // 1.25 s: the fade is over
+    advance(0.75f); // 1.25 s: the fade is over
     EXPECT_FALSE(Director::getInstance()->isInTransition());
     EXPECT_TRUE(loopIsOn());
     EXPECT_FLOAT_EQ(home->getFrontFrame()->getScale(), 1.3f);
@@ -104,9 +104,9 @@ TEST_F(HomeSceneTest, TheTimelineFromTheStartOfTheFade)
     ASSERT_EQ(characters.size(), 1u);
     EXPECT_NEAR(characters[0]->getPositionY(), -512, 1.0f);
 
-    advance(0.75f);  // 2.0 s
+    advance(0.75f); // 2.0 s
     EXPECT_NEAR(bees[0]->getPositionX(), -229 + 500, 0.01f);
-    advance(0.35f);  // 2.35 s
+    advance(0.35f); // 2.35 s
     EXPECT_FLOAT_EQ(home->getFrontFrame()->getScale(), s);
     EXPECT_NEAR(characters[0]->getPositionY(), -512 + 880 - 80, 0.01f);
     EXPECT_NEAR(characters[0]->getPositionX(), 781, 0.01f);
@@ -147,7 +147,7 @@ TEST_F(HomeSceneTest, TheMusicButtonTogglesTheSoundAndItsPicture)
         SCOPED_TRACE(c.pictureBefore);
         engine::test::resetDirector();
         setSound(c.soundBefore);
-        SoundUtil::getInstance()->playBackgroundMusic(kSound_1_BGM);  // as the launch does
+        SoundUtil::getInstance()->playBackgroundMusic(kSound_1_BGM); // as the launch does
         HomeScene* home = enterHome();
         ASSERT_NE(home, nullptr);
         advance(2.5f);
@@ -183,7 +183,8 @@ TEST_F(HomeSceneTest, DuringTheFadeTheIncomingScreenGetsTheBackKey)
     KeypadDispatchCenter::getInstance()->keyBackClicked();
     auto open = findAll(home, "Dialog");
     ASSERT_EQ(open.size(), 1u);
-    EXPECT_EQ(static_cast<Dialog*>(open.front())->getContentLabel()->getString(), "Are you sure you want to quit the game?");
+    EXPECT_EQ(static_cast<Dialog*>(open.front())->getContentLabel()->getString(),
+              "Are you sure you want to quit the game?");
     EXPECT_TRUE(findAll(Director::getInstance()->getOutgoingScene(), "Dialog").empty());
     advance(0.5f);
     tap(worldPositionOf(static_cast<Dialog*>(open.front())->getNegativeButton()));
@@ -274,7 +275,7 @@ TEST_F(HomeSceneTest, WhileTheSplashFadesOutTheHiddenPlayButtonTakesNoTouch)
     ASSERT_NE(home, nullptr);
     Vec2 play = worldPositionOf(home->getPlayButton());
     size_t mark = LogRing::mark();
-    advance(0.2f);  // the splash is still on screen, the home screen below the black
+    advance(0.2f); // the splash is still on screen, the home screen below the black
     ASSERT_TRUE(Director::getInstance()->isHiddenByFade(Director::getInstance()->getRunningScene()));
     tap(play);
     EXPECT_FALSE(LogRing::containsSince(mark, "enterGameSelectScene")) << "not even asked for";

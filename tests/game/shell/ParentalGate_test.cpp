@@ -177,8 +177,8 @@ TEST_F(ParentalGateTest, TheStoredChoiceHoldsUntilChangedAndOneRunLeavesItAlone)
         bool on;
     };
     constexpr Step kSteps[] = {
-        {false, std::nullopt, false}, {false, true, true},         {false, std::nullopt, true},
-        {false, false, false},        {true, std::nullopt, true},  {false, std::nullopt, false},
+        {false, std::nullopt, false}, {false, true, true},          {false, std::nullopt, true},
+        {false, false, false},        {true, std::nullopt, true},   {false, std::nullopt, false},
         {true, false, true},          {false, std::nullopt, false},
     };
     int n = 0;

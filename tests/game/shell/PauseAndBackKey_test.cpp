@@ -33,8 +33,8 @@ public:
 
 struct PauseCase {
     const char* name;
-    const char* posts;      // p = "Notify_Pause", r = "Notify_Resume", in order
-    const char* expected;   // P = "PauseGame", R = "ResumeGame"
+    const char* posts;    // p = "Notify_Pause", r = "Notify_Resume", in order
+    const char* expected; // P = "PauseGame", R = "ResumeGame"
 };
 
 constexpr PauseCase kPauseCases[] = {
@@ -44,7 +44,10 @@ constexpr PauseCase kPauseCases[] = {
     {"one after the other", "prpr", "PRPR"},
     {"answered before its pause", "rp", "PR"},
     {"quick answer while another dialog waits", "prrp", "PRPR"},
-    {"quick answer inside a paused game", "prpr" "rp", "PRPRPR"},
+    {"quick answer inside a paused game",
+     "prpr"
+     "rp",
+     "PRPRPR"},
 };
 
 TEST(GameManager, EveryPauseGameIsFollowedByOneResumeGameOnceTheLastDialogIsAnswered)
@@ -112,7 +115,7 @@ TEST(KeypadDispatchCenter, OnlyTheNewestReceiverGetsTheKeyAndSkippedEntriesAreLo
     engine::RefPtr<engine::Node> plain(engine::Node::create());
 
     size_t mark = LogRing::mark();
-    center->keyBackClicked();  // empty list: ignored
+    center->keyBackClicked(); // empty list: ignored
     EXPECT_TRUE(calls.empty());
 
     center->addDelegate(older.get());
@@ -129,7 +132,7 @@ TEST(KeypadDispatchCenter, OnlyTheNewestReceiverGetsTheKeyAndSkippedEntriesAreLo
 
     center->removeDelegate(older.get());
     mark = LogRing::mark();
-    center->keyBackClicked();  // only entries that do not want the key
+    center->keyBackClicked(); // only entries that do not want the key
     EXPECT_EQ(calls.size(), 2u);
     EXPECT_EQ(LogRing::countSince(mark, "==== Delegate is null ===="), 2u);
 
@@ -144,7 +147,7 @@ TEST(KeypadDispatchCenter, HoldsAReferenceWhileRegistered)
     engine::Node* node = new engine::Node();
     center->addDelegate(node);
     EXPECT_EQ(node->getReferenceCount(), 2u);
-    center->addDelegate(node);  // a screen that entered twice is listed twice
+    center->addDelegate(node); // a screen that entered twice is listed twice
     center->removeDelegate(node);
     EXPECT_EQ(node->getReferenceCount(), 2u);
     center->removeDelegate(node);

@@ -77,17 +77,14 @@ TEST(STVisibleRect, MatchesTheWorkedValues)
 
 struct Placement {
     bool top, bottom, left, right;
-    float x, y;  // expected on 1920 x 1080 for the design point (62, 706)
+    float x, y; // expected on 1920 x 1080 for the design point (62, 706)
 };
 
 constexpr Placement kWidePlacements[] = {
-    {false, false, true, false, 62, 834},
-    {false, false, false, false, 232.67f, 834},
-    {false, false, false, true, 403.33f, 834},
-    {true, false, false, false, 232.67f, 962},
-    {false, true, false, false, 232.67f, 706},
-    {true, true, false, false, 232.67f, 962},    // top wins
-    {false, false, true, true, 62, 834},         // left wins
+    {false, false, true, false, 62, 834},      {false, false, false, false, 232.67f, 834},
+    {false, false, false, true, 403.33f, 834}, {true, false, false, false, 232.67f, 962},
+    {false, true, false, false, 232.67f, 706}, {true, true, false, false, 232.67f, 962}, // top wins
+    {false, false, true, true, 62, 834},                                                 // left wins
     {true, true, true, true, 62, 962},
 };
 
@@ -102,7 +99,7 @@ TEST(STVisibleRect, PlacementRuleOnASixteenByNineScreen)
         EXPECT_NEAR(node->getPositionX(), p.x, kTwoPlaces);
         EXPECT_NEAR(node->getPositionY(), p.y, kTwoPlaces);
     }
-    STVisibleRect::setPosition(nullptr, 1, 2);  // no node, nothing to place
+    STVisibleRect::setPosition(nullptr, 1, 2); // no node, nothing to place
 }
 
 TEST(STVisibleRect, FourByThreePlacesEveryFlagCombinationAtThePointItself)

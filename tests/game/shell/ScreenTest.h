@@ -13,7 +13,7 @@
 namespace engine {
 class Node;
 class Scene;
-}
+} // namespace engine
 
 namespace screentest {
 

@@ -76,9 +76,15 @@ protected:
 TEST_F(SoundUtilTest, TheTableHasFortyEightFilesInItsOrder)
 {
     const std::pair<int, const char*> samples[] = {
-        {0, "Sounds/1_BGM.mp3"},        {5, "Sounds/button.mp3"},         {24, "Sounds/scene_change.mp3"},
-        {25, "Sounds/26_camera.mp3"},   {29, "Sounds/30_roleappear.m4a"}, {45, "Sounds/46_pageturn.m4a"},
-        {47, "Sounds/48_ao.mp3"},       {-1, nullptr},                    {48, nullptr},
+        {0, "Sounds/1_BGM.mp3"},
+        {5, "Sounds/button.mp3"},
+        {24, "Sounds/scene_change.mp3"},
+        {25, "Sounds/26_camera.mp3"},
+        {29, "Sounds/30_roleappear.m4a"},
+        {45, "Sounds/46_pageturn.m4a"},
+        {47, "Sounds/48_ao.mp3"},
+        {-1, nullptr},
+        {48, nullptr},
     };
     for (const auto& [id, file] : samples) {
         SCOPED_TRACE(id);

@@ -17,7 +17,7 @@ using engine::LogRing;
 using engine::Size;
 using engine::Vec2;
 
-constexpr const char* kIcon = "Care/Chuangketie/icon/1.png";  // about 110 x 110
+constexpr const char* kIcon = "Care/Chuangketie/icon/1.png"; // about 110 x 110
 // A 140 x 400 vertical strip with its lower left at (100, 100) over a 140 x 1000 column of items:
 // item k (from 0) is centred at (70, 90 + 180 k) of the column, so items 0 and 1 show at rest.
 const Size kView(140, 400);
@@ -93,7 +93,7 @@ TEST_F(ScrollStripTest, ATapActivatesOnceOnReleaseAndAnyMoveActivatesNothing)
         EXPECT_FALSE(items[0]->isSelected());
         EXPECT_FALSE(menu->isTracking());
         EXPECT_EQ(activated, c.activated);
-        advance(0.5f);  // the strip settles
+        advance(0.5f); // the strip settles
     }
 }
 
@@ -103,7 +103,7 @@ TEST_F(ScrollStripTest, SlidingFromItemToItemMovesTheHighlightAndActivatesNothin
     strip->setDirection(engine::ScrollViewDirection::Horizontal);
     engine::MenuItem* a = items[0];
     engine::MenuItem* b = items[1];
-    b->setPosition(a->getPosition() + Vec2(0, 100));  // overlapping a's top edge
+    b->setPosition(a->getPosition() + Vec2(0, 100)); // overlapping a's top edge
     engine::Touch* finger = began(at(0) - Vec2(0, 40));
     EXPECT_TRUE(a->isSelected());
     moveBy(finger, Vec2(3, 150));
@@ -150,7 +150,7 @@ TEST_F(ScrollStripTest, AVerticalStripIsPulledPastEachEndByATenthOfItsHeight)
             advance(kFrameStep);
         }
         EXPECT_FLOAT_EQ(strip->getContentOffset().y, c.limit);
-        advance(0.5f);  // a finger that rests does not flick
+        advance(0.5f); // a finger that rests does not flick
         ended(finger);
         advance(1.0f);
         EXPECT_FLOAT_EQ(strip->getContentOffset().y, c.rest) << "springs back on release";
@@ -172,7 +172,7 @@ TEST_F(ScrollStripTest, NeitherPieceSwallowsAndTheStripIsAskedAtItsOwnPriority)
 
 TEST_F(ScrollStripTest, ATouchWhoseEndNeverCameDoesNotBlockTheNext)
 {
-    began(at(0), 1);  // its end is lost
+    began(at(0), 1); // its end is lost
     engine::Touch* second = began(at(1), 2);
     moveBy(second, Vec2(0, -50));
     EXPECT_FLOAT_EQ(strip->getContentOffset().y, -50) << "the strip follows the new finger";
@@ -225,7 +225,7 @@ TEST_F(ScrollStripTest, ProgrammingErrorsAreLoggedAndHandlingGoesOn)
     menu->removeChild(stranger);
     EXPECT_EQ(LogRing::countSince(mark, "Menu only supports MenuItem objects as children"), 2u);
 
-    engine::Touch* stray = began(Vec2(900, 700));  // claimed by nobody in the menu
+    engine::Touch* stray = began(Vec2(900, 700)); // claimed by nobody in the menu
     menu->touchMoved(stray);
     menu->touchEnded(stray);
     menu->touchCancelled(stray);

@@ -21,7 +21,7 @@ using engine::LogRing;
 using engine::Touch;
 using engine::Vec2;
 
-constexpr const char* kMark = "Rescue/hongxuesi.png";  // 90 x 90
+constexpr const char* kMark = "Rescue/hongxuesi.png"; // 90 x 90
 constexpr Vec2 kHome{100, 100};
 constexpr Vec2 kMarkAt{400, 300};
 
@@ -51,7 +51,7 @@ const char* toolPictureOf(ToolKind kind)
 }
 
 // Each kind is set up through its own typed delegate interface, as a patient layer does.
-template <typename Handler>
+template<typename Handler>
 std::unique_ptr<ToolHandler> made(Patient* patient)
 {
     auto handler = std::make_unique<Handler>();
@@ -220,7 +220,7 @@ TEST_F(ToolHandlerTest, LettingGoOverTheMarkOrBesideItOnlySendsTheToolHome)
 TEST_F(ToolHandlerTest, DoneWhileTheFingerIsDownSendsTheToolHomeAndDropsTheDrag)
 {
     treat(ToolKind::IceBag);
-    overlay->updateFade(251);  // 4 left: one good coin finishes it
+    overlay->updateFade(251); // 4 left: one good coin finishes it
     Touch* touch = grabOntoMark();
     for (int i = 0; i < 64 && overlay->getOpacity() > 0; ++i) {
         rub(touch, 1);
@@ -272,7 +272,7 @@ TEST_F(ToolHandlerTest, TweezersPickEachMarkAtOnceAndFinishWithTheLast)
     treat(ToolKind::Nail, 3);
     const size_t mark = LogRing::mark();
     Touch* touch = grabOntoMark();
-    EXPECT_EQ(overlay->getOpacity(), 0);  // vanished at the first touch
+    EXPECT_EQ(overlay->getOpacity(), 0); // vanished at the first touch
     advance(0.75f);
     EXPECT_EQ(tool->getTargetCount(), 2);
     EXPECT_EQ(patient.done, 0);
@@ -404,7 +404,7 @@ TEST_F(ToolHandlerTest, OintmentLeavesATrailFromTheToolsUpperLeftCorner)
     const engine::Size size = tool->getContentSize();
     const Vec2 corner(-size.width / 2, size.height / 2);
     Touch* touch = grabOntoMark();
-    EXPECT_EQ(streak->getPosition(), kHome + corner);  // taken before the tool moved
+    EXPECT_EQ(streak->getPosition(), kHome + corner); // taken before the tool moved
     moveBy(touch, {20, 0});
     EXPECT_EQ(streak->getPosition(), kMarkAt + Vec2(5, 5) + corner);
     ended(touch);

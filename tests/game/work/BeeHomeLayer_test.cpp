@@ -62,7 +62,7 @@ protected:
         ASSERT_NE(board, nullptr);
         board->setDelegate(&recorder);
         stage->addChild(board);
-        advance(1.0f);  // the hive has slid in and settled
+        advance(1.0f); // the hive has slid in and settled
     }
 
     // The item of the list with that number (its tag).
@@ -113,7 +113,7 @@ fs::path BeeHomeLayerTest::s_dir;
 
 struct Difference {
     int alphaChanged = 0;
-    int colourOutside = 0;  // colour changed where the hive is transparent
+    int colourOutside = 0; // colour changed where the hive is transparent
     int colourInside = 0;
 };
 

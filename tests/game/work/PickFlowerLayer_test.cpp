@@ -119,9 +119,9 @@ TEST_F(PickFlowerTest, EachWishNeedsEveryFlowerOfItsKinds)
 
 TEST_F(PickFlowerTest, PickingEveryWantedFlowerEndsTheGameAboutTwoSecondsAfterTheLastTap)
 {
-    engine::RefPtr<PickFlowerLayer> game(makeGame(kTargetFlowersLvhua));  // kept to look at after it goes
+    engine::RefPtr<PickFlowerLayer> game(makeGame(kTargetFlowersLvhua)); // kept to look at after it goes
     ASSERT_NE(game, nullptr);
-    advance(3.3f);  // every flower has grown
+    advance(3.3f); // every flower has grown
     EXPECT_EQ(game->getBackground()->getOpacity(), 255) << "the meadow fades in once on stage";
     std::vector<ItemBase*> wanted;
     for (ItemBase* flower : flowers(game.get())) {
@@ -189,7 +189,7 @@ TEST_F(PickFlowerTest, AFlyingCopyHeadsForWhereTheCloudWasAtTheTap)
         }
     }
     ASSERT_NE(copy, nullptr);
-    advance(1.05f);  // arrived, shrinking into the cloud
+    advance(1.05f); // arrived, shrinking into the cloud
     EXPECT_NEAR(copy->getPositionX(), cloudAtTap.x, 0.5f);
     EXPECT_NEAR(copy->getPositionY(), cloudAtTap.y, 0.5f);
     EXPECT_GT(std::abs(game->getCloud()->getPositionX() - cloudAtTap.x), 10.0f) << "the cloud drifted on";

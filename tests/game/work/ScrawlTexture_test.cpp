@@ -76,14 +76,16 @@ protected:
 struct StrokeCase {
     const char* name;
     Vec2 from, to;
-    std::vector<std::pair<int, int>> stamped;  // pixels (x, y), one stamp each
+    std::vector<std::pair<int, int>> stamped; // pixels (x, y), one stamp each
 };
 
 TEST_F(ScrawlTextureTest, OneStampPerWholePointFromTheStartOn)
 {
     // Pixel centres are at .5: a stamp at (20.5, 10.5) covers exactly pixel (20, 10).
     const StrokeCase cases[] = {
-        {"ten points along x", {20.5f, 10.5f}, {30.5f, 10.5f},
+        {"ten points along x",
+         {20.5f, 10.5f},
+         {30.5f, 10.5f},
          {{20, 10}, {21, 10}, {22, 10}, {23, 10}, {24, 10}, {25, 10}, {26, 10}, {27, 10}, {28, 10}, {29, 10}}},
         {"shorter than a point", {20.5f, 10.5f}, {21.1f, 10.5f}, {}},
         {"no movement", {20.5f, 10.5f}, {20.5f, 10.5f}, {}},
@@ -162,16 +164,19 @@ struct BlendCase {
     const char* name;
     BrushType type;
     BlendFunc brush;
-    Color4B onBase;         // where the base is opaque red
-    Color4B onTransparent;  // beside it
+    Color4B onBase;        // where the base is opaque red
+    Color4B onTransparent; // beside it
 };
 
 TEST_F(ScrawlTextureTest, ThePenBlendsAsItsBrushTypeSaysWhenItIsSetUp)
 {
     // Opaque blue stamps of opacity 128 across a texture whose left half is opaque red.
     const BlendCase cases[] = {
-        {"default brush covers transparent parts", kBrushTypeBrush, {GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
-         {127, 0, 128, 255}, {0, 0, 255, 128}},
+        {"default brush covers transparent parts",
+         kBrushTypeBrush,
+         {GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
+         {127, 0, 128, 255},
+         {0, 0, 255, 128}},
         {"board's brush keeps to the opaque part", kBrushTypeBrush, kBoard, {127, 0, 128, 255}, kClear},
         {"eraser clears", kBrushTypeEraser, kBoard, kClear, kClear},
     };

@@ -63,7 +63,8 @@ protected:
     void tapped(int tag)
     {
         const auto& hive = work->getHiveButtons()[static_cast<size_t>(tag - 1)];
-        engine::Touch* finger = began(hive->convertToWorldSpace(Vec2(hive->getContentSize().width / 2, hive->getContentSize().height / 2)));
+        engine::Touch* finger =
+            began(hive->convertToWorldSpace(Vec2(hive->getContentSize().width / 2, hive->getContentSize().height / 2)));
         ended(finger);
     }
 
@@ -127,7 +128,7 @@ TEST_F(WorkLayerTest, AHiveOpensItsBoardAndPlayAgainBringsTheHivesBack)
 }
 
 struct NextCase {
-    const char* lastLocked;  // the honey's reward
+    const char* lastLocked; // the honey's reward
     const char* entry;
 };
 

@@ -123,10 +123,7 @@ public:
         env->DeleteLocalRef(xArray);
         env->DeleteLocalRef(yArray);
     }
-    void touchesWithoutArrays(const char* phase)
-    {
-        call(phase, "([I[F[F)V", nullptr, nullptr, nullptr);
-    }
+    void touchesWithoutArrays(const char* phase) { call(phase, "([I[F[F)V", nullptr, nullptr, nullptr); }
     void tap(float x, float y)
     {
         touches("nativeOnTouchesBegan", {3}, {x}, {y});
@@ -137,7 +134,7 @@ public:
     void resume() { call("nativeOnResume", "()V"); }
 
 private:
-    template <typename... Args>
+    template<typename... Args>
     void call(const char* name, const char* signature, Args... args)
     {
         JNIEnv* env = testjvm::env();

@@ -182,9 +182,28 @@ int Runner::freeTouchId() const
     return id;
 }
 
+// Anchored coordinates become layout points from the visible rectangle as the director sees it now.
+std::vector<double> resolved(const ScriptCommand& command)
+{
+    std::vector<double> n = command.numbers;
+    engine::Director* director = engine::Director::getInstance();
+    engine::Vec2 origin = director->getVisibleOrigin();
+    engine::Size size = director->getVisibleSize();
+    for (size_t i = 0; i < n.size() && i < command.anchors.size(); ++i) {
+        const CoordAnchor& anchor = command.anchors[i];
+        if (!anchor.anchored) {
+            continue;
+        }
+        double low = anchor.axis == 0 ? origin.x : origin.y;
+        double extent = anchor.axis == 0 ? size.width : size.height;
+        n[i] += low + extent * anchor.fraction;
+    }
+    return n;
+}
+
 int Runner::execute(const ScriptCommand& command)
 {
-    const std::vector<double>& n = command.numbers;
+    const std::vector<double> n = resolved(command);
     switch (command.op) {
     case ScriptOp::Wait:
         frames(framesFor(n[0], m_options.dt));
@@ -270,7 +289,7 @@ int Runner::touch(const ScriptCommand& command, Phase phase, int id, double x, d
 // The finger goes down at the start, moves once a frame along the line, and lifts at the end.
 int Runner::drag(const ScriptCommand& command)
 {
-    const std::vector<double>& n = command.numbers;
+    const std::vector<double> n = resolved(command);
     int id = freeTouchId();
     touch(command, Phase::Began, id, n[0], n[1]);
     long steps = std::max(1L, framesFor(n[4], m_options.dt));

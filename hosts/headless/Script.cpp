@@ -1,5 +1,6 @@
 #include "hosts/headless/Script.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -186,17 +187,68 @@ std::string usageOf(const Row& row)
 }
 
 // Checks one argument and stores it in the command; false with a message when it does not fit.
+struct AnchorRow {
+    std::string_view name;
+    int axis;
+    double fraction;
+};
+
+constexpr AnchorRow kAnchors[] = {
+    {"left", 0, 0.0}, {"right", 0, 1.0}, {"bottom", 1, 0.0}, {"top", 1, 1.0}, {"centre", -1, 0.5},
+};
+
+// Reads "@edge", "@edge+N" or "@edge-N" for the coordinate on the given axis.
+bool parseAnchored(const std::string& text, int axis, CoordAnchor& anchor, double& offset)
+{
+    if (text.size() < 2 || text[0] != '@') {
+        return false;
+    }
+    for (const AnchorRow& row : kAnchors) {
+        std::string_view rest = std::string_view(text).substr(1);
+        if (rest.substr(0, row.name.size()) != row.name || (row.axis != -1 && row.axis != axis)) {
+            continue;
+        }
+        rest.remove_prefix(row.name.size());
+        offset = 0;
+        if (!rest.empty()) {
+            if ((rest[0] != '+' && rest[0] != '-') || rest.size() < 2 || rest[1] == '+' || rest[1] == '-' ||
+                !parseNumber(std::string(rest.substr(1)), offset)) {
+                return false;
+            }
+            offset = rest[0] == '-' ? -offset : offset;
+        }
+        anchor = CoordAnchor{true, axis, row.fraction};
+        return true;
+    }
+    return false;
+}
+
 bool takeArgument(Arg arg, const Token& token, ScriptCommand& command, std::string& problem)
 {
     switch (arg) {
-    case Arg::Seconds:
     case Arg::Coord: {
+        // Coordinates come in pairs: x then y.
+        long coords = std::count_if(command.anchors.begin(), command.anchors.end(),
+                                    [](const CoordAnchor& a) { return a.axis != -1; });
+        int axis = static_cast<int>(coords % 2);
+        double value = 0;
+        CoordAnchor anchor;
+        anchor.axis = axis;
+        if (token.quoted || (!parseNumber(token.text, value) && !parseAnchored(token.text, axis, anchor, value))) {
+            break;
+        }
+        command.numbers.push_back(value);
+        command.anchors.push_back(anchor);
+        return true;
+    }
+    case Arg::Seconds: {
         double value = 0;
         if (token.quoted || !parseNumber(token.text, value) ||
             (arg == Arg::Seconds && (value < 0 || value > kLongestSeconds))) {
             break;
         }
         command.numbers.push_back(value);
+        command.anchors.push_back(CoordAnchor{false, -1, 0});
         return true;
     }
     case Arg::Id:
@@ -206,6 +258,7 @@ bool takeArgument(Arg arg, const Token& token, ScriptCommand& command, std::stri
             break;
         }
         command.numbers.push_back(static_cast<double>(value));
+        command.anchors.push_back(CoordAnchor{false, -1, 0});
         return true;
     }
     case Arg::PngPath:

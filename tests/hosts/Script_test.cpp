@@ -20,6 +20,10 @@ TEST(Script, ParsesEveryCommandOfTheLanguage)
         {"tap 512 384", ScriptOp::Tap, {512, 384}, ""},
         {"  tap\t-10.5   +7  ", ScriptOp::Tap, {-10.5, 7}, ""},
         {"drag 864 416 600 440 1.0", ScriptOp::Drag, {864, 416, 600, 440, 1.0}, ""},
+        {"tap @left+40 @top-60", ScriptOp::Tap, {40, -60}, ""},
+        {"tap @centre @centre-12.5", ScriptOp::Tap, {0, -12.5}, ""},
+        {"drag @right-5 @bottom @centre+1 300 0.5", ScriptOp::Drag, {-5, 0, 1, 300, 0.5}, ""},
+        {"down 2 @left @top", ScriptOp::Down, {2, 0, 0}, ""},
         {"down 3 10 20", ScriptOp::Down, {3, 10, 20}, ""},
         {"move 3 11 21", ScriptOp::Move, {3, 11, 21}, ""},
         {"up 3 12 22", ScriptOp::Up, {3, 12, 22}, ""},
@@ -51,6 +55,7 @@ TEST(Script, ParsesEveryCommandOfTheLanguage)
         EXPECT_EQ(commands[0].op, c.op);
         EXPECT_EQ(commands[0].line, 1);
         EXPECT_EQ(commands[0].numbers, c.numbers);
+        EXPECT_EQ(commands[0].anchors.size(), c.numbers.size());
         EXPECT_EQ(commands[0].text, c.text);
         std::string trimmed = std::string(c.line).substr(std::string(c.line).find_first_not_of(" \t"));
         EXPECT_EQ(trimmed.rfind(Script::keyword(c.op), 0), 0u);
@@ -72,6 +77,14 @@ TEST(Script, RejectsBadLinesWithTheirNumber)
         {"tap 1e999 2", "is not a coordinate"},
         {"tap nan 2", "is not a coordinate"},
         {"tap 1,5 2", "is not a coordinate"},
+        {"tap @top 2", "\"@top\" is not a coordinate"},
+        {"tap 1 @left", "is not a coordinate"},
+        {"tap @left+ 2", "is not a coordinate"},
+        {"tap @left+-4 2", "is not a coordinate"},
+        {"tap @left4 2", "is not a coordinate"},
+        {"tap @middle 2", "is not a coordinate"},
+        {"tap @ 2", "is not a coordinate"},
+        {"tap \"@left\" 2", "is not a coordinate"},
         {"wait -1", "is not seconds"},
         {"wait", "wrong number of arguments"},
         {"drag 1 2 3 4", "wrong number of arguments"},

@@ -34,17 +34,17 @@ enum class ScriptOp {
 // centre of the visible part of the layout (written @left+40, @top-60, @centre).
 struct CoordAnchor {
     bool anchored = false;
-    int axis = 0;          // 0: x, 1: y
-    double fraction = 0;   // 0: left or bottom, 0.5: centre, 1: right or top
+    int axis = 0;        // 0: x, 1: y
+    double fraction = 0; // 0: left or bottom, 0.5: centre, 1: right or top
 };
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Wait;
-    int line = 0;                // 1-based line of the script
-    std::vector<double> numbers; // the numeric arguments, in order
+    int line = 0;                     // 1-based line of the script
+    std::vector<double> numbers;      // the numeric arguments, in order
     std::vector<CoordAnchor> anchors; // one per number; a coordinate's offset is its number
-    std::string text;            // the path, class name, probe name or log text
-    std::string value;           // the value a probe must read
+    std::string text;                 // the path, class name, probe name or log text
+    std::string value;                // the value a probe must read
 };
 
 struct ScriptError {

@@ -245,7 +245,8 @@ TEST_F(HeadlessRun, AnAnchoredTapFindsTheCentredPlayButtonOnAWideScreen)
 {
     // At 16:9 the layout space is wider and taller than the 4:3 design, so the design's centre
     // point misses the play button; the visible rectangle's centre finds it.
-    const std::string fixed = writeScript("wait 4.5\nexpect-scene HomeScene\ntap 512 384\nwait 3\nexpect-scene HomeScene\n");
+    const std::string fixed =
+        writeScript("wait 4.5\nexpect-scene HomeScene\ntap 512 384\nwait 3\nexpect-scene HomeScene\n");
     ASSERT_EQ(run("--dt 0.05 --size 640x360 --headless --script '" + fixed + "'"), 0) << m_output;
     const std::string anchored =
         writeScript("wait 4.5\nexpect-scene HomeScene\ntap @centre @centre\nwait 3\nexpect-scene GameSelectLayer\n");

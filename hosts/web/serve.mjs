@@ -16,7 +16,14 @@ const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-
   + "object-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
 const server = createServer(async (request, response) => {
-  const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+  let path;
+  try {
+    path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+  } catch {
+    // A malformed escape is a bad request, not a reason for the server to stop.
+    response.writeHead(400).end();
+    return;
+  }
   const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
   if (!file.startsWith(root) || request.method !== 'GET') {
     response.writeHead(request.method === 'GET' ? 404 : 405).end();

@@ -30,7 +30,7 @@ struct Quad {
     QuadVertex corners[4];
 };
 
-class Renderer : private TextureListener {
+class Renderer final : private TextureListener {
 public:
     static constexpr size_t kMaxQuadsPerBatch = 8192;
 

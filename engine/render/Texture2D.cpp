@@ -218,6 +218,21 @@ bool decodePng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rows, in
 
 #endif
 
+// The whole pixels a rectangle of texels touches, with the one pixel around it that filtering at
+// its edges reads, cut to the picture.
+struct PixelSpan {
+    int x0, y0, x1, y1;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+PixelSpan filteredSpan(const Rect& pixels, int width, int height)
+{
+    return {std::max(0, static_cast<int>(std::floor(pixels.getMinX())) - 1),
+            std::max(0, static_cast<int>(std::floor(pixels.getMinY())) - 1),
+            std::min(width, static_cast<int>(std::ceil(pixels.getMaxX())) + 1),
+            std::min(height, static_cast<int>(std::ceil(pixels.getMaxY())) + 1)};
+}
+
 } // namespace
 
 Texture2D::Texture2D()
@@ -446,14 +461,11 @@ bool Texture2D::isOneColourWithin(const Rect& pixels) const
     if (m_renderTarget || pixels.size.width <= 0.0f || pixels.size.height <= 0.0f || m_colourRuns.empty()) {
         return false;
     }
-    // One pixel around it too, which filtering at its edges reads.
-    const int x0 = std::max(0, static_cast<int>(std::floor(pixels.getMinX())) - 1);
-    const int y0 = std::max(0, static_cast<int>(std::floor(pixels.getMinY())) - 1);
-    const int x1 = std::min(m_width, static_cast<int>(std::ceil(pixels.getMaxX())) + 1);
-    const int y1 = std::min(m_height, static_cast<int>(std::ceil(pixels.getMaxY())) + 1);
-    if (x1 <= x0 || y1 <= y0) {
+    const PixelSpan span = filteredSpan(pixels, m_width, m_height);
+    if (span.empty()) {
         return false;
     }
+    const int x0 = span.x0, y0 = span.y0, x1 = span.x1, y1 = span.y1;
     const uint32_t colour = m_colourRuns[static_cast<size_t>(y0)].rgba;
     for (int y = y0; y < y1; ++y) {
         const ColourRun& run = m_colourRuns[static_cast<size_t>(y)];
@@ -475,14 +487,11 @@ bool Texture2D::isOpaqueWithin(const Rect& pixels) const
     if (m_opaqueRuns.empty()) {
         return false;
     }
-    // One pixel around it too, which filtering at its edges reads.
-    const int x0 = std::max(0, static_cast<int>(std::floor(pixels.getMinX())) - 1);
-    const int y0 = std::max(0, static_cast<int>(std::floor(pixels.getMinY())) - 1);
-    const int x1 = std::min(m_width, static_cast<int>(std::ceil(pixels.getMaxX())) + 1);
-    const int y1 = std::min(m_height, static_cast<int>(std::ceil(pixels.getMaxY())) + 1);
-    if (x1 <= x0 || y1 <= y0) {
+    const PixelSpan span = filteredSpan(pixels, m_width, m_height);
+    if (span.empty()) {
         return false;
     }
+    const int x0 = span.x0, y0 = span.y0, x1 = span.x1, y1 = span.y1;
     for (int y = y0; y < y1; ++y) {
         const OpaqueRun& run = m_opaqueRuns[static_cast<size_t>(y)];
         if (run.begin > x0 || run.end < x1) {

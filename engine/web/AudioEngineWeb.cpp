@@ -1,5 +1,5 @@
 // The browser's AudioEngine, in place of audio/AudioEngine.cpp: Web Audio decodes the files
-// (decodeAudioData) and mixes them in engine/web/browser.js; the launch hold is kept as there.
+// (decodeAudioData) and mixes them in engine/web/browser.js; the launch hold is shared (audio/AudioEngineHold.cpp).
 #include "engine/audio/AudioEngine.h"
 
 #include <emscripten.h>
@@ -43,42 +43,6 @@ float clampVolume(float volume)
 } // namespace
 
 namespace engine {
-
-AudioEngine* AudioEngine::getInstance()
-{
-    static AudioEngine* instance = new AudioEngine();
-    return instance;
-}
-
-void AudioEngine::holdDevice()
-{
-    if (m_device == DeviceState::Closed) {
-        m_held = true;
-    }
-}
-
-void AudioEngine::releaseDevice()
-{
-    if (!m_held) {
-        return;
-    }
-    m_held = false;
-    const HeldMusic music = m_heldMusic;
-    const std::string path = m_musicPath;
-    m_heldMusic = HeldMusic();
-    m_musicPath.clear();
-    if (path.empty()) {
-        return;
-    }
-    if (!music.play) {
-        preloadBackgroundMusic(path);
-        return;
-    }
-    playBackgroundMusic(path, music.loop);
-    if (music.paused) {
-        pauseBackgroundMusic();
-    }
-}
 
 bool AudioEngine::ensureDevice()
 {

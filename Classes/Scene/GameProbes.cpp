@@ -36,7 +36,10 @@ std::string activeRows(BarrierType type)
     }
     std::string text;
     for (int row : game->getGrid()->getActiveRowsOfType(type)) {
-        text += (text.empty() ? "" : " ") + std::to_string(row);
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += std::to_string(row);
     }
     return text;
 }

@@ -148,6 +148,7 @@ void RescueLayer::_onRoleItemDidSelect(RescueRoleIssueType type)
     }
     patient->setDelegate(this);
     addChild(patient, kPatientZOrder);
+    engine::log("RescueLayer::_onRoleItemDidSelect==>patient with ailment %d", static_cast<int>(type));
 }
 
 void RescueLayer::onRescueGameDone()

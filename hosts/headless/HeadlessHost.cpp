@@ -1,5 +1,6 @@
 #include "hosts/headless/HeadlessHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -182,13 +183,28 @@ int Runner::freeTouchId() const
     return id;
 }
 
+// How much larger the layout space is than the part of it the screen shows, on the axis where it
+// is cut (1 when the screen shows it all): a layout that fills a screen of another shape by
+// growing its space grows what spans the screen by this much.
+double layoutScale(const engine::Director& director)
+{
+    const engine::Size layout = director.getWinSize();
+    const engine::Size visible = director.getVisibleSize();
+    if (visible.width <= 0.0f || visible.height <= 0.0f) {
+        return 1.0;
+    }
+    const double scale = std::max(layout.width / visible.width, layout.height / visible.height);
+    return std::isfinite(scale) && scale > 1.0 ? scale : 1.0;
+}
+
 // Anchored coordinates become layout points from the visible rectangle as the director sees it now.
 std::vector<double> resolved(const ScriptCommand& command)
 {
     std::vector<double> n = command.numbers;
-    engine::Director* director = engine::Director::getInstance();
-    engine::Vec2 origin = director->getVisibleOrigin();
-    engine::Size size = director->getVisibleSize();
+    const engine::Director& director = *engine::Director::getInstance();
+    const engine::Vec2 origin = director.getVisibleOrigin();
+    const engine::Size size = director.getVisibleSize();
+    const double scale = layoutScale(director);
     for (size_t i = 0; i < n.size() && i < command.anchors.size(); ++i) {
         const CoordAnchor& anchor = command.anchors[i];
         if (!anchor.anchored) {
@@ -196,7 +212,7 @@ std::vector<double> resolved(const ScriptCommand& command)
         }
         double low = anchor.axis == 0 ? origin.x : origin.y;
         double extent = anchor.axis == 0 ? size.width : size.height;
-        n[i] += low + extent * anchor.fraction;
+        n[i] += low + extent * anchor.fraction + anchor.scaled * scale;
     }
     return n;
 }

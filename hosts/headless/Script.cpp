@@ -186,7 +186,6 @@ std::string usageOf(const Row& row)
     return usage;
 }
 
-// Checks one argument and stores it in the command; false with a message when it does not fit.
 struct AnchorRow {
     std::string_view name;
     int axis;
@@ -197,7 +196,35 @@ constexpr AnchorRow kAnchors[] = {
     {"left", 0, 0.0}, {"right", 0, 1.0}, {"bottom", 1, 0.0}, {"top", 1, 1.0}, {"centre", -1, 0.5},
 };
 
-// Reads "@edge", "@edge+N" or "@edge-N" for the coordinate on the given axis.
+// Reads the signed offsets after an anchor's name: "+40", "-12.5", "+40s" (times the layout's
+// scale), any number of them; false on anything else, a bare sign or a doubled one included.
+bool parseOffsets(std::string_view rest, double& plain, double& scaled)
+{
+    plain = 0;
+    scaled = 0;
+    while (!rest.empty()) {
+        const char sign = rest[0];
+        rest.remove_prefix(1);
+        // from_chars takes no sign itself, so "+-4" and "++4" fail here.
+        if ((sign != '+' && sign != '-') || rest.empty() || rest[0] == '+' || rest[0] == '-') {
+            return false;
+        }
+        double value = 0;
+        auto [ptr, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+        if (ec != std::errc() || !std::isfinite(value)) {
+            return false;
+        }
+        rest.remove_prefix(static_cast<size_t>(ptr - rest.data()));
+        const bool inScaled = !rest.empty() && rest[0] == 's';
+        if (inScaled) {
+            rest.remove_prefix(1);
+        }
+        (inScaled ? scaled : plain) += sign == '-' ? -value : value;
+    }
+    return std::isfinite(plain) && std::isfinite(scaled);
+}
+
+// Reads "@edge" and its offsets ("@edge+N", "@edge-Ns+M", ...) for the coordinate on the given axis.
 bool parseAnchored(const std::string& text, int axis, CoordAnchor& anchor, double& offset)
 {
     if (text.size() < 2 || text[0] != '@') {
@@ -209,20 +236,17 @@ bool parseAnchored(const std::string& text, int axis, CoordAnchor& anchor, doubl
             continue;
         }
         rest.remove_prefix(row.name.size());
-        offset = 0;
-        if (!rest.empty()) {
-            if ((rest[0] != '+' && rest[0] != '-') || rest.size() < 2 || rest[1] == '+' || rest[1] == '-' ||
-                !parseNumber(std::string(rest.substr(1)), offset)) {
-                return false;
-            }
-            offset = rest[0] == '-' ? -offset : offset;
+        double scaled = 0;
+        if (!parseOffsets(rest, offset, scaled)) {
+            return false;
         }
-        anchor = CoordAnchor{true, axis, row.fraction};
+        anchor = CoordAnchor{true, axis, row.fraction, scaled};
         return true;
     }
     return false;
 }
 
+// Checks one argument and stores it in the command; false with a message when it does not fit.
 bool takeArgument(Arg arg, const Token& token, ScriptCommand& command, std::string& problem)
 {
     switch (arg) {

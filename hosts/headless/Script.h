@@ -31,18 +31,19 @@ enum class ScriptOp {
 };
 
 // Where a coordinate is measured from: a plain layout point, or an offset from an edge or the
-// centre of the visible part of the layout (written @left+40, @top-60, @centre).
+// centre of the visible part of the layout (written @left+40, @top-60, @centre, @centre+40s).
 struct CoordAnchor {
     bool anchored = false;
     int axis = 0;        // 0: x, 1: y
     double fraction = 0; // 0: left or bottom, 0.5: centre, 1: right or top
+    double scaled = 0;   // the offset's part in layout points times the layout's scale ("+40s")
 };
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Wait;
     int line = 0;                     // 1-based line of the script
     std::vector<double> numbers;      // the numeric arguments, in order
-    std::vector<CoordAnchor> anchors; // one per number; a coordinate's offset is its number
+    std::vector<CoordAnchor> anchors; // one per number; a coordinate's plain offset is its number
     std::string text;                 // the path, class name, probe name or log text
     std::string value;                // the value a probe must read
 };

@@ -254,6 +254,28 @@ TEST_F(HeadlessRun, AnAnchoredTapFindsTheCentredPlayButtonOnAWideScreen)
     ASSERT_EQ(run("--dt 0.05 --size 320x240 --headless --script '" + anchored + "'"), 0) << m_output;
 }
 
+TEST_F(HeadlessRun, ScaledOffsetsFindTheHoppingStonesOnAWideScreen)
+{
+    // The stones' grid is drawn at the layout scale around the centre (4/3 at 16:9): the last
+    // column, 341 points right of the centre on a 4:3 screen, stands 455 points right here.
+    const std::string toTheStones = "seed 7\nwait 5\ntap @centre @centre\nwait 5\nseed 41\n"
+                                    "tap @centre-279 @centre-181\nwait 1.5\nseed 8\nwait 2\n"
+                                    "expect-scene LandGameLayer\n";
+    struct Case {
+        const char* tap;
+        const char* hopped; // the bee's hop logs this
+    };
+    const Case cases[] = {
+        {"tap @centre+341 @centre-64\nwait 0.9\n", "expect-no-log runJumpFrameAnimation\n"},
+        {"tap @centre+341s @centre-64s\nwait 0.9\n", "expect-log runJumpFrameAnimation\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tap);
+        const std::string script = writeScript(toTheStones + c.tap + c.hopped);
+        EXPECT_EQ(run("--size 640x360 --headless --script '" + script + "'"), 0) << m_output;
+    }
+}
+
 TEST_F(HeadlessRun, BadCommandLinesExitWithTwo)
 {
     const char* cases[] = {"--headless --bogus", "--headless", "--headless --script missing.txt", "--size 10"};

@@ -24,6 +24,7 @@ TEST(Script, ParsesEveryCommandOfTheLanguage)
         {"tap @centre @centre-12.5", ScriptOp::Tap, {0, -12.5}, ""},
         {"drag @right-5 @bottom @centre+1 300 0.5", ScriptOp::Drag, {-5, 0, 1, 300, 0.5}, ""},
         {"down 2 @left @top", ScriptOp::Down, {2, 0, 0}, ""},
+        {"tap @centre+40s @centre-12s+3", ScriptOp::Tap, {0, 3}, ""},
         {"down 3 10 20", ScriptOp::Down, {3, 10, 20}, ""},
         {"move 3 11 21", ScriptOp::Move, {3, 11, 21}, ""},
         {"up 3 12 22", ScriptOp::Up, {3, 12, 22}, ""},
@@ -62,6 +63,45 @@ TEST(Script, ParsesEveryCommandOfTheLanguage)
     }
 }
 
+// An offset may be in layout points or, ending in s, in layout points times the layout's scale;
+// a coordinate sums any number of both after its anchor.
+TEST(Script, AnchoredOffsetsKeepTheirScaledPartApart)
+{
+    struct Coord {
+        double fraction;
+        double plain;
+        double scaled;
+    };
+    struct Case {
+        const char* line;
+        Coord x;
+        Coord y;
+    };
+    const Case cases[] = {
+        {"tap @centre+40s @top", {0.5, 0, 40}, {1, 0, 0}},
+        {"tap @left+410-362s @bottom+1e2s", {0, 410, -362}, {0, 0, 100}},
+        {"tap @right-5+2.5s-1 @centre-0.5s-0.5s", {1, -6, 2.5}, {0.5, 0, -1}},
+        {"tap @centre @centre+127s-21", {0.5, 0, 0}, {0.5, -21, 127}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<ScriptCommand> commands;
+        ScriptError error;
+        ASSERT_TRUE(Script::parse(c.line, commands, error)) << error.message;
+        ASSERT_EQ(commands.size(), 1u);
+        ASSERT_EQ(commands[0].anchors.size(), 2u);
+        const Coord expected[] = {c.x, c.y};
+        for (int axis = 0; axis < 2; ++axis) {
+            const CoordAnchor& anchor = commands[0].anchors[static_cast<size_t>(axis)];
+            EXPECT_TRUE(anchor.anchored);
+            EXPECT_EQ(anchor.axis, axis);
+            EXPECT_EQ(anchor.fraction, expected[axis].fraction);
+            EXPECT_EQ(commands[0].numbers[static_cast<size_t>(axis)], expected[axis].plain);
+            EXPECT_EQ(anchor.scaled, expected[axis].scaled);
+        }
+    }
+}
+
 TEST(Script, RejectsBadLinesWithTheirNumber)
 {
     struct BadLine {
@@ -85,6 +125,14 @@ TEST(Script, RejectsBadLinesWithTheirNumber)
         {"tap @middle 2", "is not a coordinate"},
         {"tap @ 2", "is not a coordinate"},
         {"tap \"@left\" 2", "is not a coordinate"},
+        {"tap @centre+40ss 2", "is not a coordinate"},
+        {"tap @centre+s 2", "is not a coordinate"},
+        {"tap @lefts 2", "is not a coordinate"},
+        {"tap @centre+40s- 2", "is not a coordinate"},
+        {"tap @centre+40s+-2 2", "is not a coordinate"},
+        {"tap @centre+infs 2", "is not a coordinate"},
+        {"tap @centre+4e 2", "is not a coordinate"},
+        {"tap 40s 2", "is not a coordinate"},
         {"wait -1", "is not seconds"},
         {"wait", "wrong number of arguments"},
         {"drag 1 2 3 4", "wrong number of arguments"},

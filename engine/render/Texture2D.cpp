@@ -233,10 +233,83 @@ PixelSpan filteredSpan(const Rect& pixels, int width, int height)
             std::min(height, static_cast<int>(std::ceil(pixels.getMaxY())) + 1)};
 }
 
+void premultiply(std::vector<uint8_t>& rgba)
+{
+    uint8_t* pixel = rgba.data();
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        const unsigned a = pixel[i + 3];
+        if (a == 255) {
+            continue; // most pixels of most pictures: nothing to scale
+        }
+        for (size_t c = 0; c < 3; ++c) {
+            // (x * a + 127) / 255 exactly, without the division.
+            const unsigned t = pixel[i + c] * a + 128;
+            pixel[i + c] = static_cast<uint8_t>((t + (t >> 8)) >> 8);
+        }
+    }
+}
+
+// Each texel of the result is the rounded average of a 2 x 2 block; an odd last row or column
+// stands in for its missing neighbour.
+std::vector<uint8_t> halveRows(const std::vector<uint8_t>& pixels, int width, int height)
+{
+    const int halfW = (width + 1) / 2;
+    const int halfH = (height + 1) / 2;
+    std::vector<uint8_t> half(static_cast<size_t>(halfW) * halfH * 4);
+    for (int y = 0; y < halfH; ++y) {
+        const uint8_t* top = &pixels[static_cast<size_t>(2 * y) * width * 4];
+        const uint8_t* bottom = &pixels[static_cast<size_t>(std::min(2 * y + 1, height - 1)) * width * 4];
+        uint8_t* out = &half[static_cast<size_t>(y) * halfW * 4];
+        for (int x = 0; x < halfW; ++x) {
+            const int left = 2 * x * 4;
+            const int right = std::min(2 * x + 1, width - 1) * 4;
+            for (int c = 0; c < 4; ++c) {
+                const unsigned sum = top[left + c] + top[right + c] + bottom[left + c] + bottom[right + c];
+                out[x * 4 + c] = static_cast<uint8_t>((sum + 2) / 4);
+            }
+        }
+    }
+    return half;
+}
+
+// Straight RGBA rows of a PNG or JPEG picture, top row first; false (logged) for anything else.
+bool decodeRows(const std::vector<uint8_t>& bytes, const std::string& name, std::vector<uint8_t>& rows, int& width,
+                int& height)
+{
+    if (bytes.empty()) {
+        log("Texture2D: no picture data for %s", name.c_str());
+        return false;
+    }
+    // Our pictures are PNG and JPEG, read by libpng and libjpeg straight from memory; nothing
+    // else is offered damaged bytes (SDL_image's SVG reader leaks on some, its PNG reader can be
+    // kept busy for minutes).
+    const char* type = pictureType(bytes);
+    if (type == nullptr) {
+        log("Texture2D: cannot decode %s: not a PNG or JPEG picture", name.c_str());
+        return false;
+    }
+    std::string error;
+    const bool png = std::strcmp(type, "PNG") == 0;
+#ifdef __EMSCRIPTEN__
+    const bool decoded =
+        png ? decodePng(bytes, rows, width, height, error) : decodeJpeg(bytes, rows, width, height, error, name);
+#else
+    const bool decoded =
+        png ? decodePng(bytes, rows, width, height, error) : decodeJpeg(bytes, rows, width, height, error);
+#endif
+    if (!decoded) {
+        log("Texture2D: cannot decode %s: %s", name.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Texture2D::Texture2D()
 {
+    static uint64_t made = 0;
+    m_serial = ++made;
     liveTextures().insert(this);
 }
 
@@ -350,35 +423,32 @@ bool Texture2D::loadFile()
 
 bool Texture2D::decode(const std::vector<uint8_t>& bytes, const std::string& name)
 {
-    if (bytes.empty()) {
-        log("Texture2D: no picture data for %s", name.c_str());
-        return false;
-    }
-    // Our pictures are PNG and JPEG, read by libpng and libjpeg straight from memory; nothing
-    // else is offered damaged bytes (SDL_image's SVG reader leaks on some, its PNG reader can be
-    // kept busy for minutes).
-    const char* type = pictureType(bytes);
-    if (type == nullptr) {
-        log("Texture2D: cannot decode %s: not a PNG or JPEG picture", name.c_str());
-        return false;
-    }
     std::vector<uint8_t> rows;
     int width = 0;
     int height = 0;
-    std::string error;
-    const bool png = std::strcmp(type, "PNG") == 0;
-#ifdef __EMSCRIPTEN__
-    const bool decoded =
-        png ? decodePng(bytes, rows, width, height, error) : decodeJpeg(bytes, rows, width, height, error, name);
-#else
-    const bool decoded =
-        png ? decodePng(bytes, rows, width, height, error) : decodeJpeg(bytes, rows, width, height, error);
-#endif
-    if (!decoded) {
-        log("Texture2D: cannot decode %s: %s", name.c_str(), error.c_str());
+    if (!decodeRows(bytes, name, rows, width, height)) {
         return false;
     }
     adoptPixels(std::move(rows), width, height);
+    return true;
+}
+
+bool Texture2D::readPremultiplied(std::vector<uint8_t>& pixels) const
+{
+    if (!m_pixels.empty()) {
+        pixels = m_pixels;
+        return true;
+    }
+    std::vector<uint8_t> bytes;
+    if (m_path.empty() || !FileUtils::getInstance()->readFile(m_path, bytes)) {
+        return false;
+    }
+    int width = 0;
+    int height = 0;
+    if (!decodeRows(bytes, m_path, pixels, width, height) || width != m_width || height != m_height) {
+        return false;
+    }
+    premultiply(pixels);
     return true;
 }
 
@@ -389,22 +459,35 @@ void Texture2D::setPixels(const uint8_t* rgba, int width, int height)
 
 void Texture2D::adoptPixels(std::vector<uint8_t> rgba, int width, int height)
 {
+    premultiply(rgba);
+    adoptPremultiplied(std::move(rgba), width, height);
+}
+
+void Texture2D::adoptPremultiplied(std::vector<uint8_t> pixels, int width, int height)
+{
     m_width = width;
     m_height = height;
-    m_pixels = std::move(rgba);
-    uint8_t* pixel = m_pixels.data();
-    for (size_t i = 0; i < m_pixels.size(); i += 4) {
-        const unsigned a = pixel[i + 3];
-        if (a == 255) {
-            continue; // most pixels of most pictures: nothing to scale
-        }
-        for (size_t c = 0; c < 3; ++c) {
-            // (x * a + 127) / 255 exactly, without the division.
-            const unsigned t = pixel[i + c] * a + 128;
-            pixel[i + c] = static_cast<uint8_t>((t + (t >> 8)) >> 8);
-        }
-    }
+    m_pixels = std::move(pixels);
     measureCoverage();
+}
+
+Texture2D* Texture2D::getHalfSize()
+{
+    if (m_halfSizeTried) {
+        return m_halfSize.get();
+    }
+    m_halfSizeTried = true;
+    std::vector<uint8_t> pixels;
+    if (m_renderTarget || m_width < 2 || m_height < 2 || !readPremultiplied(pixels)) {
+        return nullptr;
+    }
+    const int width = (m_width + 1) / 2;
+    const int height = (m_height + 1) / 2;
+    auto* half = new Texture2D();
+    half->adoptPremultiplied(halveRows(pixels, m_width, m_height), width, height);
+    m_halfSize = half;
+    half->release(); // held by m_halfSize alone
+    return half;
 }
 
 void Texture2D::measureCoverage()
@@ -589,6 +672,9 @@ void Texture2D::updatePixels(const uint8_t* rgba, int width, int height)
         return;
     }
     setPixels(rgba, width, height);
+    // The half-size copy showed the old pixels; batches still holding it keep it alive.
+    m_halfSize.reset();
+    m_halfSizeTried = false;
     if (m_name != 0 && hasCurrentContext()) {
         tellChanging(m_name);
         glDeleteTextures(1, &m_name);

@@ -10,6 +10,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 
 namespace engine {
 
@@ -80,6 +81,14 @@ public:
     // The largest rectangle (pixels, top row first) made of opaque cells; empty without cells.
     const Rect& getOpaqueCellsRect() const { return m_opaqueCells; }
 
+    // A copy at half the size, each texel the average of four (of its premultiplied colours), made
+    // at the first call and kept: drawn at under half its size, a picture sampled from it skips no
+    // texels. nullptr for render targets, pictures under 2 pixels a side, or unreadable pixels.
+    Texture2D* getHalfSize();
+
+    // Unique to this texture for the life of the process (GL names and addresses are reused).
+    uint64_t getSerial() const { return m_serial; }
+
     bool isRenderTarget() const { return m_renderTarget; }
     // Render targets only: what was drawn into them since their last clear (pixels, rows as GL
     // keeps them) becomes their content rectangle, so showing them leaves out what is still clear.
@@ -97,9 +106,12 @@ public:
 private:
     bool loadFile();
     bool decode(const std::vector<uint8_t>& bytes, const std::string& name);
+    // This texture's premultiplied pixels, read again from its file when they were dropped.
+    bool readPremultiplied(std::vector<uint8_t>& pixels) const;
     void setPixels(const uint8_t* rgba, int width, int height);
     // Takes the straight RGBA rows over (no copy) and premultiplies them in place.
     void adoptPixels(std::vector<uint8_t> rgba, int width, int height);
+    void adoptPremultiplied(std::vector<uint8_t> pixels, int width, int height);
     void measureCoverage();
     void measureCells();
     Coverage judgeCell(int column, int row) const;
@@ -131,6 +143,9 @@ private:
     bool m_opaque = false;
     bool m_linear = true;
     bool m_renderTarget = false;
+    bool m_halfSizeTried = false;
+    RefPtr<Texture2D> m_halfSize;
+    uint64_t m_serial = 0;
 };
 
 } // namespace engine

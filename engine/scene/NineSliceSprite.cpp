@@ -140,11 +140,12 @@ Rect NineSliceSprite::getOpaqueInterior() const
     return Rect(x0, y0, size.width - c.right + r - x0, size.height - c.top + u - y0);
 }
 
-void NineSliceSprite::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
+void NineSliceSprite::draw(Renderer* renderer, const AffineTransform& transform)
 {
     if (renderer == nullptr || !m_texture || m_drawOpacity == 0) {
         return;
     }
+    const AffineTransform nodeToWorld = renderer->onWholePixels(transform);
     const float texW = static_cast<float>(m_texture->getPixelsWide());
     const float texH = static_cast<float>(m_texture->getPixelsHigh());
     const Size& size = getContentSize();
@@ -168,9 +169,13 @@ void NineSliceSprite::draw(Renderer* renderer, const AffineTransform& nodeToWorl
     const auto g = static_cast<uint8_t>(m_drawColor.g * a + 0.5f);
     const auto b = static_cast<uint8_t>(m_drawColor.b * a + 0.5f);
     // The stretched middle samples from texel centres inward, so that filtering never pulls the
-    // colour of a neighbouring part into it.
-    const float halfU = m_rect.size.width - c.left - c.right > 1.0f ? 0.5f / texW : 0.0f;
-    const float halfV = m_rect.size.height - c.top - c.bottom > 1.0f ? 0.5f / texH : 0.0f;
+    // colour of a neighbouring part into it. At the picture's own size nothing is stretched: every
+    // piece then puts one texel on one point, as the whole picture would.
+    constexpr float kSlack = 1e-3f;
+    const bool stretchedX = std::fabs(size.width - m_rect.size.width) > kSlack;
+    const bool stretchedY = std::fabs(size.height - m_rect.size.height) > kSlack;
+    const float halfU = stretchedX && m_rect.size.width - c.left - c.right > 1.0f ? 0.5f / texW : 0.0f;
+    const float halfV = stretchedY && m_rect.size.height - c.top - c.bottom > 1.0f ? 0.5f / texH : 0.0f;
     // Each piece's own pixels (rows top first), to know which ones are opaque all through.
     const float px[4] = {m_rect.getMinX(), m_rect.getMinX() + c.left, m_rect.getMaxX() - c.right, m_rect.getMaxX()};
     const float py[4] = {m_rect.getMaxY(), m_rect.getMaxY() - c.bottom, m_rect.getMinY() + c.top, m_rect.getMinY()};

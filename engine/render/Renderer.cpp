@@ -278,6 +278,7 @@ void Renderer::invalidateState()
 
 void Renderer::beginFrame(const Rect& viewportPixels, const Rect& space, const Color4F& clear)
 {
+    ++m_frameNumber;
     m_open = Batch{};
     m_held.clear();
     m_heldQuads.clear();
@@ -463,7 +464,10 @@ Texture2D* Renderer::textureAtScale(Texture2D* texture, float scale) const
     // A quad squeezed to nothing draws no pixel: no copy is worth making for it. Exactly half
     // (up to rounding) still samples every texel.
     constexpr float kHalf = 0.5f - 1e-3f;
-    while (scale < kHalf && scale > 0.0f) {
+    if (scale >= kHalf || scale <= 0.0f || !texture->staysSmall(m_frameNumber, scale)) {
+        return texture;
+    }
+    while (scale < kHalf) {
         Texture2D* half = texture->getHalfSize();
         if (half == nullptr) {
             break;

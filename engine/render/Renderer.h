@@ -165,8 +165,9 @@ private:
     double pixelArea(const Quad& quad) const;
     // Pixels a texel along the quad's more shrunk side; 0 for a quad of no area.
     float drawnScale(const Quad& quad, const Texture2D& texture) const;
-    // The texture to sample: for a quad drawn at under half the picture's size, its half-size copy
-    // (again for each further halving), so that filtering skips no texels.
+    // The texture to sample: for a quad drawn at under half the picture's size while the picture
+    // stays that small, its half-size copy (again for each further halving), so that filtering
+    // skips no texels.
     Texture2D* textureAtScale(Texture2D* texture, float scale) const;
 
     GLuint m_textured = 0;
@@ -202,6 +203,7 @@ private:
     Figures m_last;
     double m_submitMillis = 0.0;
     std::unique_ptr<SamplingReport> m_sampling; // while the report is on
+    uint64_t m_frameNumber = 0;
 };
 
 } // namespace engine

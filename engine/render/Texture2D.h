@@ -85,6 +85,11 @@ public:
     // at the first call and kept: drawn at under half its size, a picture sampled from it skips no
     // texels. nullptr for render targets, pictures under 2 pixels a side, or unreadable pixels.
     Texture2D* getHalfSize();
+    // Told of each frame that draws the picture at under half its size: true once it stays so, at
+    // the same scale on two frames in a row, or once its copy is made. A pop-in passes through
+    // small scales for a few frames only, and making a copy then (the file read again) would
+    // cost those frames more than their filtering.
+    bool staysSmall(uint64_t frame, float scale);
 
     // Unique to this texture for the life of the process (GL names and addresses are reused).
     uint64_t getSerial() const { return m_serial; }
@@ -144,6 +149,8 @@ private:
     bool m_linear = true;
     bool m_renderTarget = false;
     bool m_halfSizeTried = false;
+    uint64_t m_smallFrame = 0; // the last frame that drew the picture small, and at what scale
+    float m_smallScale = 0.0f;
     RefPtr<Texture2D> m_halfSize;
     uint64_t m_serial = 0;
 };

@@ -132,23 +132,27 @@ TEST_F(WholePixelsTest, PicturesOneTexelAPixelLandOnWholePixelsAndSampleExactly)
     }
 }
 
-TEST_F(WholePixelsTest, PicturesDrawnAtUnderHalfTheirSizeSampleASmallerCopy)
+TEST_F(WholePixelsTest, PicturesThatStayUnderHalfTheirSizeSampleASmallerCopy)
 {
     // Stripes of one texel averaged over the pixel are an even grey; sampled from the picture
-    // itself at under half its size, each pixel catches one or two stripes and they beat.
-    RefPtr<Texture2D> picture = stripes(64, 64);
+    // itself at under half its size, each pixel catches one or two stripes and they beat. A
+    // picture passing through a small scale (growing each frame) keeps sampling itself.
     struct Row {
         float scale;
+        float grownNextFrame;
         bool even;
     };
-    const Row rows[] = {{0.3f, true}, {0.12f, true}, {0.6f, false}};
+    const Row rows[] = {{0.3f, 1.0f, true}, {0.12f, 1.0f, true}, {0.6f, 1.0f, false}, {0.3f, 1.05f, false}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.scale);
+        SCOPED_TRACE(testing::Message() << row.scale << " then " << row.grownNextFrame << " times that");
+        RefPtr<Texture2D> picture = stripes(64, 64);
         Sprite* sprite = Sprite::createWithTexture(picture.get());
         sprite->setAnchorPoint(Vec2::zero());
         sprite->setPosition(10, 10);
-        sprite->setScale(row.scale);
+        sprite->setScale(row.scale / row.grownNextFrame);
         screenWith(sprite);
+        sprite->setScale(row.scale);
+        frame();
         const int inside = static_cast<int>(64 * row.scale) - 2;
         int lowest = 255;
         int highest = 0;

@@ -416,7 +416,10 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
     if (m_sampling && texture != nullptr) {
         m_sampling->note(*texture, pixelArea(quad), scale, filtered, pixelOffset(quad, *texture));
     }
-    Texture2D* sampled = filtered ? textureAtScale(texture, scale) : texture;
+    // An opaque part of a picture drawn unblended must sample only opaque texels: a smaller copy's
+    // texels reach further, past the part's edge.
+    const bool opaquePartOnly = filtered && blend == BlendFunc::disabled() && !texture->isOpaque();
+    Texture2D* sampled = filtered && !opaquePartOnly ? textureAtScale(texture, scale) : texture;
     GLuint name = sampled != nullptr ? sampled->getName() : 0;
     if (name == 0 && sampled != texture) {
         sampled = texture; // the copy could not be uploaded: the picture itself still draws

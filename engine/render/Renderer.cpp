@@ -358,14 +358,14 @@ void Renderer::drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& b
     drawQuad(quad, texture, blend, texture != nullptr && texture->isOpaque());
 }
 
-void Renderer::drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend, bool opaquePart, bool oneColour)
+void Renderer::drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend, bool opaquePart, Uniform uniform)
 {
     GLuint name = texture != nullptr ? texture->getName() : 0;
     if (name == 0) {
         return;
     }
     addQuad(quad, isPlainWhite(quad) ? Program::Plain : Program::Textured, texture,
-            effectiveBlend(quad, opaquePart, blend), oneColour);
+            effectiveBlend(quad, opaquePart, blend), uniform);
 }
 
 AffineTransform Renderer::onWholePixels(const AffineTransform& nodeToWorld) const
@@ -395,7 +395,7 @@ void Renderer::drawColorQuad(const Quad& quad, const BlendFunc& blend)
     addQuad(quad, Program::Color, nullptr, effectiveBlend(quad, true, blend));
 }
 
-void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend, bool oneColour)
+void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend, Uniform uniform)
 {
     if (!m_ready || m_targets.empty()) {
         return;
@@ -410,7 +410,7 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
         m_heldQuads.clear();
     }
     const bool linear = texture != nullptr && texture->isAntiAliased();
-    const bool texelExact = linear && (oneColour || isTexelExact(quad, texture));
+    const bool texelExact = linear && (uniform == Uniform::Everywhere || isTexelExact(quad, texture, uniform));
     const bool filtered = linear && !texelExact;
     const float scale = texture != nullptr && (filtered || m_sampling) ? drawnScale(quad, *texture) : 1.0f;
     if (m_sampling && texture != nullptr) {
@@ -510,7 +510,7 @@ double Renderer::pixelArea(const Quad& quad) const
     return (twice(c[0], c[1], c[2]) + twice(c[2], c[1], c[3])) * 0.5 * k;
 }
 
-float Renderer::pixelOffset(const Quad& quad, const Texture2D& texture) const
+float Renderer::pixelOffset(const Quad& quad, const Texture2D& texture, bool freeX, bool freeY) const
 {
     const QuadVertex* c = quad.corners;
     const bool uprightPicture = c[0].v == c[1].v && c[2].v == c[3].v && c[0].u == c[2].u && c[1].u == c[3].u;
@@ -527,8 +527,8 @@ float Renderer::pixelOffset(const Quad& quad, const Texture2D& texture) const
     const float texelsWide = (c[1].u - c[0].u) * w;
     const float texelsHigh = (c[0].v - c[2].v) * h; // v falls as y rises
     constexpr float kSlack = 1e-3f;
-    if (std::fabs(std::fabs(pixelsWide) - std::fabs(texelsWide)) >= kSlack ||
-        std::fabs(std::fabs(pixelsHigh) - std::fabs(texelsHigh)) >= kSlack) {
+    if ((!freeX && std::fabs(std::fabs(pixelsWide) - std::fabs(texelsWide)) >= kSlack) ||
+        (!freeY && std::fabs(std::fabs(pixelsHigh) - std::fabs(texelsHigh)) >= kSlack)) {
         return -1.0f;
     }
     // Where the picture's texel grid starts in pixels: a mirrored side counts texels the other way.
@@ -538,10 +538,11 @@ float Renderer::pixelOffset(const Quad& quad, const Texture2D& texture) const
     const float y0 = target.viewport.origin.y + (c[0].y - target.space.origin.y) * ky;
     const float gridX = (pixelsWide * texelsWide >= 0.0f) ? x0 - c[0].u * w : x0 + c[0].u * w;
     const float gridY = (pixelsHigh * texelsHigh >= 0.0f) ? y0 - (1.0f - c[0].v) * h : y0 + (1.0f - c[0].v) * h;
-    return std::max(std::fabs(gridX - std::round(gridX)), std::fabs(gridY - std::round(gridY)));
+    return std::max(freeX ? 0.0f : std::fabs(gridX - std::round(gridX)),
+                    freeY ? 0.0f : std::fabs(gridY - std::round(gridY)));
 }
 
-bool Renderer::isTexelExact(const Quad& quad, const Texture2D* texture) const
+bool Renderer::isTexelExact(const Quad& quad, const Texture2D* texture, Uniform uniform) const
 {
     // Sampled at texel centres, linear filtering gives exactly the texel: the cheaper nearest
     // lookup then shows the same pixels.
@@ -549,7 +550,7 @@ bool Renderer::isTexelExact(const Quad& quad, const Texture2D* texture) const
         return false;
     }
     constexpr float kSlack = 1e-3f;
-    const float offset = pixelOffset(quad, *texture);
+    const float offset = pixelOffset(quad, *texture, uniform == Uniform::AlongX, uniform == Uniform::AlongY);
     return offset >= 0.0f && offset < kSlack;
 }
 

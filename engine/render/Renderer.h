@@ -32,6 +32,11 @@ struct Quad {
     QuadVertex corners[4];
 };
 
+// What a caller knows of the texels a quad reads, sampled from texel centres inward: all of one
+// colour, or each row (column) of one colour, so that filtering along that side gives what nearest
+// lookups give, however far the quad is stretched.
+enum class Uniform : uint8_t { No, Everywhere, AlongX, AlongY };
+
 class Renderer final : private TextureListener {
 public:
     static constexpr size_t kMaxQuadsPerBatch = 8192;
@@ -54,10 +59,9 @@ public:
 
     // A textured quad (vertex colours premultiplied, positions in the current target's points).
     void drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend);
-    // The same, for a part of the texture the caller knows to be fully opaque, or to be of one colour
-    // (which samples alike with nearest lookups, however it is stretched).
+    // The same, for a part of the texture the caller knows to be fully opaque, or to be uniform.
     void drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend, bool opaquePart,
-                  bool oneColour = false);
+                  Uniform uniform = Uniform::No);
     // A node drawn one texel a pixel (upright, its scale into the current target's pixels exactly
     // one) is placed on whole pixels, so that it samples on the exact path: the transform moved by
     // under half a pixel. Any other transform comes back as it is.
@@ -154,14 +158,17 @@ private:
     void applyScissor();
     Rect toPixels(const Rect& rect) const;
     void noteDrawn(const Quad& quad);
-    void addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend, bool oneColour = false);
+    void addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend,
+                 Uniform uniform = Uniform::No);
     void closeBatch();
     void submitHeld();
     void submitBatch(const Batch& batch);
     bool hidesEverything(const Quad& quad, const BlendFunc& blend) const;
-    bool isTexelExact(const Quad& quad, const Texture2D* texture) const;
-    // For an upright quad one texel a pixel, how far its corner is from whole pixels; else -1.
-    float pixelOffset(const Quad& quad, const Texture2D& texture) const;
+    // One texel on one pixel, centre on centre, along each side the texels are not uniform along.
+    bool isTexelExact(const Quad& quad, const Texture2D* texture, Uniform uniform) const;
+    // For an upright quad one texel a pixel (along the sides not set free), how far the picture's
+    // texel grid is from whole pixels; else -1.
+    float pixelOffset(const Quad& quad, const Texture2D& texture, bool freeX = false, bool freeY = false) const;
     double pixelArea(const Quad& quad) const;
     // Pixels a texel along the quad's more shrunk side; 0 for a quad of no area.
     float drawnScale(const Quad& quad, const Texture2D& texture) const;

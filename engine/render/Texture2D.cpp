@@ -515,6 +515,8 @@ void Texture2D::measureCoverage()
     int maxY = -1;
     m_opaqueRuns.assign(static_cast<size_t>(m_height), OpaqueRun{});
     m_colourRuns.assign(static_cast<size_t>(m_height), ColourRun{});
+    m_columnRuns.assign(static_cast<size_t>(m_width), ColourRun{});
+    std::vector<ColourRun> columnNow(static_cast<size_t>(m_width)); // the run each column is in
     for (int y = 0; y < m_height; ++y) {
         const uint8_t* row = &m_pixels[static_cast<size_t>(y) * m_width * 4];
         int runStart = 0;
@@ -529,6 +531,15 @@ void Texture2D::measureCoverage()
             }
             if (x + 1 - colourStart > m_colourRuns[y].end - m_colourRuns[y].begin) {
                 m_colourRuns[y] = ColourRun{colourStart, x + 1, colour};
+            }
+            ColourRun& down = columnNow[static_cast<size_t>(x)];
+            if (y == 0 || here != down.rgba) {
+                down = ColourRun{y, y, here};
+            }
+            down.end = y + 1;
+            ColourRun& longest = m_columnRuns[static_cast<size_t>(x)];
+            if (down.end - down.begin > longest.end - longest.begin) {
+                longest = down;
             }
             const uint8_t alpha = row[x * 4 + 3];
             opaque = opaque && alpha == 255;
@@ -571,6 +582,48 @@ bool Texture2D::isOneColourWithin(const Rect& pixels) const
         }
     }
     return true;
+}
+
+namespace {
+
+// Whole texels the rectangle covers, cut to the picture.
+PixelSpan coveredSpan(const Rect& pixels, int width, int height)
+{
+    return {std::max(0, static_cast<int>(std::floor(pixels.getMinX()))),
+            std::max(0, static_cast<int>(std::floor(pixels.getMinY()))),
+            std::min(width, static_cast<int>(std::ceil(pixels.getMaxX()))),
+            std::min(height, static_cast<int>(std::ceil(pixels.getMaxY())))};
+}
+
+} // namespace
+
+bool Texture2D::linesUniform(const std::vector<ColourRun>& runs, int first, int last, int from, int to)
+{
+    for (int line = first; line < last; ++line) {
+        const Texture2D::ColourRun& run = runs[static_cast<size_t>(line)];
+        if (run.begin > from || run.end < to) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Texture2D::isRowsUniformWithin(const Rect& pixels) const
+{
+    const PixelSpan span = coveredSpan(pixels, m_width, m_height);
+    if (m_renderTarget || span.empty() || m_colourRuns.empty()) {
+        return false;
+    }
+    return linesUniform(m_colourRuns, span.y0, span.y1, span.x0, span.x1);
+}
+
+bool Texture2D::isColumnsUniformWithin(const Rect& pixels) const
+{
+    const PixelSpan span = coveredSpan(pixels, m_width, m_height);
+    if (m_renderTarget || span.empty() || m_columnRuns.empty()) {
+        return false;
+    }
+    return linesUniform(m_columnRuns, span.x0, span.x1, span.y0, span.y1);
 }
 
 bool Texture2D::isOpaqueWithin(const Rect& pixels) const

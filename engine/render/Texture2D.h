@@ -60,6 +60,11 @@ public:
     // Every pixel of the rectangle (pixels, top row first) and of the pixel around it the same:
     // filtered or not, it samples as that one colour. Always false for render targets.
     bool isOneColourWithin(const Rect& pixels) const;
+    // Every row (column) of the rectangle (pixels, top row first) of one colour across it, each
+    // its own: stretched along that side and sampled from texel centres inward, it samples alike
+    // with nearest lookups. Always false for render targets.
+    bool isRowsUniformWithin(const Rect& pixels) const;
+    bool isColumnsUniformWithin(const Rect& pixels) const;
     // The smallest rectangle (pixels, top row first) outside which every pixel is fully
     // transparent; empty when the whole picture is. A render target's is its whole size.
     const Rect& getContentRect() const { return m_contentRect; }
@@ -139,7 +144,10 @@ private:
         int end = 0; // past the last pixel
         uint32_t rgba = 0;
     };
+    // Each line [first, last) has its longest run of one colour over [from, to).
+    static bool linesUniform(const std::vector<ColourRun>& runs, int first, int last, int from, int to);
     std::vector<ColourRun> m_colourRuns; // each row's longest run of one colour
+    std::vector<ColourRun> m_columnRuns; // each column's, from the top
     Rect m_contentRect;
     std::vector<Coverage> m_coverage;
     Rect m_opaqueCells;

@@ -140,6 +140,23 @@ Rect NineSliceSprite::getOpaqueInterior() const
     return Rect(x0, y0, size.width - c.right + r - x0, size.height - c.top + u - y0);
 }
 
+Uniform NineSliceSprite::uniformity(const Rect& piece, int row, int col, bool insetX, bool insetY) const
+{
+    // A stretched piece of one colour needs no filtering (a panel's plain middle); nor does an
+    // edge stretched along its length whose lines run straight (a panel's border), sampled
+    // inward from its texel centres.
+    if ((row == 1 || col == 1) && m_texture->isOneColourWithin(piece)) {
+        return Uniform::Everywhere;
+    }
+    if (col == 1 && row != 1 && insetX && m_texture->isRowsUniformWithin(piece)) {
+        return Uniform::AlongX;
+    }
+    if (row == 1 && col != 1 && insetY && m_texture->isColumnsUniformWithin(piece)) {
+        return Uniform::AlongY;
+    }
+    return Uniform::No;
+}
+
 void NineSliceSprite::draw(Renderer* renderer, const AffineTransform& transform)
 {
     if (renderer == nullptr || !m_texture || m_drawOpacity == 0) {
@@ -188,14 +205,13 @@ void NineSliceSprite::draw(Renderer* renderer, const AffineTransform& transform)
     const float scale = std::fabs(nodeToWorld.a * nodeToWorld.d - nodeToWorld.b * nodeToWorld.c);
     constexpr float kWorthUnblending = 128.0f * 128.0f;
     bool opaque[3][3] = {};
-    bool oneColour[3][3] = {};
+    Uniform uniform[3][3] = {};
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             const float area = (xs[col + 1] - xs[col]) * (ys[row + 1] - ys[row]) * scale;
             const Rect piece(px[col], py[row + 1], px[col + 1] - px[col], py[row] - py[row + 1]);
             opaque[row][col] = area >= kWorthUnblending && m_texture->isOpaqueWithin(piece);
-            // A stretched piece of one colour needs no filtering (a panel's plain middle).
-            oneColour[row][col] = (row == 1 || col == 1) && m_texture->isOneColourWithin(piece);
+            uniform[row][col] = uniformity(piece, row, col, halfU > 0.0f, halfV > 0.0f);
         }
     }
     for (bool opaquePass : {true, false}) {
@@ -215,7 +231,7 @@ void NineSliceSprite::draw(Renderer* renderer, const AffineTransform& transform)
                 quad.corners[1] = vertex(xs[col + 1], ys[row], u1, v0);
                 quad.corners[2] = vertex(xs[col], ys[row + 1], u0, v1);
                 quad.corners[3] = vertex(xs[col + 1], ys[row + 1], u1, v1);
-                renderer->drawQuad(quad, m_texture.get(), m_blend, opaquePass, oneColour[row][col]);
+                renderer->drawQuad(quad, m_texture.get(), m_blend, opaquePass, uniform[row][col]);
             }
         }
     }

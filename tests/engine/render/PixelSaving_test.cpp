@@ -217,9 +217,10 @@ TEST_F(PixelSavingTest, OnePixelATexelSamplesNearestAndOpaqueCellsGoUnblended)
         panel->setPosition(80.3f, 60.6f);
         scene->addChild(panel);
         frame();
-        // The corners are drawn one texel a pixel, on whole pixels, either way; a plain middle and the
-        // plain edge pieces above and below it sample with nearest lookups as well.
-        EXPECT_EQ(renderer->getTexelExactQuadCount(), plainMiddle ? 7u : 4u)
+        // The corners are drawn one texel a pixel, on whole pixels, and the left and right edges'
+        // columns are each of one colour, either way; a plain middle and the edges above and below
+        // it sample with nearest lookups as well.
+        EXPECT_EQ(renderer->getTexelExactQuadCount(), plainMiddle ? 9u : 6u)
             << renderer->getTexelExactQuadCount() << " of " << renderer->getQuadCount();
     }
 }

@@ -132,6 +132,57 @@ TEST_F(WholePixelsTest, PicturesOneTexelAPixelLandOnWholePixelsAndSampleExactly)
     }
 }
 
+TEST_F(WholePixelsTest, AStretchedPanelWhoseLinesRunStraightSamplesAsWithNearestLookups)
+{
+    // A frame of rings, each ring of its own colour, around a plain middle: every edge piece is
+    // the same all along its length. A second picture also shades its top and bottom along them
+    // (which the middle's filtering reaches into as well).
+    const auto panelPicture = [](bool shadedAlong, bool nearest) {
+        std::vector<uint8_t> rgba(static_cast<size_t>(kSide) * kSide * 4, 255);
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                uint8_t* p = &rgba[static_cast<size_t>(y * kSide + x) * 4];
+                const int ring = std::min({x, y, kSide - 1 - x, kSide - 1 - y, 9});
+                const bool alongTopOrBottom = x >= 10 && x < kSide - 10 && (y < 10 || y >= kSide - 10);
+                p[0] = static_cast<uint8_t>(ring * 23);
+                p[1] = static_cast<uint8_t>(shadedAlong && alongTopOrBottom ? x * 9 : 90);
+                p[2] = static_cast<uint8_t>(200 - ring * 11);
+            }
+        }
+        Texture2D* texture = Texture2D::createWithPixels(rgba.data(), kSide, kSide);
+        if (nearest) {
+            texture->setAliasTexParameters();
+        }
+        return texture;
+    };
+    const auto panelOf = [](Texture2D* texture) {
+        NineSliceSprite* panel =
+            NineSliceSprite::createWithTexture(texture, Rect(0, 0, kSide, kSide), Rect(10, 10, 10, 10));
+        panel->setPreferredSize(Size(110, 70));
+        panel->setAnchorPoint(Vec2::zero());
+        panel->setPosition(20.4f, 30.3f);
+        return panel;
+    };
+    struct Row {
+        const char* name;
+        bool shadedAlong;
+        unsigned int exactPieces;
+    };
+    const Row rows[] = {{"lines straight all round", false, 9}, {"top and bottom shaded along", true, 6}};
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RefPtr<Texture2D> filtered = panelPicture(row.shadedAlong, false);
+        const std::vector<uint8_t> shown = screenWith(panelOf(filtered.get()));
+        EXPECT_EQ(renderer->getQuadCount(), 9u);
+        EXPECT_EQ(renderer->getTexelExactQuadCount(), row.exactPieces);
+        if (row.exactPieces == 9) {
+            RefPtr<Texture2D> nearest = panelPicture(row.shadedAlong, true);
+            EXPECT_EQ(worstDifference(shown, screenWith(panelOf(nearest.get()))), 0);
+        }
+    }
+}
+
 TEST_F(WholePixelsTest, PicturesThatStayUnderHalfTheirSizeSampleASmallerCopy)
 {
     // Stripes of one texel averaged over the pixel are an even grey; sampled from the picture

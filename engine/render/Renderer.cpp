@@ -412,7 +412,9 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
     const bool linear = texture != nullptr && texture->isAntiAliased();
     const bool texelExact = linear && (uniform == Uniform::Everywhere || isTexelExact(quad, texture, uniform));
     const bool filtered = linear && !texelExact;
-    const float scale = texture != nullptr && (filtered || m_sampling) ? drawnScale(quad, *texture) : 1.0f;
+    const float scale = texture != nullptr && (m_sampling || (filtered && drawnUnderHalf(quad, *texture)))
+                            ? drawnScale(quad, *texture)
+                            : 1.0f;
     if (m_sampling && texture != nullptr) {
         m_sampling->note(*texture, pixelArea(quad), scale, filtered, pixelOffset(quad, *texture));
     }
@@ -446,6 +448,25 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
     }
 }
 
+bool Renderer::drawnUnderHalf(const Quad& quad, const Texture2D& texture) const
+{
+    // Squared lengths: no root on the path of every turned or scaled sprite.
+    const Target& target = m_targets.back();
+    const float kx = target.viewport.size.width / target.space.size.width;
+    const float ky = target.viewport.size.height / target.space.size.height;
+    const auto w = static_cast<float>(texture.getPixelsWide());
+    const auto h = static_cast<float>(texture.getPixelsHigh());
+    const auto under = [&](const QuadVertex& a, const QuadVertex& b) {
+        const float du = (b.u - a.u) * w;
+        const float dv = (b.v - a.v) * h;
+        const float dx = (b.x - a.x) * kx;
+        const float dy = (b.y - a.y) * ky;
+        return 4.0f * (dx * dx + dy * dy) < du * du + dv * dv;
+    };
+    const QuadVertex* c = quad.corners;
+    return under(c[0], c[1]) || under(c[0], c[2]);
+}
+
 float Renderer::drawnScale(const Quad& quad, const Texture2D& texture) const
 {
     const Target& target = m_targets.back();
@@ -455,8 +476,12 @@ float Renderer::drawnScale(const Quad& quad, const Texture2D& texture) const
     const auto h = static_cast<float>(texture.getPixelsHigh());
     // Along each of the quad's two sides: its length in pixels over its length in texels.
     const auto along = [&](const QuadVertex& a, const QuadVertex& b) {
-        const float texels = std::hypot((b.u - a.u) * w, (b.v - a.v) * h);
-        return texels > 0.0f ? std::hypot((b.x - a.x) * kx, (b.y - a.y) * ky) / texels : 1.0f;
+        const float du = (b.u - a.u) * w;
+        const float dv = (b.v - a.v) * h;
+        const float dx = (b.x - a.x) * kx;
+        const float dy = (b.y - a.y) * ky;
+        const float texels = std::sqrt(du * du + dv * dv);
+        return texels > 0.0f ? std::sqrt(dx * dx + dy * dy) / texels : 1.0f;
     };
     const QuadVertex* c = quad.corners;
     return std::min(along(c[0], c[1]), along(c[0], c[2]));

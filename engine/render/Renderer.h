@@ -170,6 +170,8 @@ private:
     // texel grid is from whole pixels; else -1.
     float pixelOffset(const Quad& quad, const Texture2D& texture, bool freeX = false, bool freeY = false) const;
     double pixelArea(const Quad& quad) const;
+    // Along one side at least, under half a pixel a texel.
+    bool drawnUnderHalf(const Quad& quad, const Texture2D& texture) const;
     // Pixels a texel along the quad's more shrunk side; 0 for a quad of no area.
     float drawnScale(const Quad& quad, const Texture2D& texture) const;
     // The texture to sample: for a quad drawn at under half the picture's size while the picture

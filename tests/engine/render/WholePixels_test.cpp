@@ -221,6 +221,36 @@ TEST_F(WholePixelsTest, PicturesThatStayUnderHalfTheirSizeSampleASmallerCopy)
     }
 }
 
+TEST_F(WholePixelsTest, OpaqueCellsDrawnUnblendedSampleOnlyTheirOwnTexels)
+{
+    // A red square just covering two by two cells (and the texel around them) in a large, mostly
+    // transparent picture: its cells go out unblended. Drawn at a fifth of its size, a quarter-size
+    // copy would pull transparent texels from beyond the square into those unblended pixels.
+    constexpr int kPicture = 256;
+    std::vector<uint8_t> rgba(static_cast<size_t>(kPicture) * kPicture * 4, 0);
+    for (int y = 31; y < 97; ++y) {
+        for (int x = 31; x < 97; ++x) {
+            uint8_t* p = &rgba[static_cast<size_t>(y * kPicture + x) * 4];
+            p[0] = 255;
+            p[3] = 255;
+        }
+    }
+    RefPtr<Texture2D> picture = Texture2D::createWithPixels(rgba.data(), kPicture, kPicture);
+    ASSERT_TRUE(picture->hasCoverage());
+    Sprite* sprite = Sprite::createWithTexture(picture.get());
+    sprite->setAnchorPoint(Vec2::zero());
+    sprite->setScale(0.2f);
+    screenWith(sprite);
+    frame(); // the same scale again: the picture stays small
+    // The cells' texels 32 to 96 are pixels 6.4 to 19.2, from the picture's top.
+    const float top = kPicture * 0.2f;
+    for (int i = 6; i < 19; ++i) {
+        const auto at = static_cast<float>(i) + 0.5f;
+        EXPECT_TRUE(test::colorNear(pixelAt(at, top - 6.5f), Color4B{255, 0, 0, 255}, 0)) << "column " << i;
+        EXPECT_TRUE(test::colorNear(pixelAt(6.5f, top - at), Color4B{255, 0, 0, 255}, 0)) << "row " << i;
+    }
+}
+
 TEST_F(WholePixelsTest, TheHalfSizeCopyAveragesFourTexelsAndRepeatsAnOddEdge)
 {
     // 3 x 3 texels: the copy is 2 x 2, its last column and row made from the picture's own edge.

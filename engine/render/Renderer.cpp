@@ -278,6 +278,7 @@ void Renderer::invalidateState()
 
 void Renderer::beginFrame(const Rect& viewportPixels, const Rect& space, const Color4F& clear)
 {
+    ++m_frameNumber;
     m_open = Batch{};
     m_held.clear();
     m_heldQuads.clear();
@@ -357,14 +358,36 @@ void Renderer::drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& b
     drawQuad(quad, texture, blend, texture != nullptr && texture->isOpaque());
 }
 
-void Renderer::drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend, bool opaquePart, bool oneColour)
+void Renderer::drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend, bool opaquePart, Uniform uniform)
 {
     GLuint name = texture != nullptr ? texture->getName() : 0;
     if (name == 0) {
         return;
     }
     addQuad(quad, isPlainWhite(quad) ? Program::Plain : Program::Textured, texture,
-            effectiveBlend(quad, opaquePart, blend), oneColour);
+            effectiveBlend(quad, opaquePart, blend), uniform);
+}
+
+AffineTransform Renderer::onWholePixels(const AffineTransform& nodeToWorld) const
+{
+    if (m_targets.empty() || nodeToWorld.b != 0.0f || nodeToWorld.c != 0.0f) {
+        return nodeToWorld;
+    }
+    const Target& target = m_targets.back();
+    const float kx = target.viewport.size.width / target.space.size.width;
+    const float ky = target.viewport.size.height / target.space.size.height;
+    constexpr float kSlack = 1e-4f;
+    if (std::fabs(std::fabs(nodeToWorld.a * kx) - 1.0f) > kSlack ||
+        std::fabs(std::fabs(nodeToWorld.d * ky) - 1.0f) > kSlack) {
+        return nodeToWorld;
+    }
+    // One shift for the whole node: its pieces keep meeting edge to edge.
+    const float x = target.viewport.origin.x + (nodeToWorld.tx - target.space.origin.x) * kx;
+    const float y = target.viewport.origin.y + (nodeToWorld.ty - target.space.origin.y) * ky;
+    AffineTransform placed = nodeToWorld;
+    placed.tx += (std::floor(x + 0.5f) - x) / kx;
+    placed.ty += (std::floor(y + 0.5f) - y) / ky;
+    return placed;
 }
 
 void Renderer::drawColorQuad(const Quad& quad, const BlendFunc& blend)
@@ -372,7 +395,7 @@ void Renderer::drawColorQuad(const Quad& quad, const BlendFunc& blend)
     addQuad(quad, Program::Color, nullptr, effectiveBlend(quad, true, blend));
 }
 
-void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend, bool oneColour)
+void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend, Uniform uniform)
 {
     if (!m_ready || m_targets.empty()) {
         return;
@@ -386,16 +409,31 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
         m_held.clear();
         m_heldQuads.clear();
     }
-    const GLuint name = texture != nullptr ? texture->getName() : 0;
-    const bool texelExact =
-        texture != nullptr && texture->isAntiAliased() && (oneColour || isTexelExact(quad, texture));
+    const bool linear = texture != nullptr && texture->isAntiAliased();
+    const bool texelExact = linear && (uniform == Uniform::Everywhere || isTexelExact(quad, texture, uniform));
+    const bool filtered = linear && !texelExact;
+    const float scale = texture != nullptr && (m_sampling || (filtered && drawnUnderHalf(quad, *texture)))
+                            ? drawnScale(quad, *texture)
+                            : 1.0f;
+    if (m_sampling && texture != nullptr) {
+        m_sampling->note(*texture, pixelArea(quad), scale, filtered, pixelOffset(quad, *texture));
+    }
+    // An opaque part of a picture drawn unblended must sample only opaque texels: a smaller copy's
+    // texels reach further, past the part's edge.
+    const bool opaquePartOnly = filtered && blend == BlendFunc::disabled() && !texture->isOpaque();
+    Texture2D* sampled = filtered && !opaquePartOnly ? textureAtScale(texture, scale) : texture;
+    GLuint name = sampled != nullptr ? sampled->getName() : 0;
+    if (name == 0 && sampled != texture) {
+        sampled = texture; // the copy could not be uploaded: the picture itself still draws
+        name = texture->getName();
+    }
     const bool sameBatch = m_open.count > 0 && m_open.program == program && m_open.texture == name &&
                            m_open.blend == blend && m_open.texelExact == texelExact;
     if (!sameBatch || m_open.count >= kMaxQuadsPerBatch) {
         closeBatch();
         m_open.program = program;
         m_open.texture = name;
-        m_open.keep = texture;
+        m_open.keep = sampled;
         m_open.blend = blend;
         m_open.texelExact = texelExact;
         m_open.first = m_heldQuads.size();
@@ -405,6 +443,83 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
     if (blend != BlendFunc::disabled()) {
         m_frame.blendedPixels += pixelArea(quad);
     }
+    if (filtered) {
+        m_frame.filteredPixels += pixelArea(quad);
+    }
+}
+
+bool Renderer::drawnUnderHalf(const Quad& quad, const Texture2D& texture) const
+{
+    // Squared lengths: no root on the path of every turned or scaled sprite.
+    const Target& target = m_targets.back();
+    const float kx = target.viewport.size.width / target.space.size.width;
+    const float ky = target.viewport.size.height / target.space.size.height;
+    const auto w = static_cast<float>(texture.getPixelsWide());
+    const auto h = static_cast<float>(texture.getPixelsHigh());
+    const auto under = [&](const QuadVertex& a, const QuadVertex& b) {
+        const float du = (b.u - a.u) * w;
+        const float dv = (b.v - a.v) * h;
+        const float dx = (b.x - a.x) * kx;
+        const float dy = (b.y - a.y) * ky;
+        return 4.0f * (dx * dx + dy * dy) < du * du + dv * dv;
+    };
+    const QuadVertex* c = quad.corners;
+    return under(c[0], c[1]) || under(c[0], c[2]);
+}
+
+float Renderer::drawnScale(const Quad& quad, const Texture2D& texture) const
+{
+    const Target& target = m_targets.back();
+    const float kx = target.viewport.size.width / target.space.size.width;
+    const float ky = target.viewport.size.height / target.space.size.height;
+    const auto w = static_cast<float>(texture.getPixelsWide());
+    const auto h = static_cast<float>(texture.getPixelsHigh());
+    // Along each of the quad's two sides: its length in pixels over its length in texels.
+    const auto along = [&](const QuadVertex& a, const QuadVertex& b) {
+        const float du = (b.u - a.u) * w;
+        const float dv = (b.v - a.v) * h;
+        const float dx = (b.x - a.x) * kx;
+        const float dy = (b.y - a.y) * ky;
+        const float texels = std::sqrt(du * du + dv * dv);
+        return texels > 0.0f ? std::sqrt(dx * dx + dy * dy) / texels : 1.0f;
+    };
+    const QuadVertex* c = quad.corners;
+    return std::min(along(c[0], c[1]), along(c[0], c[2]));
+}
+
+Texture2D* Renderer::textureAtScale(Texture2D* texture, float scale) const
+{
+    // A quad squeezed to nothing draws no pixel: no copy is worth making for it. Exactly half
+    // (up to rounding) still samples every texel.
+    constexpr float kHalf = 0.5f - 1e-3f;
+    if (scale >= kHalf || scale <= 0.0f || !texture->staysSmall(m_frameNumber, scale)) {
+        return texture;
+    }
+    while (scale < kHalf) {
+        Texture2D* half = texture->getHalfSize();
+        if (half == nullptr) {
+            break;
+        }
+        texture = half;
+        scale *= 2.0f;
+    }
+    return texture;
+}
+
+void Renderer::setSamplingReport(bool on)
+{
+    if (!on) {
+        m_sampling.reset();
+        return;
+    }
+    if (!m_sampling) {
+        m_sampling = std::make_unique<SamplingReport>();
+    }
+}
+
+std::vector<SamplingReport::Row> Renderer::takeSamplingReport()
+{
+    return m_sampling ? m_sampling->take() : std::vector<SamplingReport::Row>{};
 }
 
 double Renderer::pixelArea(const Quad& quad) const
@@ -420,31 +535,48 @@ double Renderer::pixelArea(const Quad& quad) const
     return (twice(c[0], c[1], c[2]) + twice(c[2], c[1], c[3])) * 0.5 * k;
 }
 
-bool Renderer::isTexelExact(const Quad& quad, const Texture2D* texture) const
+float Renderer::pixelOffset(const Quad& quad, const Texture2D& texture, bool freeX, bool freeY) const
+{
+    const QuadVertex* c = quad.corners;
+    const bool uprightPicture = c[0].v == c[1].v && c[2].v == c[3].v && c[0].u == c[2].u && c[1].u == c[3].u;
+    if (!isUpright(quad) || !uprightPicture) {
+        return -1.0f;
+    }
+    const Target& target = m_targets.back();
+    const float kx = target.viewport.size.width / target.space.size.width;
+    const float ky = target.viewport.size.height / target.space.size.height;
+    const auto w = static_cast<float>(texture.getPixelsWide());
+    const auto h = static_cast<float>(texture.getPixelsHigh());
+    const float pixelsWide = (c[1].x - c[0].x) * kx;
+    const float pixelsHigh = (c[2].y - c[0].y) * ky;
+    const float texelsWide = (c[1].u - c[0].u) * w;
+    const float texelsHigh = (c[0].v - c[2].v) * h; // v falls as y rises
+    constexpr float kSlack = 1e-3f;
+    if ((!freeX && std::fabs(std::fabs(pixelsWide) - std::fabs(texelsWide)) >= kSlack) ||
+        (!freeY && std::fabs(std::fabs(pixelsHigh) - std::fabs(texelsHigh)) >= kSlack)) {
+        return -1.0f;
+    }
+    // Where the picture's texel grid starts in pixels: a mirrored side counts texels the other way.
+    // A piece of a picture (a nine-slice's middle) may begin between pixels and still put every
+    // texel centre on a pixel centre.
+    const float x0 = target.viewport.origin.x + (c[0].x - target.space.origin.x) * kx;
+    const float y0 = target.viewport.origin.y + (c[0].y - target.space.origin.y) * ky;
+    const float gridX = (pixelsWide * texelsWide >= 0.0f) ? x0 - c[0].u * w : x0 + c[0].u * w;
+    const float gridY = (pixelsHigh * texelsHigh >= 0.0f) ? y0 - (1.0f - c[0].v) * h : y0 + (1.0f - c[0].v) * h;
+    return std::max(freeX ? 0.0f : std::fabs(gridX - std::round(gridX)),
+                    freeY ? 0.0f : std::fabs(gridY - std::round(gridY)));
+}
+
+bool Renderer::isTexelExact(const Quad& quad, const Texture2D* texture, Uniform uniform) const
 {
     // Sampled at texel centres, linear filtering gives exactly the texel: the cheaper nearest
     // lookup then shows the same pixels.
     if (texture == nullptr || !texture->isAntiAliased()) {
         return false;
     }
-    const QuadVertex* c = quad.corners;
-    const bool uprightPicture = c[0].v == c[1].v && c[2].v == c[3].v && c[0].u == c[2].u && c[1].u == c[3].u;
-    if (!isUpright(quad) || !uprightPicture) {
-        return false;
-    }
-    const Target& target = m_targets.back();
-    const float kx = target.viewport.size.width / target.space.size.width;
-    const float ky = target.viewport.size.height / target.space.size.height;
-    const float x0 = target.viewport.origin.x + (c[0].x - target.space.origin.x) * kx;
-    const float y0 = target.viewport.origin.y + (c[0].y - target.space.origin.y) * ky;
-    const float pixelsWide = std::fabs(c[1].x - c[0].x) * kx;
-    const float pixelsHigh = std::fabs(c[2].y - c[0].y) * ky;
-    const float texelsWide = std::fabs(c[1].u - c[0].u) * static_cast<float>(texture->getPixelsWide());
-    const float texelsHigh = std::fabs(c[2].v - c[0].v) * static_cast<float>(texture->getPixelsHigh());
     constexpr float kSlack = 1e-3f;
-    const auto whole = [](float value) { return std::fabs(value - std::round(value)) < kSlack; };
-    return whole(x0) && whole(y0) && std::fabs(pixelsWide - texelsWide) < kSlack &&
-           std::fabs(pixelsHigh - texelsHigh) < kSlack;
+    const float offset = pixelOffset(quad, *texture, uniform == Uniform::AlongX, uniform == Uniform::AlongY);
+    return offset >= 0.0f && offset < kSlack;
 }
 
 bool Renderer::hidesEverything(const Quad& quad, const BlendFunc& blend) const

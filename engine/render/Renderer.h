@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <GLES2/gl2.h>
@@ -14,6 +15,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
 #include "engine/render/BlendFunc.h"
+#include "engine/render/SamplingReport.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureListener.h"
 
@@ -29,6 +31,11 @@ struct Quad {
     // Lower left, lower right, upper left, upper right.
     QuadVertex corners[4];
 };
+
+// What a caller knows of the texels a quad reads, sampled from texel centres inward: all of one
+// colour, or each row (column) of one colour, so that filtering along that side gives what nearest
+// lookups give, however far the quad is stretched.
+enum class Uniform : uint8_t { No, Everywhere, AlongX, AlongY };
 
 class Renderer final : private TextureListener {
 public:
@@ -52,10 +59,13 @@ public:
 
     // A textured quad (vertex colours premultiplied, positions in the current target's points).
     void drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend);
-    // The same, for a part of the texture the caller knows to be fully opaque, or to be of one colour
-    // (which samples alike with nearest lookups, however it is stretched).
+    // The same, for a part of the texture the caller knows to be fully opaque, or to be uniform.
     void drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend, bool opaquePart,
-                  bool oneColour = false);
+                  Uniform uniform = Uniform::No);
+    // A node drawn one texel a pixel (upright, its scale into the current target's pixels exactly
+    // one) is placed on whole pixels, so that it samples on the exact path: the transform moved by
+    // under half a pixel. Any other transform comes back as it is.
+    AffineTransform onWholePixels(const AffineTransform& nodeToWorld) const;
     // An untextured quad in a premultiplied colour.
     void drawColorQuad(const Quad& quad, const BlendFunc& blend);
     // Sends everything held so far to GL.
@@ -88,6 +98,14 @@ public:
     unsigned int getTexelExactQuadCount() const { return m_last.texelExactQuads; }
     // The last frame's pixels given to be drawn with blending (each quad's area in its target's pixels).
     double getBlendedPixels() const { return m_last.blendedPixels; }
+    // The last frame's pixels given to be sampled with linear filtering (texel-exact quads, one
+    // colour quads and untextured ones are not).
+    double getFilteredPixels() const { return m_last.filteredPixels; }
+    // Tallies filtered pixels per texture and logs pictures drawn at under half their size (for
+    // benchmarks and debugging; off by default).
+    void setSamplingReport(bool on);
+    // What was tallied since the last call; empty while the report is off.
+    std::vector<SamplingReport::Row> takeSamplingReport();
     // Since beginFrame.
     unsigned int getPendingDrawCalls() const { return m_frame.drawCalls; }
     // The calling thread's CPU time (ms) inside the GL calls that clear and submit batches, since the
@@ -117,6 +135,7 @@ private:
         unsigned int unblendedQuads = 0;
         unsigned int texelExactQuads = 0;
         double blendedPixels = 0.0;
+        double filteredPixels = 0.0;
     };
     struct Target {
         GLuint framebuffer = 0;
@@ -139,13 +158,26 @@ private:
     void applyScissor();
     Rect toPixels(const Rect& rect) const;
     void noteDrawn(const Quad& quad);
-    void addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend, bool oneColour = false);
+    void addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend,
+                 Uniform uniform = Uniform::No);
     void closeBatch();
     void submitHeld();
     void submitBatch(const Batch& batch);
     bool hidesEverything(const Quad& quad, const BlendFunc& blend) const;
-    bool isTexelExact(const Quad& quad, const Texture2D* texture) const;
+    // One texel on one pixel, centre on centre, along each side the texels are not uniform along.
+    bool isTexelExact(const Quad& quad, const Texture2D* texture, Uniform uniform) const;
+    // For an upright quad one texel a pixel (along the sides not set free), how far the picture's
+    // texel grid is from whole pixels; else -1.
+    float pixelOffset(const Quad& quad, const Texture2D& texture, bool freeX = false, bool freeY = false) const;
     double pixelArea(const Quad& quad) const;
+    // Along one side at least, under half a pixel a texel.
+    bool drawnUnderHalf(const Quad& quad, const Texture2D& texture) const;
+    // Pixels a texel along the quad's more shrunk side; 0 for a quad of no area.
+    float drawnScale(const Quad& quad, const Texture2D& texture) const;
+    // The texture to sample: for a quad drawn at under half the picture's size while the picture
+    // stays that small, its half-size copy (again for each further halving), so that filtering
+    // skips no texels.
+    Texture2D* textureAtScale(Texture2D* texture, float scale) const;
 
     GLuint m_textured = 0;
     GLuint m_plain = 0;
@@ -179,6 +211,8 @@ private:
     Figures m_frame;
     Figures m_last;
     double m_submitMillis = 0.0;
+    std::unique_ptr<SamplingReport> m_sampling; // while the report is on
+    uint64_t m_frameNumber = 0;
 };
 
 } // namespace engine

@@ -233,10 +233,83 @@ PixelSpan filteredSpan(const Rect& pixels, int width, int height)
             std::min(height, static_cast<int>(std::ceil(pixels.getMaxY())) + 1)};
 }
 
+void premultiply(std::vector<uint8_t>& rgba)
+{
+    uint8_t* pixel = rgba.data();
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        const unsigned a = pixel[i + 3];
+        if (a == 255) {
+            continue; // most pixels of most pictures: nothing to scale
+        }
+        for (size_t c = 0; c < 3; ++c) {
+            // (x * a + 127) / 255 exactly, without the division.
+            const unsigned t = pixel[i + c] * a + 128;
+            pixel[i + c] = static_cast<uint8_t>((t + (t >> 8)) >> 8);
+        }
+    }
+}
+
+// Each texel of the result is the rounded average of a 2 x 2 block; an odd last row or column
+// stands in for its missing neighbour.
+std::vector<uint8_t> halveRows(const std::vector<uint8_t>& pixels, int width, int height)
+{
+    const int halfW = (width + 1) / 2;
+    const int halfH = (height + 1) / 2;
+    std::vector<uint8_t> half(static_cast<size_t>(halfW) * halfH * 4);
+    for (int y = 0; y < halfH; ++y) {
+        const uint8_t* top = &pixels[static_cast<size_t>(2 * y) * width * 4];
+        const uint8_t* bottom = &pixels[static_cast<size_t>(std::min(2 * y + 1, height - 1)) * width * 4];
+        uint8_t* out = &half[static_cast<size_t>(y) * halfW * 4];
+        for (int x = 0; x < halfW; ++x) {
+            const int left = 2 * x * 4;
+            const int right = std::min(2 * x + 1, width - 1) * 4;
+            for (int c = 0; c < 4; ++c) {
+                const unsigned sum = top[left + c] + top[right + c] + bottom[left + c] + bottom[right + c];
+                out[x * 4 + c] = static_cast<uint8_t>((sum + 2) / 4);
+            }
+        }
+    }
+    return half;
+}
+
+// Straight RGBA rows of a PNG or JPEG picture, top row first; false (logged) for anything else.
+bool decodeRows(const std::vector<uint8_t>& bytes, const std::string& name, std::vector<uint8_t>& rows, int& width,
+                int& height)
+{
+    if (bytes.empty()) {
+        log("Texture2D: no picture data for %s", name.c_str());
+        return false;
+    }
+    // Our pictures are PNG and JPEG, read by libpng and libjpeg straight from memory; nothing
+    // else is offered damaged bytes (SDL_image's SVG reader leaks on some, its PNG reader can be
+    // kept busy for minutes).
+    const char* type = pictureType(bytes);
+    if (type == nullptr) {
+        log("Texture2D: cannot decode %s: not a PNG or JPEG picture", name.c_str());
+        return false;
+    }
+    std::string error;
+    const bool png = std::strcmp(type, "PNG") == 0;
+#ifdef __EMSCRIPTEN__
+    const bool decoded =
+        png ? decodePng(bytes, rows, width, height, error) : decodeJpeg(bytes, rows, width, height, error, name);
+#else
+    const bool decoded =
+        png ? decodePng(bytes, rows, width, height, error) : decodeJpeg(bytes, rows, width, height, error);
+#endif
+    if (!decoded) {
+        log("Texture2D: cannot decode %s: %s", name.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Texture2D::Texture2D()
 {
+    static uint64_t made = 0;
+    m_serial = ++made;
     liveTextures().insert(this);
 }
 
@@ -350,35 +423,32 @@ bool Texture2D::loadFile()
 
 bool Texture2D::decode(const std::vector<uint8_t>& bytes, const std::string& name)
 {
-    if (bytes.empty()) {
-        log("Texture2D: no picture data for %s", name.c_str());
-        return false;
-    }
-    // Our pictures are PNG and JPEG, read by libpng and libjpeg straight from memory; nothing
-    // else is offered damaged bytes (SDL_image's SVG reader leaks on some, its PNG reader can be
-    // kept busy for minutes).
-    const char* type = pictureType(bytes);
-    if (type == nullptr) {
-        log("Texture2D: cannot decode %s: not a PNG or JPEG picture", name.c_str());
-        return false;
-    }
     std::vector<uint8_t> rows;
     int width = 0;
     int height = 0;
-    std::string error;
-    const bool png = std::strcmp(type, "PNG") == 0;
-#ifdef __EMSCRIPTEN__
-    const bool decoded =
-        png ? decodePng(bytes, rows, width, height, error) : decodeJpeg(bytes, rows, width, height, error, name);
-#else
-    const bool decoded =
-        png ? decodePng(bytes, rows, width, height, error) : decodeJpeg(bytes, rows, width, height, error);
-#endif
-    if (!decoded) {
-        log("Texture2D: cannot decode %s: %s", name.c_str(), error.c_str());
+    if (!decodeRows(bytes, name, rows, width, height)) {
         return false;
     }
     adoptPixels(std::move(rows), width, height);
+    return true;
+}
+
+bool Texture2D::readPremultiplied(std::vector<uint8_t>& pixels) const
+{
+    if (!m_pixels.empty()) {
+        pixels = m_pixels;
+        return true;
+    }
+    std::vector<uint8_t> bytes;
+    if (m_path.empty() || !FileUtils::getInstance()->readFile(m_path, bytes)) {
+        return false;
+    }
+    int width = 0;
+    int height = 0;
+    if (!decodeRows(bytes, m_path, pixels, width, height) || width != m_width || height != m_height) {
+        return false;
+    }
+    premultiply(pixels);
     return true;
 }
 
@@ -389,22 +459,49 @@ void Texture2D::setPixels(const uint8_t* rgba, int width, int height)
 
 void Texture2D::adoptPixels(std::vector<uint8_t> rgba, int width, int height)
 {
+    premultiply(rgba);
+    adoptPremultiplied(std::move(rgba), width, height);
+}
+
+void Texture2D::adoptPremultiplied(std::vector<uint8_t> pixels, int width, int height)
+{
     m_width = width;
     m_height = height;
-    m_pixels = std::move(rgba);
-    uint8_t* pixel = m_pixels.data();
-    for (size_t i = 0; i < m_pixels.size(); i += 4) {
-        const unsigned a = pixel[i + 3];
-        if (a == 255) {
-            continue; // most pixels of most pictures: nothing to scale
-        }
-        for (size_t c = 0; c < 3; ++c) {
-            // (x * a + 127) / 255 exactly, without the division.
-            const unsigned t = pixel[i + c] * a + 128;
-            pixel[i + c] = static_cast<uint8_t>((t + (t >> 8)) >> 8);
-        }
-    }
+    m_pixels = std::move(pixels);
     measureCoverage();
+}
+
+bool Texture2D::staysSmall(uint64_t frame, float scale)
+{
+    if (m_halfSize) {
+        return true;
+    }
+    constexpr float kSameScale = 0.01f;
+    const bool again = m_smallFrame + 1 == frame && std::fabs(scale - m_smallScale) <= kSameScale * scale;
+    if (m_smallFrame != frame) {
+        m_smallFrame = frame;
+        m_smallScale = scale;
+    }
+    return again;
+}
+
+Texture2D* Texture2D::getHalfSize()
+{
+    if (m_halfSizeTried) {
+        return m_halfSize.get();
+    }
+    m_halfSizeTried = true;
+    std::vector<uint8_t> pixels;
+    if (m_renderTarget || m_width < 2 || m_height < 2 || !readPremultiplied(pixels)) {
+        return nullptr;
+    }
+    const int width = (m_width + 1) / 2;
+    const int height = (m_height + 1) / 2;
+    auto* half = new Texture2D();
+    half->adoptPremultiplied(halveRows(pixels, m_width, m_height), width, height);
+    m_halfSize = half;
+    half->release(); // held by m_halfSize alone
+    return half;
 }
 
 void Texture2D::measureCoverage()
@@ -418,6 +515,8 @@ void Texture2D::measureCoverage()
     int maxY = -1;
     m_opaqueRuns.assign(static_cast<size_t>(m_height), OpaqueRun{});
     m_colourRuns.assign(static_cast<size_t>(m_height), ColourRun{});
+    m_columnRuns.assign(static_cast<size_t>(m_width), ColourRun{});
+    std::vector<ColourRun> columnNow(static_cast<size_t>(m_width)); // the run each column is in
     for (int y = 0; y < m_height; ++y) {
         const uint8_t* row = &m_pixels[static_cast<size_t>(y) * m_width * 4];
         int runStart = 0;
@@ -432,6 +531,15 @@ void Texture2D::measureCoverage()
             }
             if (x + 1 - colourStart > m_colourRuns[y].end - m_colourRuns[y].begin) {
                 m_colourRuns[y] = ColourRun{colourStart, x + 1, colour};
+            }
+            ColourRun& down = columnNow[static_cast<size_t>(x)];
+            if (y == 0 || here != down.rgba) {
+                down = ColourRun{y, y, here};
+            }
+            down.end = y + 1;
+            ColourRun& longest = m_columnRuns[static_cast<size_t>(x)];
+            if (down.end - down.begin > longest.end - longest.begin) {
+                longest = down;
             }
             const uint8_t alpha = row[x * 4 + 3];
             opaque = opaque && alpha == 255;
@@ -474,6 +582,48 @@ bool Texture2D::isOneColourWithin(const Rect& pixels) const
         }
     }
     return true;
+}
+
+namespace {
+
+// Whole texels the rectangle covers, cut to the picture.
+PixelSpan coveredSpan(const Rect& pixels, int width, int height)
+{
+    return {std::max(0, static_cast<int>(std::floor(pixels.getMinX()))),
+            std::max(0, static_cast<int>(std::floor(pixels.getMinY()))),
+            std::min(width, static_cast<int>(std::ceil(pixels.getMaxX()))),
+            std::min(height, static_cast<int>(std::ceil(pixels.getMaxY())))};
+}
+
+} // namespace
+
+bool Texture2D::linesUniform(const std::vector<ColourRun>& runs, int first, int last, int from, int to)
+{
+    for (int line = first; line < last; ++line) {
+        const Texture2D::ColourRun& run = runs[static_cast<size_t>(line)];
+        if (run.begin > from || run.end < to) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Texture2D::isRowsUniformWithin(const Rect& pixels) const
+{
+    const PixelSpan span = coveredSpan(pixels, m_width, m_height);
+    if (m_renderTarget || span.empty() || m_colourRuns.empty()) {
+        return false;
+    }
+    return linesUniform(m_colourRuns, span.y0, span.y1, span.x0, span.x1);
+}
+
+bool Texture2D::isColumnsUniformWithin(const Rect& pixels) const
+{
+    const PixelSpan span = coveredSpan(pixels, m_width, m_height);
+    if (m_renderTarget || span.empty() || m_columnRuns.empty()) {
+        return false;
+    }
+    return linesUniform(m_columnRuns, span.x0, span.x1, span.y0, span.y1);
 }
 
 bool Texture2D::isOpaqueWithin(const Rect& pixels) const
@@ -589,6 +739,9 @@ void Texture2D::updatePixels(const uint8_t* rgba, int width, int height)
         return;
     }
     setPixels(rgba, width, height);
+    // The half-size copy showed the old pixels; batches still holding it keep it alive.
+    m_halfSize.reset();
+    m_halfSizeTried = false;
     if (m_name != 0 && hasCurrentContext()) {
         tellChanging(m_name);
         glDeleteTextures(1, &m_name);

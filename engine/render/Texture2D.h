@@ -10,6 +10,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 
 namespace engine {
 
@@ -59,6 +60,11 @@ public:
     // Every pixel of the rectangle (pixels, top row first) and of the pixel around it the same:
     // filtered or not, it samples as that one colour. Always false for render targets.
     bool isOneColourWithin(const Rect& pixels) const;
+    // Every row (column) of the rectangle (pixels, top row first) of one colour across it, each
+    // its own: stretched along that side and sampled from texel centres inward, it samples alike
+    // with nearest lookups. Always false for render targets.
+    bool isRowsUniformWithin(const Rect& pixels) const;
+    bool isColumnsUniformWithin(const Rect& pixels) const;
     // The smallest rectangle (pixels, top row first) outside which every pixel is fully
     // transparent; empty when the whole picture is. A render target's is its whole size.
     const Rect& getContentRect() const { return m_contentRect; }
@@ -80,6 +86,19 @@ public:
     // The largest rectangle (pixels, top row first) made of opaque cells; empty without cells.
     const Rect& getOpaqueCellsRect() const { return m_opaqueCells; }
 
+    // A copy at half the size, each texel the average of four (of its premultiplied colours), made
+    // at the first call and kept: drawn at under half its size, a picture sampled from it skips no
+    // texels. nullptr for render targets, pictures under 2 pixels a side, or unreadable pixels.
+    Texture2D* getHalfSize();
+    // Told of each frame that draws the picture at under half its size: true once it stays so, at
+    // the same scale on two frames in a row, or once its copy is made. A pop-in passes through
+    // small scales for a few frames only, and making a copy then (the file read again) would
+    // cost those frames more than their filtering.
+    bool staysSmall(uint64_t frame, float scale);
+
+    // Unique to this texture for the life of the process (GL names and addresses are reused).
+    uint64_t getSerial() const { return m_serial; }
+
     bool isRenderTarget() const { return m_renderTarget; }
     // Render targets only: what was drawn into them since their last clear (pixels, rows as GL
     // keeps them) becomes their content rectangle, so showing them leaves out what is still clear.
@@ -97,9 +116,12 @@ public:
 private:
     bool loadFile();
     bool decode(const std::vector<uint8_t>& bytes, const std::string& name);
+    // This texture's premultiplied pixels, read again from its file when they were dropped.
+    bool readPremultiplied(std::vector<uint8_t>& pixels) const;
     void setPixels(const uint8_t* rgba, int width, int height);
     // Takes the straight RGBA rows over (no copy) and premultiplies them in place.
     void adoptPixels(std::vector<uint8_t> rgba, int width, int height);
+    void adoptPremultiplied(std::vector<uint8_t> pixels, int width, int height);
     void measureCoverage();
     void measureCells();
     Coverage judgeCell(int column, int row) const;
@@ -122,7 +144,10 @@ private:
         int end = 0; // past the last pixel
         uint32_t rgba = 0;
     };
+    // Each line [first, last) has its longest run of one colour over [from, to).
+    static bool linesUniform(const std::vector<ColourRun>& runs, int first, int last, int from, int to);
     std::vector<ColourRun> m_colourRuns; // each row's longest run of one colour
+    std::vector<ColourRun> m_columnRuns; // each column's, from the top
     Rect m_contentRect;
     std::vector<Coverage> m_coverage;
     Rect m_opaqueCells;
@@ -131,6 +156,11 @@ private:
     bool m_opaque = false;
     bool m_linear = true;
     bool m_renderTarget = false;
+    bool m_halfSizeTried = false;
+    uint64_t m_smallFrame = 0; // the last frame that drew the picture small, and at what scale
+    float m_smallScale = 0.0f;
+    RefPtr<Texture2D> m_halfSize;
+    uint64_t m_serial = 0;
 };
 
 } // namespace engine

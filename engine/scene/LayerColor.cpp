@@ -28,7 +28,7 @@ bool LayerColor::init(const Color4B& color, float width, float height)
     return true;
 }
 
-Rect LayerColor::coveredInWorld(const AffineTransform& nodeToWorld) const
+Rect LayerColor::coveredInWorld(const Renderer& renderer, const AffineTransform& nodeToWorld) const
 {
     const Node* cover = m_cover.get();
     if (cover == nullptr || m_blend != BlendFunc::premultiplied() || !cover->isVisibleInTree() ||
@@ -71,7 +71,8 @@ Rect LayerColor::coveredInWorld(const AffineTransform& nodeToWorld) const
     if (coverToWorld.b != 0.0f || coverToWorld.c != 0.0f) {
         return Rect();
     }
-    return coverToWorld.applyToRect(interior);
+    // Where the cover draws itself: pictures one texel a pixel go on whole pixels.
+    return renderer.onWholePixels(coverToWorld).applyToRect(interior);
 }
 
 void LayerColor::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
@@ -100,7 +101,7 @@ void LayerColor::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
     const Rect whole = upright ? nodeToWorld.applyToRect(Rect(0.0f, 0.0f, size.width, size.height)) : Rect();
     // The strips around the hole share its edges, so every pixel is either coloured as before or
     // has its centre in the hole, where the cover's opaque pixel replaces it.
-    const Rect hole = upright ? coveredInWorld(nodeToWorld).intersection(whole) : Rect();
+    const Rect hole = upright ? coveredInWorld(*renderer, nodeToWorld).intersection(whole) : Rect();
     if (hole.size.width > 0.0f && hole.size.height > 0.0f) {
         fill(Rect(whole.getMinX(), whole.getMinY(), whole.size.width, hole.getMinY() - whole.getMinY()));
         fill(Rect(whole.getMinX(), hole.getMaxY(), whole.size.width, whole.getMaxY() - hole.getMaxY()));

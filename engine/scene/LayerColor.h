@@ -27,7 +27,7 @@ public:
 
 private:
     // The cover's opaque interior in world points, or empty when it cannot be trusted this frame.
-    Rect coveredInWorld(const AffineTransform& nodeToWorld) const;
+    Rect coveredInWorld(const Renderer& renderer, const AffineTransform& nodeToWorld) const;
 
     BlendFunc m_blend = BlendFunc::premultiplied();
     RefPtr<Node> m_cover;

@@ -140,11 +140,29 @@ Rect NineSliceSprite::getOpaqueInterior() const
     return Rect(x0, y0, size.width - c.right + r - x0, size.height - c.top + u - y0);
 }
 
-void NineSliceSprite::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
+Uniform NineSliceSprite::uniformity(const Rect& piece, int row, int col, bool insetX, bool insetY) const
+{
+    // A stretched piece of one colour needs no filtering (a panel's plain middle); nor does an
+    // edge stretched along its length whose lines run straight (a panel's border), sampled
+    // inward from its texel centres.
+    if ((row == 1 || col == 1) && m_texture->isOneColourWithin(piece)) {
+        return Uniform::Everywhere;
+    }
+    if (col == 1 && row != 1 && insetX && m_texture->isRowsUniformWithin(piece)) {
+        return Uniform::AlongX;
+    }
+    if (row == 1 && col != 1 && insetY && m_texture->isColumnsUniformWithin(piece)) {
+        return Uniform::AlongY;
+    }
+    return Uniform::No;
+}
+
+void NineSliceSprite::draw(Renderer* renderer, const AffineTransform& transform)
 {
     if (renderer == nullptr || !m_texture || m_drawOpacity == 0) {
         return;
     }
+    const AffineTransform nodeToWorld = renderer->onWholePixels(transform);
     const float texW = static_cast<float>(m_texture->getPixelsWide());
     const float texH = static_cast<float>(m_texture->getPixelsHigh());
     const Size& size = getContentSize();
@@ -168,9 +186,13 @@ void NineSliceSprite::draw(Renderer* renderer, const AffineTransform& nodeToWorl
     const auto g = static_cast<uint8_t>(m_drawColor.g * a + 0.5f);
     const auto b = static_cast<uint8_t>(m_drawColor.b * a + 0.5f);
     // The stretched middle samples from texel centres inward, so that filtering never pulls the
-    // colour of a neighbouring part into it.
-    const float halfU = m_rect.size.width - c.left - c.right > 1.0f ? 0.5f / texW : 0.0f;
-    const float halfV = m_rect.size.height - c.top - c.bottom > 1.0f ? 0.5f / texH : 0.0f;
+    // colour of a neighbouring part into it. At the picture's own size nothing is stretched: every
+    // piece then puts one texel on one point, as the whole picture would.
+    constexpr float kSlack = 1e-3f;
+    const bool stretchedX = std::fabs(size.width - m_rect.size.width) > kSlack;
+    const bool stretchedY = std::fabs(size.height - m_rect.size.height) > kSlack;
+    const float halfU = stretchedX && m_rect.size.width - c.left - c.right > 1.0f ? 0.5f / texW : 0.0f;
+    const float halfV = stretchedY && m_rect.size.height - c.top - c.bottom > 1.0f ? 0.5f / texH : 0.0f;
     // Each piece's own pixels (rows top first), to know which ones are opaque all through.
     const float px[4] = {m_rect.getMinX(), m_rect.getMinX() + c.left, m_rect.getMaxX() - c.right, m_rect.getMaxX()};
     const float py[4] = {m_rect.getMaxY(), m_rect.getMaxY() - c.bottom, m_rect.getMinY() + c.top, m_rect.getMinY()};
@@ -183,14 +205,13 @@ void NineSliceSprite::draw(Renderer* renderer, const AffineTransform& nodeToWorl
     const float scale = std::fabs(nodeToWorld.a * nodeToWorld.d - nodeToWorld.b * nodeToWorld.c);
     constexpr float kWorthUnblending = 128.0f * 128.0f;
     bool opaque[3][3] = {};
-    bool oneColour[3][3] = {};
+    Uniform uniform[3][3] = {};
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             const float area = (xs[col + 1] - xs[col]) * (ys[row + 1] - ys[row]) * scale;
             const Rect piece(px[col], py[row + 1], px[col + 1] - px[col], py[row] - py[row + 1]);
             opaque[row][col] = area >= kWorthUnblending && m_texture->isOpaqueWithin(piece);
-            // A stretched piece of one colour needs no filtering (a panel's plain middle).
-            oneColour[row][col] = (row == 1 || col == 1) && m_texture->isOneColourWithin(piece);
+            uniform[row][col] = uniformity(piece, row, col, halfU > 0.0f, halfV > 0.0f);
         }
     }
     for (bool opaquePass : {true, false}) {
@@ -210,7 +231,7 @@ void NineSliceSprite::draw(Renderer* renderer, const AffineTransform& nodeToWorl
                 quad.corners[1] = vertex(xs[col + 1], ys[row], u1, v0);
                 quad.corners[2] = vertex(xs[col], ys[row + 1], u0, v1);
                 quad.corners[3] = vertex(xs[col + 1], ys[row + 1], u1, v1);
-                renderer->drawQuad(quad, m_texture.get(), m_blend, opaquePass, oneColour[row][col]);
+                renderer->drawQuad(quad, m_texture.get(), m_blend, opaquePass, uniform[row][col]);
             }
         }
     }

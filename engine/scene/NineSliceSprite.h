@@ -8,6 +8,7 @@
 
 #include "engine/base/RefPtr.h"
 #include "engine/render/BlendFunc.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SpriteFrame.h"
@@ -48,6 +49,9 @@ private:
         float left, right, top, bottom;
     };
     Caps caps() const;
+    // What the piece in that row and column (rows from the bottom) samples alike with nearest
+    // lookups, given which sides sample inward from texel centres.
+    Uniform uniformity(const Rect& piece, int row, int col, bool insetX, bool insetY) const;
 
     RefPtr<Texture2D> m_texture;
     Rect m_rect;

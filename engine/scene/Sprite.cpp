@@ -148,11 +148,12 @@ Rect drawnPart(const Rect& rect, const Texture2D& texture)
 
 } // namespace
 
-void Sprite::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
+void Sprite::draw(Renderer* renderer, const AffineTransform& transform)
 {
     if (renderer == nullptr || !m_texture || m_drawOpacity == 0) {
         return;
     }
+    const AffineTransform nodeToWorld = renderer->onWholePixels(transform);
     if (m_texture->getPixelsWide() <= 0 || m_texture->getPixelsHigh() <= 0) {
         return;
     }

@@ -16,6 +16,7 @@
 #include "engine/base/Probe.h"
 #include "engine/core/Director.h"
 #include "engine/host/HostEntries.h"
+#include "engine/render/Renderer.h"
 #include "hosts/StopSignals.h"
 #include "hosts/headless/FrameMeter.h"
 #include "hosts/headless/HeadlessSurface.h"
@@ -61,6 +62,7 @@ private:
     int probe(const ScriptCommand& command);
     int expectProbe(const ScriptCommand& command);
     void frame();
+    void printSampling() const;
     int fail(const ScriptCommand& command, int code, const std::string& message) const;
     int freeTouchId() const;
     void collectLog();
@@ -73,6 +75,7 @@ private:
     long m_framesRun = 0;
     std::optional<FrameMeter> m_meter; // while a measure is open
     std::string m_measureLabel;
+    std::vector<double> m_filteredPixels; // each measured frame's
     int m_stopCode = 0;
 };
 
@@ -123,6 +126,9 @@ void Runner::frame()
         glFinish();
         m_meter->add(cpu1 - cpu0, FrameMeter::wallMillis() - wall0, engine::Director::getInstance()->getDrawCalls(),
                      FrameMeter::processCpuMillis() - all0);
+        if (const engine::Renderer* renderer = engine::Director::getInstance()->getRenderer()) {
+            m_filteredPixels.push_back(renderer->getFilteredPixels());
+        }
     }
     collectLog();
     if (++m_framesRun == 1 && m_options.bench) {
@@ -146,6 +152,10 @@ int Runner::measure(const ScriptCommand& command)
     glFinish();
     m_meter.emplace();
     m_measureLabel = command.text;
+    m_filteredPixels.clear();
+    if (engine::Renderer* renderer = engine::Director::getInstance()->getRenderer()) {
+        renderer->takeSamplingReport(); // the tally starts with the measure
+    }
     return HeadlessHost::kExitOk;
 }
 
@@ -155,9 +165,34 @@ int Runner::endMeasure(const ScriptCommand& command)
         return fail(command, HeadlessHost::kExitBadScript, "nothing is being measured");
     }
     std::printf("%s\n", m_meter->summary(m_measureLabel).c_str());
+    printSampling();
     std::fflush(stdout);
     m_meter.reset();
     return HeadlessHost::kExitOk;
+}
+
+// With --bench: the measured frames' filtered pixels, and the textures that had most of them.
+void Runner::printSampling() const
+{
+    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    if (!m_options.bench || renderer == nullptr || m_filteredPixels.empty()) {
+        return;
+    }
+    std::vector<double> sorted = m_filteredPixels;
+    std::sort(sorted.begin(), sorted.end());
+    const auto frames = static_cast<double>(sorted.size());
+    std::printf("sampling %s: filtered pixels median %.0f, max %.0f a frame\n", m_measureLabel.c_str(),
+                sorted[sorted.size() / 2], sorted.back());
+    for (const engine::SamplingReport::Row& row : renderer->takeSamplingReport()) {
+        if (row.filteredPixels <= 0.0) {
+            continue;
+        }
+        std::printf("sampling %s:   %s (%dx%d): %.0f filtered pixels a frame, drawn at %.3f-%.3f; one texel a "
+                    "pixel but off whole pixels %.0f (by up to %.3f)\n",
+                    m_measureLabel.c_str(), row.name.c_str(), row.width, row.height, row.filteredPixels / frames,
+                    static_cast<double>(row.smallestScale), static_cast<double>(row.largestScale),
+                    row.unscaledFilteredPixels / frames, static_cast<double>(row.largestOffset));
+    }
 }
 
 void Runner::collectLog()
@@ -410,6 +445,10 @@ int HeadlessHost::run(const HostOptions& options)
     Runner runner(options, surface);
     runner.start(logMark);
     engine::HostEntries::surfaceCreated(options.width, options.height);
+    if (engine::Renderer* renderer = engine::Director::getInstance()->getRenderer(); renderer && options.bench) {
+        // Which pictures are filtered, and which are drawn at under half their size.
+        renderer->setSamplingReport(true);
+    }
     int code = runner.run(commands);
     if (code == kExitOk) {
         runner.frames(std::max(0L, options.frames));

@@ -98,10 +98,11 @@ TEST_F(PixelSavingTest, LargePicturesShowTheSamePixelsAsWhenDrawnWhole)
     };
     const Case cases[] = {
         {"upright, one pixel a point", [](Sprite* s) { s->setPosition(20, 110); }},
+        // Under half its size a picture samples its half-size copy, which a render target has not.
         {"scaled down, fractional place",
          [](Sprite* s) {
              s->setPosition(80.3f, 60.6f);
-             s->setScale(0.43f);
+             s->setScale(0.57f);
          }},
         {"scaled up and flipped across",
          [](Sprite* s) {
@@ -179,7 +180,7 @@ TEST_F(PixelSavingTest, OnePixelATexelSamplesNearestAndOpaqueCellsGoUnblended)
     };
     const Row rows[] = {
         {"large picture, one texel a pixel", picture.get(), {-40, -60}, 1.0f, true, true},
-        {"large picture half a pixel off", picture.get(), {-40.5f, -60}, 1.0f, false, true},
+        {"large picture half a pixel off, put on whole pixels", picture.get(), {-40.5f, -60}, 1.0f, true, true},
         {"large picture scaled", picture.get(), {-40, -60}, 0.5f, false, true},
         {"opaque picture, one texel a pixel", solid.get(), {10, 20}, 1.0f, true, true},
         {"opaque picture scaled", solid.get(), {10, 20}, 1.5f, false, true},
@@ -216,7 +217,10 @@ TEST_F(PixelSavingTest, OnePixelATexelSamplesNearestAndOpaqueCellsGoUnblended)
         panel->setPosition(80.3f, 60.6f);
         scene->addChild(panel);
         frame();
-        EXPECT_EQ(renderer->getTexelExactQuadCount() > 0, plainMiddle)
+        // The corners are drawn one texel a pixel, on whole pixels, and the left and right edges'
+        // columns are each of one colour, either way; a plain middle and the edges above and below
+        // it sample with nearest lookups as well.
+        EXPECT_EQ(renderer->getTexelExactQuadCount(), plainMiddle ? 9u : 6u)
             << renderer->getTexelExactQuadCount() << " of " << renderer->getQuadCount();
     }
 }

@@ -73,15 +73,36 @@ function measure(page, ms) {
   }), ms);
 }
 
+// The GPU process's time to finish each frame's drawing (the frame waits for it) over `ms`.
+function drawing(page, ms) {
+  return page.evaluate((span) => new Promise((done) => {
+    const times = [];
+    const end = performance.now() + span;
+    Module._web_time_drawing(1);
+    function tick(now) {
+      times.push(Module._web_last_drawing_ms());
+      if (now < end) requestAnimationFrame(tick);
+      else { Module._web_time_drawing(0); done(times.slice(2)); }
+    }
+    requestAnimationFrame(tick);
+  }), ms);
+}
+
 function quantile(values, q) {
   const sorted = values.slice().sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 }
 
-function report(name, { intervals, work }) {
+function report(name, { intervals, work }, gpu) {
   const f = (v) => v.toFixed(1);
   console.log(`${name.padEnd(28)} frame interval median ${f(quantile(intervals, 0.5))} ms, p99 ${f(quantile(intervals, 0.99))} ms;`
-    + ` game frame median ${f(quantile(work, 0.5))} ms, p99 ${f(quantile(work, 0.99))} ms (${intervals.length} frames)`);
+    + ` game frame median ${f(quantile(work, 0.5))} ms, p99 ${f(quantile(work, 0.99))} ms;`
+    + ` drawing finished in median ${f(quantile(gpu, 0.5))} ms, p99 ${f(quantile(gpu, 0.99))} ms (${intervals.length} frames)`);
+}
+// The frame intervals first, then (the frames waiting for their drawing) the drawing's time.
+async function moment(page, name, ms) {
+  const frames = await measure(page, ms);
+  report(name, frames, await drawing(page, 1000));
 }
 
 sizes();
@@ -106,15 +127,15 @@ try {
     await sleep(1500);
   }
   await waitScreen(page, 'HomeScene');
-  report('home screen', await measure(page, 2500));
+  await moment(page, 'home screen', 2500);
   await tap(client, road(512, 384));
   await waitScreen(page, 'GameSelectLayer');
-  report('map, buildings dropping', await measure(page, 3000));
+  await moment(page, 'map, buildings dropping', 3000);
   await tap(client, road(894, 290));
   const house = await waitScreen(page, 'RescueLayer');
-  report('rescue house', await measure(page, 2000));
+  await moment(page, 'rescue house', 2000);
   await tap(client, { x: house.bees[0][0], y: house.bees[0][1] });
-  report('a bee to treat', await measure(page, 1500));
+  await moment(page, 'a bee to treat', 1500);
 } finally {
   await browser.close();
   child.kill();

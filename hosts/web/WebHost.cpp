@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <string>
@@ -21,7 +22,9 @@ struct Loop {
     bool resetClock = true;
     bool background = false;
     bool contextLost = false;
+    bool timeDrawing = false;
     double lastFrameMs = 0.0;
+    double lastDrawingMs = 0.0;
     int width = 0;
     int height = 0;
 };
@@ -52,6 +55,14 @@ void frame()
     static bool first = true;
     engine::HostEntries::frame(static_cast<float>(dt));
     l.lastFrameMs = emscripten_get_now() - now * 1000.0;
+    if (l.timeDrawing) {
+        // Reading a pixel waits for the GPU process to finish the frame's drawing (glFinish does
+        // not wait in every browser): its cost, apart from the page's.
+        const double before = emscripten_get_now();
+        unsigned char pixel[4];
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        l.lastDrawingMs = emscripten_get_now() - before;
+    }
     if (first) {
         first = false;
         jsFirstFrame();
@@ -74,6 +85,18 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE double web_last_frame_ms()
 {
     return loop().lastFrameMs;
+}
+
+// For the benchmark: when on, each frame waits for its drawing to finish and keeps how long that
+// took (the wait changes the frame's pacing, so it is off otherwise).
+EMSCRIPTEN_KEEPALIVE void web_time_drawing(int on)
+{
+    loop().timeDrawing = on != 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double web_last_drawing_ms()
+{
+    return loop().lastDrawingMs;
 }
 
 // phase: 0 began, 1 moved, 2 ended, 3 cancelled; positions in canvas pixels, y down.

@@ -212,24 +212,54 @@ test('a reload keeps the reward and the music choice', async () => {
   assert.equal(home.game.soundOn, false);
 });
 
-test('hidden, the game pauses and its sound stops; shown, both come back', async () => {
+// The ways the browser itself hides a page (no event fired by hand): each gives back a way to
+// show it again.
+const hidingWays = [
+  ['another tab brought to the front', async (page) => {
+    const other = await browser.newPage();
+    await other.bringToFront();
+    return async () => { await page.bringToFront(); await other.close(); };
+  }],
+  ['its window minimised', async (page) => {
+    const client = await session(page);
+    const { windowId } = await client.send('Browser.getWindowForTarget');
+    await client.send('Browser.setWindowBounds', { windowId, bounds: { windowState: 'minimized' } });
+    return () => client.send('Browser.setWindowBounds', { windowId, bounds: { windowState: 'normal' } });
+  }],
+];
+
+test('hidden by the browser, the game pauses and its sound stops; shown, both come back', async () => {
   await tap(game, await cssPoint(game, road(159, 100)));
   await waitFor(game, 'the music switched on', (g) => g.soundOn === true);
-  await waitFor(game, 'the music playing', () => true);
-  const setHidden = (hidden) => game.evaluate((away) => {
-    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (away ? 'hidden' : 'visible') });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
-  assert.equal(await game.evaluate(() => Module.mellivoAudio.musicPlaying()), true);
-  await setHidden(true);
-  await waitFor(game, 'the pause', (g) => g.paused);
-  assert.equal(await game.evaluate(() => Module.mellivoAudio.musicPlaying()), false);
-  assert.equal(await game.evaluate(() => Module.mellivoAudio.state()), 'suspended');
-  await setHidden(false);
-  await waitFor(game, 'the game again', (g) => !g.paused);
-  assert.equal(await game.evaluate(() => Module.mellivoAudio.musicPlaying()), true);
-  await waitFor(game, 'the sound running again', () => true);
-  assert.notEqual(await game.evaluate(() => Module.mellivoAudio.state()), 'suspended');
+  const sound = () => game.evaluate(() => [Module.mellivoAudio.musicPlaying(), Module.mellivoAudio.state()]);
+  // The audio context starts and stops on its own time: its state is awaited.
+  const soundIs = async (expected, what) => {
+    let seen = null;
+    for (let i = 0; i < 50; ++i) {
+      seen = await sound();
+      if (seen[0] === expected[0] && seen[1] === expected[1]) return;
+      await sleep(100);
+    }
+    assert.deepEqual(seen, expected, what);
+  };
+  for (const [way, hide] of hidingWays) {
+    await soundIs([true, 'running'], 'the music playing before ' + way);
+    const show = await hide(game);
+    let frames = 0;
+    try {
+      assert.equal(await game.evaluate(() => document.visibilityState), 'hidden', way + ': the page is hidden');
+      await waitFor(game, 'the pause with ' + way, (g, p) => g.paused && p.hidden);
+      await soundIs([false, 'suspended'], way + ': the sound stopped');
+      frames = await game.evaluate(() => window.mellivoState.frames);
+      await sleep(500);
+      assert.equal(await game.evaluate(() => window.mellivoState.frames), frames, way + ': the browser draws no frame');
+    } finally {
+      await show(); // the tests after this one need the page in front
+    }
+    await waitFor(game, 'the game again after ' + way, (g, p) => !g.paused && !p.hidden);
+    await soundIs([true, 'running'], way + ': the sound is back');
+    await waitFor(game, 'frames again after ' + way, (g, p) => p.frames > frames + 10);
+  }
 });
 
 test('a tab closed right after a change keeps it', async () => {

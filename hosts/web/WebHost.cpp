@@ -1,14 +1,15 @@
 #include "hosts/web/WebHost.h"
 
+#include <GLES2/gl2.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
-#include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <string>
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/host/AssetReadiness.h"
 #include "engine/host/HostEntries.h"
 
 namespace {
@@ -108,6 +109,12 @@ EMSCRIPTEN_KEEPALIVE void web_touches(int phase, int count, const int* ids, cons
     kTouchEntries[phase](count, ids, xs, ys);
 }
 
+// The page is still decoding pictures of the pack (1) or has them all (0).
+EMSCRIPTEN_KEEPALIVE void web_assets_preparing(int preparing)
+{
+    engine::AssetReadiness::setPreparing(preparing != 0);
+}
+
 EMSCRIPTEN_KEEPALIVE void web_back()
 {
     engine::HostEntries::backKey();
@@ -178,8 +185,8 @@ bool WebHost::start()
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 1;
     attributes.alpha = false;
-    attributes.depth = true;
-    attributes.stencil = true;
+    attributes.depth = false;
+    attributes.stencil = false;
     attributes.antialias = false;
     attributes.premultipliedAlpha = false;
     attributes.preserveDrawingBuffer = false;

@@ -271,6 +271,10 @@
     mellivoPage: {
       firstFrame: function () {
         state.firstFrameMs = performance.now();
+        Module.mellivoBrowser.decodePictures().then(function () {
+          state.steps.pictures = performance.now();
+          Module._web_assets_preparing(0);
+        });
       },
       storeCommitted: storeCommitted,
       deliverPhoto: deliverPhoto,
@@ -297,13 +301,16 @@
       });
     });
     state.steps.synced = performance.now();
-    await Module.mellivoBrowser.prepare();
-    state.steps.prepared = performance.now();
+    await Module.mellivoBrowser.loadFonts();
+    state.steps.fonts = performance.now();
     history.pushState({ mellivo: true }, '');
     await landscape();
     running = true;
     state.started = true;
     state.steps.main = performance.now();
+    // The pack's JPEG pictures are decoded after the first frame: the splash needs none, and the
+    // screens after it wait for them.
+    Module._web_assets_preparing(1);
     Module.callMain([]);
     state.steps.launched = performance.now();
     requestAnimationFrame(countFrames);

@@ -271,7 +271,10 @@
     mellivoPage: {
       firstFrame: function () {
         state.firstFrameMs = performance.now();
-        Module.mellivoBrowser.decodePictures().then(function () {
+        loadMoreAssets().then(function () {
+          state.steps.moreAssets = performance.now();
+          return Module.mellivoBrowser.decodePictures();
+        }).then(function () {
           state.steps.pictures = performance.now();
           Module._web_assets_preparing(0);
         });
@@ -280,6 +283,21 @@
       deliverPhoto: deliverPhoto,
     },
   };
+
+  // The assets that the launch and the splash do not read come in a second pack, loaded by its own
+  // script once the game runs: it is done when the files it adds are all in place.
+  function loadMoreAssets() {
+    return new Promise(function (resolve) {
+      Module.monitorRunDependencies = function (left) {
+        if (left > 0) return;
+        Module.monitorRunDependencies = null;
+        resolve();
+      };
+      const script = document.createElement('script');
+      script.src = 'mellivo-more.js';
+      document.body.appendChild(script);
+    });
+  }
 
   function countFrames() {
     ++state.frames;
@@ -308,8 +326,8 @@
     running = true;
     state.started = true;
     state.steps.main = performance.now();
-    // The pack's JPEG pictures are decoded after the first frame: the splash needs none, and the
-    // screens after it wait for them.
+    // The rest of the pack comes, and its JPEG pictures are decoded, after the first frame: the
+    // splash needs none of it, and the screens after it wait for them.
     Module._web_assets_preparing(1);
     Module.callMain([]);
     state.steps.launched = performance.now();

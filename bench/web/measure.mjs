@@ -113,19 +113,22 @@ function quantile(values, q) {
   return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 }
 
-function report(name, { intervals, work }, gpu, trace) {
+function report(name, { intervals, work }, gpu, trace, drawn) {
   const f = (v) => v.toFixed(1);
   console.log(`${name.padEnd(28)} frame interval median ${f(quantile(intervals, 0.5))} ms, p99 ${f(quantile(intervals, 0.99))} ms;`
     + ` game frame median ${f(quantile(work, 0.5))} ms, p99 ${f(quantile(work, 0.99))} ms;`
     + ` drawing finished in median ${f(quantile(gpu, 0.5))} ms, p99 ${f(quantile(gpu, 0.99))} ms;`
-    + ` GPU process ${f(trace.busy)} ms a frame, ${f(trace.swap)} ms of it the compositor's swap (${intervals.length} frames)`);
+    + ` GPU process ${f(trace.busy)} ms a frame, ${f(trace.swap)} ms of it the compositor's swap;`
+    + ` last frame ${drawn.calls} draw calls, ${drawn.quads} quads (${drawn.unblended} unblended,`
+    + ` ${drawn.texelExact} texel for pixel), ${f(drawn.blendedScreens)} screens blended (${intervals.length} frames)`);
 }
 // The frame intervals first, then (the frames waiting for their drawing) the drawing's time, then
 // the GPU process's trace.
 async function moment(page, name, ms) {
   const frames = await measure(page, ms);
   const gpu = await drawing(page, 1000);
-  report(name, frames, gpu, await gpuProcess(page, 1000));
+  const trace = await gpuProcess(page, 1000);
+  report(name, frames, gpu, trace, (await screen(page)).drawing);
 }
 
 sizes();

@@ -277,6 +277,7 @@
         }).then(function () {
           state.steps.pictures = performance.now();
           Module._web_assets_preparing(0);
+          keepOfflineCopy();
         });
       },
       storeCommitted: storeCommitted,
@@ -335,11 +336,12 @@
     if (document.visibilityState === 'hidden') goAway();
   }
 
-  if ('serviceWorker' in navigator) {
-    window.addEventListener('load', function () {
-      navigator.serviceWorker.register('sw.js').catch(function (error) {
-        console.log('offline copy unavailable: ' + error);
-      });
+  // The worker's first install fetches every file again: it starts once the game has all it needs,
+  // so that on a first visit it does not compete with the start.
+  function keepOfflineCopy() {
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('sw.js').catch(function (error) {
+      console.log('offline copy unavailable: ' + error);
     });
   }
 })();

@@ -1,6 +1,7 @@
 // The browser build in Debian's headless chromium, played through touch events as a child would:
 // the road from the splash to a reward, reload, the background, a photo, two fingers, a lost
-// WebGL context, three screen shapes, a second tab, and offline play once the server is gone.
+// WebGL context, three screen shapes, a second tab, a pack slow to come, and offline play once
+// the server is gone.
 // Every console error and every request outside the page's origin fails the run.
 // MELLIVO_SITE (default build-web/site) is served; MELLIVO_WEB_SHOTS names a folder for pictures.
 import { after, before, test } from 'node:test';
@@ -44,8 +45,8 @@ function stopServer() {
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 // A page that reports its errors and every request it makes.
-async function openPage(viewport = { width: 1024, height: 768, deviceScaleFactor: 1, hasTouch: true }) {
-  const page = await browser.newPage();
+async function openPage(viewport = { width: 1024, height: 768, deviceScaleFactor: 1, hasTouch: true }, owner = browser) {
+  const page = await owner.newPage();
   await page.setViewport(viewport);
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push('console error: ' + message.text());
@@ -360,6 +361,36 @@ test('a phone: landscape fills the screen at its pixel ratio, portrait shows the
   assert.ok(seen.colours > 30, 'the home screen is drawn at the new shape');
   await shot(phone, 'web_phone_home.png');
   game = phone;
+});
+
+test('the splash stays until the second part of the pack is in, then home shows whole', async () => {
+  // A first visit of its own (no offline copy, no store held), with the second part held back.
+  const context = await browser.createBrowserContext();
+  const page = await openPage(undefined, context);
+  // Requests go to the server, where they can be held, not to the offline copy's worker.
+  await page.setBypassServiceWorker(true);
+  await page.setRequestInterception(true);
+  let release = null;
+  const held = new Promise((resolve) => { release = resolve; });
+  page.on('request', (request) => {
+    // A request still held when the context closes is gone with it.
+    const go = () => request.continue().catch(() => {});
+    if (new URL(request.url()).pathname.endsWith('/mellivo-more.data')) held.then(go);
+    else go();
+  });
+  try {
+    await page.goto(origin + '/');
+    await waitFor(page, 'the splash', onScreen('LoadingScene'));
+    await sleep(4500); // the splash alone lasts 3 s
+    assert.equal((await probe(page)).screen, 'LoadingScene', 'the splash waits for the pack');
+    release();
+    await waitFor(page, 'the home screen once the pack is in', onScreen('HomeScene'));
+    await sleep(1500);
+    assert.ok((await picture(page)).colours > 30, 'the home screen is drawn');
+  } finally {
+    release();
+    await context.close();
+  }
 });
 
 test('offline: with the server gone, a reload still plays', async () => {

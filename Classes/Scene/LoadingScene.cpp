@@ -3,6 +3,7 @@
 #include "Classes/Scene/GameController.h"
 #include "Classes/util/STVisibleRect.h"
 #include "engine/actions/IntervalActions.h"
+#include "engine/host/AssetReadiness.h"
 #include "engine/scene/Sprite.h"
 
 using namespaceST::STVisibleRect;
@@ -35,5 +36,20 @@ void LoadingScene::onEnterTransitionDidFinish()
 
 void LoadingScene::loadingCallBack(float dt)
 {
+    // The host may still be preparing the pictures of the screens after this one: the splash
+    // stays until they can be read.
+    if (!engine::AssetReadiness::isReady()) {
+        schedule([this](float) { waitForAssets(); }, "waitForAssets", kReadyCheckSeconds);
+        return;
+    }
+    GameController::getInstance()->enterHomeScene();
+}
+
+void LoadingScene::waitForAssets()
+{
+    if (!engine::AssetReadiness::isReady()) {
+        return;
+    }
+    unschedule("waitForAssets");
     GameController::getInstance()->enterHomeScene();
 }

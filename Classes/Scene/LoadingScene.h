@@ -1,4 +1,5 @@
-// The first screen: the splash picture grows in, and the home screen follows 3 s later.
+// The first screen: the splash picture grows in, and the home screen follows 3 s later (or once
+// the host has every asset ready, when it takes longer).
 #pragma once
 
 #include "Classes/Scene/GameLayerBase.h"
@@ -11,6 +12,7 @@ class LoadingScene : public GameLayerBase {
 public:
     static constexpr float kGrowSeconds = 1.0f;
     static constexpr float kShownSeconds = 3.0f;
+    static constexpr float kReadyCheckSeconds = 0.05f;
 
     // A new scene holding one new splash layer; nullptr when it cannot be built.
     static engine::Scene* scene();
@@ -19,4 +21,7 @@ public:
 
     void onEnterTransitionDidFinish() override;
     void loadingCallBack(float dt);
+
+private:
+    void waitForAssets();
 };

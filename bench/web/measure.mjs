@@ -2,7 +2,8 @@
 // served compressed, the time from navigation to the first drawn frame on localhost (first visit
 // and a visit from the offline copy), and the busiest moment of each screen at 1024x768 in headless
 // chromium with SwiftShader: the interval between animation frames and the main thread's time in
-// the game's frame, as median and 99th percentile.
+// the game's frame, as median and 99th percentile, how long the frame's drawing takes to finish,
+// and what chromium's GPU process spends a frame (its trace).
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
@@ -73,15 +74,61 @@ function measure(page, ms) {
   }), ms);
 }
 
+// The GPU process's time to finish each frame's drawing (the frame waits for it) over `ms`.
+function drawing(page, ms) {
+  return page.evaluate((span) => new Promise((done) => {
+    const times = [];
+    const end = performance.now() + span;
+    Module._web_time_drawing(1);
+    function tick(now) {
+      times.push(Module._web_last_drawing_ms());
+      if (now < end) requestAnimationFrame(tick);
+      else { Module._web_time_drawing(0); done(times.slice(2)); }
+    }
+    requestAnimationFrame(tick);
+  }), ms);
+}
+
+// Over `ms`, chromium's own trace of its GPU process: the main thread's busy time a frame and the
+// part of it in the compositor's swap of the whole page (SwiftShader drawing into the output).
+async function gpuProcess(page, ms) {
+  await page.tracing.start({ categories: ['toplevel', 'gpu', 'viz'] });
+  await sleep(ms);
+  const events = JSON.parse(new TextDecoder().decode(await page.tracing.stop())).traceEvents;
+  const gpuMain = new Set(events.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args.name === 'CrGpuMain')
+    .map((e) => e.pid + ':' + e.tid));
+  let busy = 0;
+  let swap = 0;
+  let frames = 0;
+  for (const e of events) {
+    if (e.ph !== 'X' || !gpuMain.has(e.pid + ':' + e.tid)) continue;
+    if (e.name === 'ThreadControllerImpl::RunTask') busy += e.dur / 1000;
+    if (e.name === 'SkiaOutputSurfaceImplOnGpu::SwapBuffers') { swap += e.dur / 1000; ++frames; }
+  }
+  return { busy: busy / Math.max(1, frames), swap: swap / Math.max(1, frames) };
+}
+
 function quantile(values, q) {
   const sorted = values.slice().sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 }
 
-function report(name, { intervals, work }) {
+function report(name, { intervals, work }, gpu, trace, drawn) {
   const f = (v) => v.toFixed(1);
   console.log(`${name.padEnd(28)} frame interval median ${f(quantile(intervals, 0.5))} ms, p99 ${f(quantile(intervals, 0.99))} ms;`
-    + ` game frame median ${f(quantile(work, 0.5))} ms, p99 ${f(quantile(work, 0.99))} ms (${intervals.length} frames)`);
+    + ` game frame median ${f(quantile(work, 0.5))} ms, p99 ${f(quantile(work, 0.99))} ms;`
+    + ` drawing finished in median ${f(quantile(gpu, 0.5))} ms, p99 ${f(quantile(gpu, 0.99))} ms;`
+    + ` GPU process ${f(trace.busy)} ms a frame, ${f(trace.swap)} ms of it the compositor's swap;`
+    + ` last frame ${drawn.calls} draw calls, ${drawn.quads} quads (${drawn.unblended} unblended,`
+    + ` ${drawn.texelExact} texel for pixel), ${f(drawn.blendedScreens)} screens blended (${intervals.length} frames)`);
+}
+// The frame intervals first, then (the frames waiting for their drawing) the drawing's time, then
+// the GPU process's trace.
+async function moment(page, name, ms) {
+  const frames = await measure(page, ms);
+  const gpu = await drawing(page, 1000);
+  const trace = await gpuProcess(page, 1000);
+  report(name, frames, gpu, trace, (await screen(page)).drawing);
 }
 
 sizes();
@@ -106,15 +153,15 @@ try {
     await sleep(1500);
   }
   await waitScreen(page, 'HomeScene');
-  report('home screen', await measure(page, 2500));
+  await moment(page, 'home screen', 2500);
   await tap(client, road(512, 384));
   await waitScreen(page, 'GameSelectLayer');
-  report('map, buildings dropping', await measure(page, 3000));
+  await moment(page, 'map, buildings dropping', 3000);
   await tap(client, road(894, 290));
   const house = await waitScreen(page, 'RescueLayer');
-  report('rescue house', await measure(page, 2000));
+  await moment(page, 'rescue house', 2000);
   await tap(client, { x: house.bees[0][0], y: house.bees[0][1] });
-  report('a bee to treat', await measure(page, 1500));
+  await moment(page, 'a bee to treat', 1500);
 } finally {
   await browser.close();
   child.kill();

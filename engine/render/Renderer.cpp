@@ -26,10 +26,17 @@ void main() {
 }
 )";
 
+// Texture coordinates are read in full floats where the GPU has them: in half floats (11 bits) the
+// texel centres of a picture over 1024 texels wide, such as a screen-sized render texture on a
+// phone, fall between two values, and nearest lookups would take a neighbouring texel.
 constexpr const char* kTexturedFragment = R"(#version 100
 precision mediump float;
 uniform sampler2D u_texture;
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+varying highp vec2 v_texCoord;
+#else
 varying vec2 v_texCoord;
+#endif
 varying vec4 v_color;
 void main() {
     gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
@@ -51,7 +58,11 @@ void main() {
 constexpr const char* kPlainFragment = R"(#version 100
 precision mediump float;
 uniform sampler2D u_texture;
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+varying highp vec2 v_texCoord;
+#else
 varying vec2 v_texCoord;
+#endif
 void main() {
     gl_FragColor = texture2D(u_texture, v_texCoord);
 }

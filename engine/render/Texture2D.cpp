@@ -88,8 +88,8 @@ const char* pictureType(const std::vector<uint8_t>& bytes)
 constexpr unsigned kLargestSide = 4096;
 
 #ifdef __EMSCRIPTEN__
-// The browser decoded the pack's JPEG pictures before the game started; a JPEG from anywhere
-// else has no decoder here.
+// The browser decodes the pack's JPEG pictures as the game starts (the screens after the first
+// wait for them); a JPEG from anywhere else has no decoder here.
 bool decodeJpeg(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rows, int& width, int& height,
                 std::string& error, const std::string& name)
 {

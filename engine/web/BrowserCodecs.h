@@ -1,5 +1,5 @@
 // The browser's own decoders and encoders that the engine borrows in the web build: JPEG pictures
-// (decoded by the page before the game starts), JPEG photos, canvas text and plist reading.
+// (decoded by the page as the game starts), JPEG photos, canvas text and plist reading.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@ namespace engine {
 class BrowserCodecs {
 public:
     // A JPEG of the asset pack as the page decoded it: straight RGBA rows. false when the page
-    // holds no such picture (the name is the asset path, "Care/bg.jpg").
+    // holds no such picture, or not yet (the name is the asset path, "Care/bg.jpg").
     static bool decodedPicture(const std::string& name, std::vector<uint8_t>& rgba, int& width, int& height);
     // Opaque RGBA rows encoded as JPEG by a canvas; false (logged) when the browser refused.
     static bool encodeJpeg(const std::vector<uint8_t>& rgba, int width, int height, int quality,

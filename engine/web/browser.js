@@ -1,5 +1,5 @@
 // The browser's side of the engine's web build (given to emcc with --pre-js): JPEG pictures of
-// the pack decoded before the game starts, JPEG encoding, canvas text, plist reading and Web Audio.
+// the pack decoded as the game starts, JPEG encoding, canvas text, plist reading and Web Audio.
 Module.mellivoBrowser = (function () {
   const pictures = new Map();
   const families = new Map();
@@ -64,12 +64,24 @@ Module.mellivoBrowser = (function () {
   }
 
   return {
-    // Every JPEG and font of the pack, ready before main runs.
-    prepare: async function () {
-      const files = filesUnder('/assets', []);
-      const jpegs = files.filter((path) => /\.jpe?g$/i.test(path));
-      const ttfs = files.filter((path) => /\.ttf$/i.test(path));
-      await Promise.all(jpegs.map(decodeJpeg).concat(ttfs.map(loadFont)));
+    // Every font of the pack, loaded before main runs.
+    loadFonts: async function () {
+      const ttfs = filesUnder('/assets', []).filter((path) => /\.ttf$/i.test(path));
+      await Promise.all(ttfs.map(loadFont));
+    },
+
+    // Every JPEG of the pack, decoded one after another once the first screen shows (it needs
+    // none), so that no frame waits long for the copying out. A picture the browser cannot
+    // decode is logged and left out.
+    decodePictures: async function () {
+      const jpegs = filesUnder('/assets', []).filter((path) => /\.jpe?g$/i.test(path));
+      for (const path of jpegs) {
+        try {
+          await decodeJpeg(path);
+        } catch (e) {
+          out('BrowserCodecs: the browser cannot decode ' + path);
+        }
+      }
     },
 
     decodedPicture: function (name, widthOut, heightOut) {

@@ -1,5 +1,6 @@
 #include "hosts/web/WebHost.h"
 
+#include <GLES2/gl2.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -8,6 +9,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/host/AssetReadiness.h"
 #include "engine/host/HostEntries.h"
 
 namespace {
@@ -21,7 +23,9 @@ struct Loop {
     bool resetClock = true;
     bool background = false;
     bool contextLost = false;
+    bool timeDrawing = false;
     double lastFrameMs = 0.0;
+    double lastDrawingMs = 0.0;
     int width = 0;
     int height = 0;
 };
@@ -52,6 +56,14 @@ void frame()
     static bool first = true;
     engine::HostEntries::frame(static_cast<float>(dt));
     l.lastFrameMs = emscripten_get_now() - now * 1000.0;
+    if (l.timeDrawing) {
+        // Reading a pixel waits for the GPU process to finish the frame's drawing (glFinish does
+        // not wait in every browser): its cost, apart from the page's.
+        const double before = emscripten_get_now();
+        unsigned char pixel[4];
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        l.lastDrawingMs = emscripten_get_now() - before;
+    }
     if (first) {
         first = false;
         jsFirstFrame();
@@ -76,6 +88,18 @@ EMSCRIPTEN_KEEPALIVE double web_last_frame_ms()
     return loop().lastFrameMs;
 }
 
+// For the benchmark: when on, each frame waits for its drawing to finish and keeps how long that
+// took (the wait changes the frame's pacing, so it is off otherwise).
+EMSCRIPTEN_KEEPALIVE void web_time_drawing(int on)
+{
+    loop().timeDrawing = on != 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double web_last_drawing_ms()
+{
+    return loop().lastDrawingMs;
+}
+
 // phase: 0 began, 1 moved, 2 ended, 3 cancelled; positions in canvas pixels, y down.
 EMSCRIPTEN_KEEPALIVE void web_touches(int phase, int count, const int* ids, const float* xs, const float* ys)
 {
@@ -83,6 +107,12 @@ EMSCRIPTEN_KEEPALIVE void web_touches(int phase, int count, const int* ids, cons
         return;
     }
     kTouchEntries[phase](count, ids, xs, ys);
+}
+
+// The page is still decoding pictures of the pack (1) or has them all (0).
+EMSCRIPTEN_KEEPALIVE void web_assets_preparing(int preparing)
+{
+    engine::AssetReadiness::setPreparing(preparing != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void web_back()
@@ -155,8 +185,8 @@ bool WebHost::start()
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 1;
     attributes.alpha = false;
-    attributes.depth = true;
-    attributes.stencil = true;
+    attributes.depth = false;
+    attributes.stencil = false;
     attributes.antialias = false;
     attributes.premultipliedAlpha = false;
     attributes.preserveDrawingBuffer = false;

@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include "Classes/Reward/ItemManager.h"
 #include "Classes/util/SoundUtil.h"
 #include "engine/core/Director.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
@@ -101,6 +103,16 @@ std::string WebProbe::describe()
     out << ",\"soundOn\":" << (SoundUtil::getInstance()->isSoundOn() ? "true" : "false");
     out << ",\"paused\":" << (director->isPaused() ? "true" : "false");
     writeRescue(out, scene);
+    // The last frame's drawing: draw calls, quads, those drawn unblended and texel for pixel, and
+    // the pixels given to be blended (in screens of the canvas).
+    if (const engine::Renderer* renderer = director->getRenderer()) {
+        const engine::Size frame = director->getFrameSize();
+        const double screen = std::max(1.0, static_cast<double>(frame.width) * frame.height);
+        out << ",\"drawing\":{\"calls\":" << renderer->getDrawCalls() << ",\"quads\":" << renderer->getQuadCount()
+            << ",\"unblended\":" << renderer->getUnblendedQuadCount()
+            << ",\"texelExact\":" << renderer->getTexelExactQuadCount()
+            << ",\"blendedScreens\":" << renderer->getBlendedPixels() / screen << "}";
+    }
     out << "}";
     return out.str();
 }

@@ -271,11 +271,34 @@
     mellivoPage: {
       firstFrame: function () {
         state.firstFrameMs = performance.now();
+        loadMoreAssets().then(function () {
+          state.steps.moreAssets = performance.now();
+          return Module.mellivoBrowser.decodePictures();
+        }).then(function () {
+          state.steps.pictures = performance.now();
+          Module._web_assets_preparing(0);
+          keepOfflineCopy();
+        });
       },
       storeCommitted: storeCommitted,
       deliverPhoto: deliverPhoto,
     },
   };
+
+  // The assets that the launch and the splash do not read come in a second pack, loaded by its own
+  // script once the game runs: it is done when the files it adds are all in place.
+  function loadMoreAssets() {
+    return new Promise(function (resolve) {
+      Module.monitorRunDependencies = function (left) {
+        if (left > 0) return;
+        Module.monitorRunDependencies = null;
+        resolve();
+      };
+      const script = document.createElement('script');
+      script.src = 'mellivo-more.js';
+      document.body.appendChild(script);
+    });
+  }
 
   function countFrames() {
     ++state.frames;
@@ -297,24 +320,28 @@
       });
     });
     state.steps.synced = performance.now();
-    await Module.mellivoBrowser.prepare();
-    state.steps.prepared = performance.now();
+    await Module.mellivoBrowser.loadFonts();
+    state.steps.fonts = performance.now();
     history.pushState({ mellivo: true }, '');
     await landscape();
     running = true;
     state.started = true;
     state.steps.main = performance.now();
+    // The rest of the pack comes, and its JPEG pictures are decoded, after the first frame: the
+    // splash needs none of it, and the screens after it wait for them.
+    Module._web_assets_preparing(1);
     Module.callMain([]);
     state.steps.launched = performance.now();
     requestAnimationFrame(countFrames);
     if (document.visibilityState === 'hidden') goAway();
   }
 
-  if ('serviceWorker' in navigator) {
-    window.addEventListener('load', function () {
-      navigator.serviceWorker.register('sw.js').catch(function (error) {
-        console.log('offline copy unavailable: ' + error);
-      });
+  // The worker's first install fetches every file again: it starts once the game has all it needs,
+  // so that on a first visit it does not compete with the start.
+  function keepOfflineCopy() {
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('sw.js').catch(function (error) {
+      console.log('offline copy unavailable: ' + error);
     });
   }
 })();

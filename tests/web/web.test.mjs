@@ -1,6 +1,7 @@
 // The browser build in Debian's headless chromium, played through touch events as a child would:
 // the road from the splash to a reward, reload, the background, a photo, two fingers, a lost
-// WebGL context, three screen shapes, a second tab, and offline play once the server is gone.
+// WebGL context, three screen shapes, a second tab, a pack slow to come, and offline play once
+// the server is gone.
 // Every console error and every request outside the page's origin fails the run.
 // MELLIVO_SITE (default build-web/site) is served; MELLIVO_WEB_SHOTS names a folder for pictures.
 import { after, before, test } from 'node:test';
@@ -44,8 +45,8 @@ function stopServer() {
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 // A page that reports its errors and every request it makes.
-async function openPage(viewport = { width: 1024, height: 768, deviceScaleFactor: 1, hasTouch: true }) {
-  const page = await browser.newPage();
+async function openPage(viewport = { width: 1024, height: 768, deviceScaleFactor: 1, hasTouch: true }, owner = browser) {
+  const page = await owner.newPage();
   await page.setViewport(viewport);
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push('console error: ' + message.text());
@@ -212,24 +213,54 @@ test('a reload keeps the reward and the music choice', async () => {
   assert.equal(home.game.soundOn, false);
 });
 
-test('hidden, the game pauses and its sound stops; shown, both come back', async () => {
+// The ways the browser itself hides a page (no event fired by hand): each gives back a way to
+// show it again.
+const hidingWays = [
+  ['another tab brought to the front', async (page) => {
+    const other = await browser.newPage();
+    await other.bringToFront();
+    return async () => { await page.bringToFront(); await other.close(); };
+  }],
+  ['its window minimised', async (page) => {
+    const client = await session(page);
+    const { windowId } = await client.send('Browser.getWindowForTarget');
+    await client.send('Browser.setWindowBounds', { windowId, bounds: { windowState: 'minimized' } });
+    return () => client.send('Browser.setWindowBounds', { windowId, bounds: { windowState: 'normal' } });
+  }],
+];
+
+test('hidden by the browser, the game pauses and its sound stops; shown, both come back', async () => {
   await tap(game, await cssPoint(game, road(159, 100)));
   await waitFor(game, 'the music switched on', (g) => g.soundOn === true);
-  await waitFor(game, 'the music playing', () => true);
-  const setHidden = (hidden) => game.evaluate((away) => {
-    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (away ? 'hidden' : 'visible') });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
-  assert.equal(await game.evaluate(() => Module.mellivoAudio.musicPlaying()), true);
-  await setHidden(true);
-  await waitFor(game, 'the pause', (g) => g.paused);
-  assert.equal(await game.evaluate(() => Module.mellivoAudio.musicPlaying()), false);
-  assert.equal(await game.evaluate(() => Module.mellivoAudio.state()), 'suspended');
-  await setHidden(false);
-  await waitFor(game, 'the game again', (g) => !g.paused);
-  assert.equal(await game.evaluate(() => Module.mellivoAudio.musicPlaying()), true);
-  await waitFor(game, 'the sound running again', () => true);
-  assert.notEqual(await game.evaluate(() => Module.mellivoAudio.state()), 'suspended');
+  const sound = () => game.evaluate(() => [Module.mellivoAudio.musicPlaying(), Module.mellivoAudio.state()]);
+  // The audio context starts and stops on its own time: its state is awaited.
+  const soundIs = async (expected, what) => {
+    let seen = null;
+    for (let i = 0; i < 50; ++i) {
+      seen = await sound();
+      if (seen[0] === expected[0] && seen[1] === expected[1]) return;
+      await sleep(100);
+    }
+    assert.deepEqual(seen, expected, what);
+  };
+  for (const [way, hide] of hidingWays) {
+    await soundIs([true, 'running'], 'the music playing before ' + way);
+    const show = await hide(game);
+    let frames = 0;
+    try {
+      assert.equal(await game.evaluate(() => document.visibilityState), 'hidden', way + ': the page is hidden');
+      await waitFor(game, 'the pause with ' + way, (g, p) => g.paused && p.hidden);
+      await soundIs([false, 'suspended'], way + ': the sound stopped');
+      frames = await game.evaluate(() => window.mellivoState.frames);
+      await sleep(500);
+      assert.equal(await game.evaluate(() => window.mellivoState.frames), frames, way + ': the browser draws no frame');
+    } finally {
+      await show(); // the tests after this one need the page in front
+    }
+    await waitFor(game, 'the game again after ' + way, (g, p) => !g.paused && !p.hidden);
+    await soundIs([true, 'running'], way + ': the sound is back');
+    await waitFor(game, 'frames again after ' + way, (g, p) => p.frames > frames + 10);
+  }
 });
 
 test('a tab closed right after a change keeps it', async () => {
@@ -330,6 +361,36 @@ test('a phone: landscape fills the screen at its pixel ratio, portrait shows the
   assert.ok(seen.colours > 30, 'the home screen is drawn at the new shape');
   await shot(phone, 'web_phone_home.png');
   game = phone;
+});
+
+test('the splash stays until the second part of the pack is in, then home shows whole', async () => {
+  // A first visit of its own (no offline copy, no store held), with the second part held back.
+  const context = await browser.createBrowserContext();
+  const page = await openPage(undefined, context);
+  // Requests go to the server, where they can be held, not to the offline copy's worker.
+  await page.setBypassServiceWorker(true);
+  await page.setRequestInterception(true);
+  let release = null;
+  const held = new Promise((resolve) => { release = resolve; });
+  page.on('request', (request) => {
+    // A request still held when the context closes is gone with it.
+    const go = () => request.continue().catch(() => {});
+    if (new URL(request.url()).pathname.endsWith('/mellivo-more.data')) held.then(go);
+    else go();
+  });
+  try {
+    await page.goto(origin + '/');
+    await waitFor(page, 'the splash', onScreen('LoadingScene'));
+    await sleep(4500); // the splash alone lasts 3 s
+    assert.equal((await probe(page)).screen, 'LoadingScene', 'the splash waits for the pack');
+    release();
+    await waitFor(page, 'the home screen once the pack is in', onScreen('HomeScene'));
+    await sleep(1500);
+    assert.ok((await picture(page)).colours > 30, 'the home screen is drawn');
+  } finally {
+    release();
+    await context.close();
+  }
 });
 
 test('offline: with the server gone, a reload still plays', async () => {

@@ -21,6 +21,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/core/UserDefault.h"
+#include "engine/host/AssetReadiness.h"
 #include "engine/host/HostEntries.h"
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/scene/Scene.h"
@@ -195,6 +196,25 @@ TEST_F(LaunchTest, SplashGrowsInOneSecondThenFadesHomeAfterThree)
     advance(GameController::kTransitionSeconds);
     EXPECT_FALSE(Director::getInstance()->isInTransition());
     EXPECT_EQ(mainLayerOf(Director::getInstance()->getRunningScene()), "HomeScene");
+}
+
+TEST_F(LaunchTest, SplashStaysUntilTheHostHasEveryAssetReady)
+{
+    // A host still preparing its assets when the game starts, as a browser page decoding its
+    // pictures; ready again at the end whatever happens.
+    struct Preparing {
+        Preparing() { engine::AssetReadiness::setPreparing(true); }
+        ~Preparing() { engine::AssetReadiness::setPreparing(false); }
+    } preparing;
+    launch(true);
+    engine::Scene* splash = Director::getInstance()->getRunningScene();
+    advance(LoadingScene::kShownSeconds + 2.0f);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), splash);
+    EXPECT_FALSE(Director::getInstance()->isInTransition());
+    engine::AssetReadiness::setPreparing(false);
+    advance(0.1f);
+    EXPECT_TRUE(Director::getInstance()->isInTransition());
+    EXPECT_EQ(mainLayerOf(Director::getInstance()->getIncomingScene()), "HomeScene");
 }
 
 TEST_F(LaunchTest, BackgroundStopsClockFrameLoopAndSoundForegroundBringsThemBack)

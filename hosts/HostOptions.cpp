@@ -156,8 +156,8 @@ HostOptions::Result HostOptions::parse(int argc, const char* const* argv, HostOp
             return Result::Error;
         }
     }
-    if (!options.headless && (!options.script.empty() || options.frames >= 0 || options.bench)) {
-        error = "--script, --frames and --bench need --headless";
+    if (!options.headless && (!options.script.empty() || options.frames >= 0)) {
+        error = "--script and --frames need --headless";
         return Result::Error;
     }
     if (options.headless && options.script.empty() && options.frames < 0) {
@@ -193,7 +193,8 @@ const char* HostOptions::usage()
            "  --script FILE       the script to run (headless)\n"
            "  --dt SECONDS        the fixed frame step (headless, default 1/60)\n"
            "  --frames N          frames to run (headless; after the script when there is one)\n"
-           "  --bench             print when the first frame is done and the peak memory at the end (headless)\n"
+           "  --bench             print when the first frame is done and the peak memory at the end\n"
+           "                      (headless); in a window, the frames drawn and shown so far, each second\n"
            "  --version           the program's version\n"
            "  --help              this text\n"
            "Escape is the back key. Exit codes: 0 done, 1 a headless expect failed, 2 a bad option or\n"

@@ -15,7 +15,7 @@ struct HostOptions {
     // --kiosk: this run; --kiosk=on|off: stored for every run from now on.
     enum class Kiosk { Unsaid, ThisRun, On, Off };
     Kiosk kiosk = Kiosk::Unsaid;
-    bool bench = false; // headless: print the first frame's moment and the peak memory
+    bool bench = false; // headless: the first frame's moment and the peak memory; a window: frame counts
     double dt = 1.0 / 60.0;
     long frames = -1;       // -1: not given
     std::string script;     // empty: no script

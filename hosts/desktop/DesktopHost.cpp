@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -68,6 +69,8 @@ private:
     void followDrawableSize();
     void drawableSize(int& width, int& height) const;
     void askToLeave();
+    // --bench: the frames drawn and shown so far, once a second.
+    void reportFrames(double now);
 
     const HostOptions& m_options;
     SDL_Window* m_window = nullptr;
@@ -90,6 +93,9 @@ private:
     Uint32 m_openedAt = 0;
     int m_drawableWidth = 0;
     int m_drawableHeight = 0;
+    long m_framesDrawn = 0;
+    long m_framesShown = 0;
+    double m_reportedAt = 0.0;
 };
 
 Window::~Window()
@@ -196,13 +202,26 @@ int Window::loop()
         last = now;
         m_pacer->frameBegins(seconds());
         engine::HostEntries::frame(static_cast<float>(std::min(dt, kLongestStep)));
+        ++m_framesDrawn;
         SDL_GL_SwapWindow(m_window);
+        ++m_framesShown;
+        reportFrames(seconds());
         if (const double pause = m_pacer->sleepAfterSwap(seconds()); pause > 0.0) {
             std::this_thread::sleep_for(std::chrono::duration<double>(pause));
         }
     }
     const int signal = StopSignals::pending();
     return signal != 0 ? StopSignals::exitCode(signal) : 0;
+}
+
+void Window::reportFrames(double now)
+{
+    if (!m_options.bench || now - m_reportedAt < 1.0) {
+        return;
+    }
+    m_reportedAt = now;
+    std::printf("bench: frames %ld drawn, %ld shown at %.3f s\n", m_framesDrawn, m_framesShown, now);
+    std::fflush(stdout);
 }
 
 void Window::handle(const SDL_Event& event)

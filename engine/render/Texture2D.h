@@ -80,6 +80,10 @@ public:
     // The largest rectangle (pixels, top row first) made of opaque cells; empty without cells.
     const Rect& getOpaqueCellsRect() const { return m_opaqueCells; }
 
+    // Changes whenever what the texture shows may have changed (new pixels, a new GL object, another
+    // filter, drawn into); never the same for two textures: equal versions sample alike.
+    uint64_t getVersion() const { return m_version; }
+
     bool isRenderTarget() const { return m_renderTarget; }
     // Render targets only: what was drawn into them since their last clear (pixels, rows as GL
     // keeps them) becomes their content rectangle, so showing them leaves out what is still clear.
@@ -131,6 +135,7 @@ private:
     bool m_opaque = false;
     bool m_linear = true;
     bool m_renderTarget = false;
+    uint64_t m_version = 0;
 };
 
 } // namespace engine

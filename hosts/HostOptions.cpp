@@ -86,6 +86,11 @@ constexpr ValueOption kValueOptions[] = {
          o.hints = v == "on";
          return v == "on" || v == "off";
      }},
+    {"--redraw",
+     [](const std::string& v, HostOptions& o) {
+         o.redraw = v == "changed" ? HostOptions::Redraw::Changed : HostOptions::Redraw::Whole;
+         return v == "changed" || v == "whole";
+     }},
 };
 
 struct FlagOption {
@@ -189,6 +194,8 @@ const char* HostOptions::usage()
            "  --data-dir DIR      the writable directory (stored settings, photos)\n"
            "  --storage-dir DIR   the external storage directory (the photo album goes below it)\n"
            "  --hints=on|off      the idle hints this run (default: the stored choice, on when never set)\n"
+           "  --redraw=changed|whole  each frame drawn only where it differs from the last (a window's\n"
+           "                      default where the back buffer is kept), or every frame whole (headless)\n"
            "  --headless          no window: an offscreen surface driven by a script\n"
            "  --script FILE       the script to run (headless)\n"
            "  --dt SECONDS        the fixed frame step (headless, default 1/60)\n"

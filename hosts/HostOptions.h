@@ -23,6 +23,10 @@ struct HostOptions {
     std::string dataDir;    // empty: the default writable directory
     std::string storageDir; // empty: the platform's default
     bool hints = true;      // --hints=off: no idle hints this run, whatever the store says
+    // --redraw=changed: each frame drawn only where it differs from the last; whole: every frame
+    // drawn whole. Unsaid: changed in a window whose back buffer is kept, whole headless.
+    enum class Redraw { Unsaid, Changed, Whole };
+    Redraw redraw = Redraw::Unsaid;
 
     enum class Result { Run, Help, Version, Error };
     // Fills options from the command line. On Error, error says what was wrong.

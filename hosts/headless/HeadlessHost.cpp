@@ -393,6 +393,9 @@ int HeadlessHost::run(const HostOptions& options)
     }
     Runner runner(options, surface);
     runner.start(logMark);
+    // The offscreen framebuffer keeps its pixels from frame to frame.
+    engine::HostEntries::setFrameReuse(options.redraw == HostOptions::Redraw::Changed ? engine::FrameReuse::Kept
+                                                                                      : engine::FrameReuse::None);
     engine::HostEntries::surfaceCreated(options.width, options.height);
     int code = runner.run(commands);
     if (code == kExitOk) {

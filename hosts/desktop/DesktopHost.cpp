@@ -71,7 +71,7 @@ private:
     void askToLeave();
     // --bench: the frames run and shown so far, once a second.
     void reportFrames(double now);
-    bool keepBackBuffer();
+    bool chooseFrameReuse();
 
     const HostOptions& m_options;
     SDL_Window* m_window = nullptr;
@@ -163,28 +163,32 @@ bool Window::open()
     m_pacer = std::make_unique<FramePacer>(known ? mode.refresh_rate : 0);
     if (m_options.redraw == HostOptions::Redraw::Whole) {
         engine::log("DesktopHost: every frame is drawn whole");
-        engine::HostEntries::setFrameReuse(engine::FrameReuse::None);
+    } else if (chooseFrameReuse()) {
+        engine::log("DesktopHost: the back buffer is kept through a swap; frames draw only what changed");
     } else {
-        engine::HostEntries::setFrameReuse(keepBackBuffer() ? engine::FrameReuse::Kept : engine::FrameReuse::Shown);
+        engine::log("DesktopHost: the back buffer is not kept through a swap; frames that change are drawn whole");
     }
     return true;
 }
 
-// A back buffer that keeps the last frame through the swap lets a frame draw only what changed.
-bool Window::keepBackBuffer()
+// A back buffer that keeps the last frame through the swap lets a frame draw only what changed;
+// without one, a frame like the last is still not drawn or swapped. Asked again whenever the
+// surface may have been made anew.
+bool Window::chooseFrameReuse()
 {
+    if (m_options.redraw == HostOptions::Redraw::Whole) {
+        engine::HostEntries::setFrameReuse(engine::FrameReuse::None);
+        return false;
+    }
     EGLDisplay display = eglGetCurrentDisplay();
     EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
     EGLint behaviour = 0;
-    if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE ||
-        eglSurfaceAttrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) != EGL_TRUE ||
-        eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) != EGL_TRUE ||
-        behaviour != EGL_BUFFER_PRESERVED) {
-        engine::log("DesktopHost: the back buffer is not kept through a swap; frames that change are drawn whole");
-        return false;
-    }
-    engine::log("DesktopHost: the back buffer is kept through a swap; frames draw only what changed");
-    return true;
+    const bool kept = display != EGL_NO_DISPLAY && surface != EGL_NO_SURFACE &&
+                      eglSurfaceAttrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) == EGL_TRUE &&
+                      eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) == EGL_TRUE &&
+                      behaviour == EGL_BUFFER_PRESERVED;
+    engine::HostEntries::setFrameReuse(kept ? engine::FrameReuse::Kept : engine::FrameReuse::Shown);
+    return kept;
 }
 
 int Window::loop()
@@ -468,6 +472,7 @@ void Window::followDrawableSize()
     }
     m_drawableWidth = width;
     m_drawableHeight = height;
+    chooseFrameReuse();
     engine::HostEntries::redrawWhole();
     cancelAllTouches();
     engine::log("DesktopHost: drawing %d x %d pixels%s", width, height, m_fullscreen ? ", fullscreen" : "");

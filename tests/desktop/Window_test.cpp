@@ -12,6 +12,7 @@
 #include <future>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -324,7 +325,7 @@ TEST(DesktopWindow, DrawingOnlyWhatChangedLeavesTheRestOfTheWindowExact)
     // The moving middle, with room to spare (window rows from the top).
     const auto moving = [](int x, int y) { return x >= 190 && x < 660 && y >= 190 && y < 540; };
     long wrong = 0;
-    std::string first;
+    std::ostringstream first;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             if (moving(x, y)) {
@@ -334,13 +335,12 @@ TEST(DesktopWindow, DrawingOnlyWhatChangedLeavesTheRestOfTheWindowExact)
             const Rgb b = whole->meanColour(x, y, 0);
             if (!near(a, b, 1)) {
                 if (wrong++ == 0) {
-                    first =
-                        "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + text(a) + " against " + text(b);
+                    first << "(" << x << ", " << y << "): " << text(a) << " against " << text(b);
                 }
             }
         }
     }
-    EXPECT_EQ(wrong, 0) << "pixels outside the moving middle differ from the screen drawn whole, first " << first;
+    EXPECT_EQ(wrong, 0) << "pixels outside the moving middle differ from the screen drawn whole, first " << first.str();
 }
 
 TEST(DesktopWindow, KioskModeAsksTheGateBeforeEveryWayOut)

@@ -614,7 +614,8 @@ void Renderer::flush()
         m_deferring = false;
         startBaseDrawing(false, {});
     }
-    if (!m_deferring) {
+    // Held for the base framebuffer's comparison, or another target's batches: those go now.
+    if (!m_deferring || !onBase()) {
         submitHeld();
     }
     // GL code outside the renderer (a render texture's clear) comes next: it clips as we do.

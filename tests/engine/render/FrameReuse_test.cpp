@@ -12,6 +12,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/scene/ClippingRectNode.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "support/EngineTestSupport.h"
@@ -37,6 +38,33 @@ Texture2D* patterned(int width, int height, int seed)
     return Texture2D::createWithPixels(rgba.data(), width, height);
 }
 
+// Paints a render texture while the frame is drawn, as a scratch card or a paint stroke does.
+class Painter : public Node {
+public:
+    static Painter* make(RenderTexture* target, Sprite* brush)
+    {
+        auto* painter = new Painter();
+        painter->m_target = target;
+        painter->m_brush = brush;
+        painter->autorelease();
+        return painter;
+    }
+    void draw(Renderer*, const AffineTransform&) override
+    {
+        m_target->beginWithClear(0.0f, 0.0f, 0.0f, 0.0f);
+        m_target->drawNode(m_brush.get());
+        m_target->end();
+    }
+
+private:
+    RefPtr<RenderTexture> m_target;
+    RefPtr<Sprite> m_brush;
+};
+
+// Where in the frame a render texture is painted: not at all, before anything is drawn on the
+// screen, or after the screen's first pictures.
+enum class Paint { None, First, Middle };
+
 // The nodes a case moves from frame to frame.
 struct Stage {
     Scene* scene = nullptr;
@@ -45,6 +73,7 @@ struct Stage {
     ClippingRectNode* clip = nullptr;
     Sprite* clipped = nullptr;
     Texture2D* aTexture = nullptr;
+    Sprite* brush = nullptr; // painted into the render texture
 };
 
 class FrameReuseTest : public test::GLTest {
@@ -56,10 +85,18 @@ protected:
     }
 
     // A backdrop under everything (opaque all over, or a soft colour), two sprites and a clipped one.
-    static Stage build(bool opaqueBackdrop)
+    static Stage build(bool opaqueBackdrop, Paint paint = Paint::None)
     {
         Stage s;
         s.scene = Scene::create();
+        if (paint != Paint::None) {
+            RenderTexture* canvas = RenderTexture::create(40, 30);
+            canvas->setPosition(120, 90);
+            s.scene->addChild(canvas, 4);
+            s.brush = Sprite::createWithTexture(patterned(10, 10, 5));
+            s.brush->setPosition(10, 10);
+            s.scene->addChild(Painter::make(canvas, s.brush), paint == Paint::First ? -10 : 1);
+        }
         if (opaqueBackdrop) {
             Sprite* backdrop = Sprite::createWithTexture(patterned(kWidth, kHeight, 7));
             backdrop->setAnchorPoint(Vec2::zero());
@@ -88,13 +125,14 @@ protected:
         std::vector<std::vector<uint8_t>> pixels;
         std::vector<FrameDamage::Box> redrawn;
     };
-    Played play(FrameReuse reuse, bool opaqueBackdrop, const std::function<void(Stage&, int)>& change, int frames)
+    Played play(FrameReuse reuse, bool opaqueBackdrop, Paint paint, const std::function<void(Stage&, int)>& change,
+                int frames)
     {
         test::resetDirector();
         Director::getInstance()->setClearColor(Color4F{0.0f, 0.0f, 0.0f, 1.0f});
         Renderer* renderer = Director::getInstance()->getRenderer();
         renderer->setFrameReuse(reuse);
-        Stage stage = build(opaqueBackdrop);
+        Stage stage = build(opaqueBackdrop, paint);
         Played played;
         for (int i = 0; i < frames; ++i) {
             change(stage, i);
@@ -113,6 +151,7 @@ TEST_F(FrameReuseTest, EveryFrameComesOutAsIfDrawnWholeWhileOnlyTheChangedPartIs
         const char* name;
         std::function<void(Stage&, int)> change;
         long mostRedrawn; // pixels, in every frame after the first
+        Paint paint = Paint::None;
     };
     const Case cases[] = {
         {"a sprite moves", [](Stage& s, int i) { s.a->setPosition(40.0f + 3.5f * i, 50.0f); }, 40 * 24},
@@ -153,12 +192,16 @@ TEST_F(FrameReuseTest, EveryFrameComesOutAsIfDrawnWholeWhileOnlyTheChangedPartIs
         {"the clipping rectangle moves",
          [](Stage& s, int i) { s.clip->setClippingRegion(Rect(10.0f + 4.0f * i, 10, 50, 30)); }, 70 * 32},
         {"nothing changes", [](Stage&, int) {}, 0},
+        {"a render texture painted before the screen's first picture",
+         [](Stage& s, int i) { s.brush->setPosition(10.0f + 4.0f * i, 12.0f); }, 42 * 32, Paint::First},
+        {"a render texture painted after the screen's first pictures: that frame goes out whole",
+         [](Stage& s, int i) { s.brush->setPosition(10.0f + 4.0f * i, 12.0f); }, kWhole, Paint::Middle},
     };
     for (const bool opaque : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (opaque ? ", over an opaque picture" : ", over a soft colour"));
-            const Played whole = play(FrameReuse::None, opaque, c.change, 5);
-            const Played kept = play(FrameReuse::Kept, opaque, c.change, 5);
+            const Played whole = play(FrameReuse::None, opaque, c.paint, c.change, 5);
+            const Played kept = play(FrameReuse::Kept, opaque, c.paint, c.change, 5);
             for (size_t i = 0; i < whole.pixels.size(); ++i) {
                 EXPECT_TRUE(kept.pixels[i] == whole.pixels[i]) << "frame " << i << " differs";
                 if (i > 0) {

@@ -86,6 +86,11 @@ constexpr ValueOption kValueOptions[] = {
          o.hints = v == "on";
          return v == "on" || v == "off";
      }},
+    {"--redraw",
+     [](const std::string& v, HostOptions& o) {
+         o.redraw = v == "changed" ? HostOptions::Redraw::Changed : HostOptions::Redraw::Whole;
+         return v == "changed" || v == "whole";
+     }},
 };
 
 struct FlagOption {
@@ -156,8 +161,8 @@ HostOptions::Result HostOptions::parse(int argc, const char* const* argv, HostOp
             return Result::Error;
         }
     }
-    if (!options.headless && (!options.script.empty() || options.frames >= 0 || options.bench)) {
-        error = "--script, --frames and --bench need --headless";
+    if (!options.headless && (!options.script.empty() || options.frames >= 0)) {
+        error = "--script and --frames need --headless";
         return Result::Error;
     }
     if (options.headless && options.script.empty() && options.frames < 0) {
@@ -189,11 +194,14 @@ const char* HostOptions::usage()
            "  --data-dir DIR      the writable directory (stored settings, photos)\n"
            "  --storage-dir DIR   the external storage directory (the photo album goes below it)\n"
            "  --hints=on|off      the idle hints this run (default: the stored choice, on when never set)\n"
+           "  --redraw=changed|whole  each frame drawn only where it differs from the last (a window's\n"
+           "                      default where the back buffer is kept), or every frame whole (headless)\n"
            "  --headless          no window: an offscreen surface driven by a script\n"
            "  --script FILE       the script to run (headless)\n"
            "  --dt SECONDS        the fixed frame step (headless, default 1/60)\n"
            "  --frames N          frames to run (headless; after the script when there is one)\n"
-           "  --bench             print when the first frame is done and the peak memory at the end (headless)\n"
+           "  --bench             print when the first frame is done and the peak memory at the end\n"
+           "                      (headless); in a window, the frames drawn and shown so far, each second\n"
            "  --version           the program's version\n"
            "  --help              this text\n"
            "Escape is the back key. Exit codes: 0 done, 1 a headless expect failed, 2 a bad option or\n"

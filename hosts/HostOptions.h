@@ -15,7 +15,7 @@ struct HostOptions {
     // --kiosk: this run; --kiosk=on|off: stored for every run from now on.
     enum class Kiosk { Unsaid, ThisRun, On, Off };
     Kiosk kiosk = Kiosk::Unsaid;
-    bool bench = false; // headless: print the first frame's moment and the peak memory
+    bool bench = false; // headless: the first frame's moment and the peak memory; a window: frame counts
     double dt = 1.0 / 60.0;
     long frames = -1;       // -1: not given
     std::string script;     // empty: no script
@@ -23,6 +23,10 @@ struct HostOptions {
     std::string dataDir;    // empty: the default writable directory
     std::string storageDir; // empty: the platform's default
     bool hints = true;      // --hints=off: no idle hints this run, whatever the store says
+    // --redraw=changed: each frame drawn only where it differs from the last; whole: every frame
+    // drawn whole. Unsaid: changed in a window whose back buffer is kept, whole headless.
+    enum class Redraw { Unsaid, Changed, Whole };
+    Redraw redraw = Redraw::Unsaid;
 
     enum class Result { Run, Help, Version, Error };
     // Fills options from the command line. On Error, error says what was wrong.

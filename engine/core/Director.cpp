@@ -261,7 +261,12 @@ void Director::drawFrame(float dt)
         advanceFade(dt * m_scheduler->getTimeScale());
     }
     if (m_renderer) {
+        if (m_matchBars) {
+            // The bars' colour is read from the picture: all of it must be on the surface.
+            m_renderer->redrawWhole();
+        }
         drawScenes();
+        m_frameDrew = m_renderer->lastFrameDrew();
         if (m_matchBars) {
             m_matchBars = false;
             takeBarColourFromPicture();

@@ -98,6 +98,8 @@ public:
     unsigned int getDrawCalls() const { return m_drawCalls; }
     unsigned int getQuadCount() const { return m_quadCount; }
     unsigned long getFrameCount() const { return m_frames; }
+    // Whether the last frame drew anything new (see Renderer::lastFrameDrew).
+    bool lastFrameDrew() const { return m_frameDrew; }
 
 private:
     Director();
@@ -134,6 +136,7 @@ private:
     unsigned int m_drawCalls = 0;
     unsigned int m_quadCount = 0;
     unsigned long m_frames = 0;
+    bool m_frameDrew = true;
 };
 
 } // namespace engine

@@ -28,6 +28,7 @@ struct HostState {
     Application* application = nullptr; // made once, kept for the life of the process
     bool viewAttached = false;
     bool firstFrameDrawn = false;
+    FrameReuse reuse = FrameReuse::None;
     std::map<int, RefPtr<Touch>> touches; // fingers that are down, by id
 };
 
@@ -203,17 +204,37 @@ void HostEntries::leaveRequested(std::function<void()> proceed)
     proceed();
 }
 
-void HostEntries::frame(float dt)
+bool HostEntries::frame(float dt)
 {
     HostState& s = state();
     if (s.firstFrameDrawn) {
         AudioEngine::getInstance()->releaseDevice();
     }
     s.firstFrameDrawn = true;
-    Director::getInstance()->drawFrame(dt > 0.0f ? dt : 0.0f);
+    Director* director = Director::getInstance();
+    if (Renderer* renderer = director->getRenderer()) {
+        renderer->setFrameReuse(s.reuse);
+    }
+    director->drawFrame(dt > 0.0f ? dt : 0.0f);
+    if (!director->lastFrameDrew()) {
+        return false;
+    }
     // The frame is complete: hand it to the GPU now. A host that never swaps (headless, tests)
     // would otherwise let the driver gather unshown frames without bound.
     glFlush();
+    return true;
+}
+
+void HostEntries::setFrameReuse(FrameReuse reuse)
+{
+    state().reuse = reuse;
+}
+
+void HostEntries::redrawWhole()
+{
+    if (Renderer* renderer = Director::getInstance()->getRenderer()) {
+        renderer->redrawWhole();
+    }
 }
 
 void HostEntries::shutDown()

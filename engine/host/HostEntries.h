@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "engine/render/FrameReuse.h"
+
 namespace engine {
 
 class Application;
@@ -34,7 +36,13 @@ public:
 
     // One frame of the main loop, dt seconds after the previous one. The sound held back at
     // launch starts as the second frame begins: the first picture has been shown by then.
-    static void frame(float dt);
+    // Returns whether there is a new picture to show: false only when the host lets frames build
+    // on the last one (setFrameReuse) and this one matched it.
+    static bool frame(float dt);
+    // What the host's surface keeps from frame to frame (FrameReuse::None unless told).
+    static void setFrameReuse(FrameReuse reuse);
+    // The surface lost its pixels (uncovered, resized): the next frame is drawn whole.
+    static void redrawWhole();
 
     // Each touch of the arrays goes through the touch dispatcher on its own.
     static void touchesBegan(int count, const int* ids, const float* xs, const float* ys);

@@ -209,6 +209,9 @@ bool Renderer::reset()
     m_targets.clear();
     m_scissors.clear();
     m_scissorDepths.clear();
+    m_damage.forget();
+    m_deferring = false;
+    m_clearPending = false;
     invalidateState();
     m_ready = buildGL();
     return m_ready;
@@ -280,6 +283,7 @@ void Renderer::invalidateState()
     m_boundProgram = Program::None;
     m_boundTexture = 0;
     m_blendKnown = false;
+    m_scissorKnown = false;
     ++m_projectionGeneration;
     // Whatever the caller draws next comes after what is held, so that goes out first.
     if (m_open.count > 0 || !m_held.empty()) {
@@ -301,25 +305,96 @@ void Renderer::beginFrame(const Rect& viewportPixels, const Rect& space, const C
     if (!m_ready) {
         return;
     }
-    SubmitTimer timer(m_submitMillis);
-    // Other GL code may have changed the buffers and attributes since the last frame.
-    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
-    glEnable(GL_BLEND);
-    m_targets.push_back(Target{m_baseFramebuffer, viewportPixels, space, Rect(), false});
-    applyTarget(m_targets.back());
-    // The clear reaches past the viewport to the whole framebuffer: it always goes out.
-    glClearColor(clear.r, clear.g, clear.b, clear.a);
-    glClear(GL_COLOR_BUFFER_BIT);
+    {
+        SubmitTimer timer(m_submitMillis);
+        // Other GL code may have changed the buffers and attributes since the last frame.
+        glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        bindScissor(false, {});
+        glEnable(GL_BLEND);
+        m_targets.push_back(Target{m_baseFramebuffer, viewportPixels, space, Rect(), false});
+        applyTarget(m_targets.back());
+    }
+    m_limited = false;
+    m_clear = clear;
+    m_clearPending = true;
+    m_deferring = m_reuse != FrameReuse::None;
+    if (m_deferring) {
+        m_damage.begin(viewportPixels, space, clear);
+        return;
+    }
+    startBaseDrawing(false, {});
 }
 
 void Renderer::endFrame()
 {
+    if (m_reuse != FrameReuse::None && m_ready && !m_targets.empty()) {
+        closeBatch();
+        // Recorded even when the frame had to go out whole: the next one is compared with it.
+        const FrameDamage::Result result = m_damage.finish();
+        if (m_deferring) {
+            endDeferredFrame(result);
+        }
+    }
     flush();
+    m_limited = false;
+    syncClip();
     m_last = m_frame;
+}
+
+void Renderer::syncClip()
+{
+    if (!m_ready || m_targets.empty()) {
+        return;
+    }
+    FrameDamage::Box box;
+    const bool on = currentClip(box);
+    bindScissor(on, box);
+}
+
+void Renderer::endDeferredFrame(const FrameDamage::Result& result)
+{
+    m_deferring = false;
+    if (result.box.empty()) {
+        // The same quads as last time: what is on the surface already shows this frame.
+        m_open = Batch{};
+        m_held.clear();
+        m_heldQuads.clear();
+        return;
+    }
+    startBaseDrawing(m_reuse == FrameReuse::Kept && !result.whole, result.box);
+}
+
+void Renderer::startBaseDrawing(bool limited, const FrameDamage::Box& box)
+{
+    m_limited = limited;
+    m_limit = box;
+    m_frame.drew = true;
+    m_frame.redrawn = limited ? box : FrameDamage::boxOf(m_targets.front().viewport);
+    if (!m_clearPending) {
+        return;
+    }
+    m_clearPending = false;
+    SubmitTimer timer(m_submitMillis);
+    // Unlimited, the clear reaches past the viewport to the whole framebuffer: it always goes out.
+    bindScissor(limited, box);
+    glClearColor(m_clear.r, m_clear.g, m_clear.b, m_clear.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void Renderer::setFrameReuse(FrameReuse reuse)
+{
+    if (reuse != m_reuse) {
+        m_reuse = reuse;
+        m_damage.forget();
+    }
+}
+
+void Renderer::redrawWhole()
+{
+    m_damage.forget();
 }
 
 namespace {
@@ -414,11 +489,15 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
     if (m_targets.back().pushed) {
         noteDrawn(quad);
     }
+    const bool recorded = m_reuse != FrameReuse::None && onBase();
     if (hidesEverything(quad, blend)) {
         // Nothing held so far can show: this quad replaces every pixel of the target.
         m_open = Batch{};
         m_held.clear();
         m_heldQuads.clear();
+        if (recorded) {
+            m_damage.dropAll();
+        }
     }
     const bool linear = texture != nullptr && texture->isAntiAliased();
     const bool texelExact = linear && (uniform == Uniform::Everywhere || isTexelExact(quad, texture, uniform));
@@ -438,15 +517,21 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
         sampled = texture; // the copy could not be uploaded: the picture itself still draws
         name = texture->getName();
     }
-    const bool sameBatch = m_open.count > 0 && m_open.program == program && m_open.texture == name &&
-                           m_open.blend == blend && m_open.texelExact == texelExact;
+    FrameDamage::Look look;
+    look.program = static_cast<uint8_t>(program);
+    look.texture = sampled != nullptr ? sampled->getVersion() : 0;
+    look.blend = blend;
+    look.texelExact = texelExact;
+    look.clipped = currentClip(look.scissor);
+    if (recorded) {
+        m_damage.add(quad, look);
+    }
+    const bool sameBatch = m_open.count > 0 && m_open.texture == name && m_open.look == look;
     if (!sameBatch || m_open.count >= kMaxQuadsPerBatch) {
         closeBatch();
-        m_open.program = program;
+        m_open.look = look;
         m_open.texture = name;
         m_open.keep = sampled;
-        m_open.blend = blend;
-        m_open.texelExact = texelExact;
         m_open.first = m_heldQuads.size();
     }
     m_heldQuads.push_back(quad);
@@ -669,7 +754,19 @@ void Renderer::bindTexture(GLuint name)
 void Renderer::flush()
 {
     closeBatch();
-    submitHeld();
+    if (m_deferring && onBase() && !m_held.empty()) {
+        // Something needs the frame out before its end: it cannot wait to be compared.
+        m_deferring = false;
+        startBaseDrawing(false, {});
+    }
+    // Held for the base framebuffer's comparison, or another target's batches: those go now.
+    if (!m_deferring || !onBase()) {
+        submitHeld();
+    }
+    // GL code outside the renderer (a render texture's clear) comes next: it clips as we do.
+    if (!m_limited) {
+        syncClip();
+    }
 }
 
 void Renderer::closeBatch()
@@ -697,9 +794,19 @@ void Renderer::submitHeld()
 
 void Renderer::submitBatch(const Batch& batch)
 {
-    bindProgram(batch.program);
-    bindBlend(batch.blend);
-    const bool textured = batch.program != Program::Color;
+    bool clipped = batch.look.clipped;
+    FrameDamage::Box box = batch.look.scissor;
+    if (m_limited && onBase()) {
+        box = clipped ? box.intersect(m_limit) : m_limit;
+        clipped = true;
+        if (box.empty()) {
+            return; // wholly outside what this frame draws again
+        }
+    }
+    bindScissor(clipped, box);
+    bindProgram(batch.program());
+    bindBlend(batch.look.blend);
+    const bool textured = batch.program() != Program::Color;
     if (textured) {
         bindTexture(batch.texture);
     }
@@ -720,20 +827,20 @@ void Renderer::submitBatch(const Batch& batch)
     glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<const void*>(offsetof(QuadVertex, r)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
-    if (batch.texelExact) {
+    if (batch.look.texelExact) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.count * 6), GL_UNSIGNED_SHORT, nullptr);
-    if (batch.texelExact) {
+    if (batch.look.texelExact) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
     const auto quads = static_cast<unsigned int>(batch.count);
     ++m_frame.drawCalls;
     m_frame.quads += quads;
-    m_frame.unblendedQuads += batch.blend == BlendFunc::disabled() ? quads : 0;
-    m_frame.texelExactQuads += batch.texelExact ? quads : 0;
+    m_frame.unblendedQuads += batch.look.blend == BlendFunc::disabled() ? quads : 0;
+    m_frame.texelExactQuads += batch.look.texelExact ? quads : 0;
 }
 
 // ---- targets and clipping ----
@@ -758,7 +865,7 @@ void Renderer::pushRenderTarget(GLuint framebuffer, const Rect& viewportPixels, 
     m_scissorDepths.push_back(m_scissors.size());
     m_targets.push_back(Target{framebuffer, viewportPixels, space, Rect(), true});
     applyTarget(m_targets.back());
-    applyScissor();
+    bindScissor(false, {});
 }
 
 void Renderer::noteDrawn(const Quad& quad)
@@ -794,11 +901,11 @@ Rect Renderer::popRenderTarget()
         // Pushed before any frame: back to the base framebuffer; the next frame sets the rest.
         glBindFramebuffer(GL_FRAMEBUFFER, m_baseFramebuffer);
         ++m_projectionGeneration;
-        applyScissor();
+        bindScissor(false, {});
         return drawn;
     }
     applyTarget(m_targets.back());
-    applyScissor();
+    syncClip();
     return drawn;
 }
 
@@ -817,14 +924,14 @@ void Renderer::pushScissor(const Rect& rect)
     if (m_targets.empty()) {
         return;
     }
-    flush();
+    // Held batches keep the clipping they were drawn with; the next ones start a batch of their own.
+    closeBatch();
     Rect pixels = toPixels(rect);
     size_t base = m_scissorDepths.empty() ? 0 : m_scissorDepths.back();
     if (m_scissors.size() > base) {
         pixels = pixels.intersection(m_scissors.back());
     }
     m_scissors.push_back(pixels);
-    applyScissor();
 }
 
 void Renderer::popScissor()
@@ -834,25 +941,37 @@ void Renderer::popScissor()
         log("Renderer::popScissor without a matching push");
         return;
     }
-    flush();
+    closeBatch();
     m_scissors.pop_back();
-    applyScissor();
 }
 
-void Renderer::applyScissor()
+bool Renderer::currentClip(FrameDamage::Box& box) const
 {
-    size_t base = m_scissorDepths.empty() ? 0 : m_scissorDepths.back();
+    const size_t base = m_scissorDepths.empty() ? 0 : m_scissorDepths.back();
     if (m_scissors.size() <= base) {
-        glDisable(GL_SCISSOR_TEST);
-        return;
+        box = {};
+        return false;
     }
     const Rect& r = m_scissors.back();
-    glEnable(GL_SCISSOR_TEST);
-    auto x0 = static_cast<GLint>(std::floor(r.getMinX() + 0.5f));
-    auto y0 = static_cast<GLint>(std::floor(r.getMinY() + 0.5f));
-    auto x1 = static_cast<GLint>(std::floor(r.getMaxX() + 0.5f));
-    auto y1 = static_cast<GLint>(std::floor(r.getMaxY() + 0.5f));
-    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    const auto edge = [](float value) { return static_cast<int>(std::floor(value + 0.5f)); };
+    box = {edge(r.getMinX()), edge(r.getMinY()), edge(r.getMaxX()), edge(r.getMaxY())};
+    return true;
+}
+
+void Renderer::bindScissor(bool on, const FrameDamage::Box& box)
+{
+    if (m_scissorKnown && on == m_boundScissorOn && (!on || box == m_boundScissor)) {
+        return;
+    }
+    if (on) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box.left, box.bottom, std::max(0, box.right - box.left), std::max(0, box.top - box.bottom));
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    m_boundScissorOn = on;
+    m_boundScissor = box;
+    m_scissorKnown = true;
 }
 
 // ---- read-back ----

@@ -1,7 +1,8 @@
 // Draws quads with OpenGL ES 2: consecutive quads that share texture, blend function and shader go
 // out in one call. Keeps a scissor stack and a render-target stack; reads pixels back.
-// Batches are held until the target or the clipping changes (or the frame ends), so that an opaque
-// quad over the whole target can drop everything it hides.
+// Batches are held until the target changes (or the frame ends), so that an opaque quad over the
+// whole target can drop everything it hides, and so that a frame can be drawn only where it differs
+// from the last one when the host keeps that on the surface.
 #pragma once
 
 #include <cstddef>
@@ -15,22 +16,14 @@
 #include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
 #include "engine/render/BlendFunc.h"
+#include "engine/render/FrameDamage.h"
+#include "engine/render/FrameReuse.h"
+#include "engine/render/Quad.h"
 #include "engine/render/SamplingReport.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureListener.h"
 
 namespace engine {
-
-struct QuadVertex {
-    float x, y;
-    float u, v;
-    uint8_t r, g, b, a;
-};
-
-struct Quad {
-    // Lower left, lower right, upper left, upper right.
-    QuadVertex corners[4];
-};
 
 // What a caller knows of the texels a quad reads, sampled from texel centres inward: all of one
 // colour, or each row (column) of one colour, so that filtering along that side gives what nearest
@@ -56,6 +49,16 @@ public:
     void beginFrame(const Rect& viewportPixels, const Rect& space, const Color4F& clear);
     // Flushes what is pending; the counters then hold this frame's figures.
     void endFrame();
+
+    // How frames on the base framebuffer may build on the last one (None until told).
+    void setFrameReuse(FrameReuse reuse);
+    // The surface's pixels were lost or drawn over: the next frame is drawn whole.
+    void redrawWhole();
+    // Whether the last frame put anything on the base framebuffer: false when it matched the one
+    // before quad for quad, so that there is nothing new to show.
+    bool lastFrameDrew() const { return m_last.drew; }
+    // The base framebuffer's pixels the last frame drew: empty when it drew nothing.
+    FrameDamage::Box lastFrameRedrawn() const { return m_last.redrawn; }
 
     // A textured quad (vertex colours premultiplied, positions in the current target's points).
     void drawQuad(const Quad& quad, Texture2D* texture, const BlendFunc& blend);
@@ -121,13 +124,14 @@ private:
     // Quads in a row that share program, texture, blend and sampling; their vertices are the
     // held quads [first, first + count).
     struct Batch {
-        Program program = Program::None;
+        // The program, the texture's version, the blend, whether every quad puts one texel on one
+        // pixel (centre on centre), and the clipping.
+        FrameDamage::Look look;
         GLuint texture = 0;
         RefPtr<Texture2D> keep; // the texture stays alive until the batch is sent
-        BlendFunc blend;
-        bool texelExact = false; // every quad puts one texel on one pixel, centre on centre
         size_t first = 0;
         size_t count = 0;
+        Program program() const { return static_cast<Program>(look.program); }
     };
     struct Figures {
         unsigned int drawCalls = 0;
@@ -136,6 +140,8 @@ private:
         unsigned int texelExactQuads = 0;
         double blendedPixels = 0.0;
         double filteredPixels = 0.0;
+        bool drew = false;
+        FrameDamage::Box redrawn;
     };
     struct Target {
         GLuint framebuffer = 0;
@@ -155,7 +161,14 @@ private:
     void bindBlend(const BlendFunc& blend);
     void bindTexture(GLuint name);
     void applyTarget(const Target& target);
-    void applyScissor();
+    // The clipping in force for the current target, as a box of its pixels.
+    bool currentClip(FrameDamage::Box& box) const;
+    // Scissors GL to the box (or not at all), when it is not already.
+    void bindScissor(bool on, const FrameDamage::Box& box);
+    // What the base framebuffer's held frame needs before its batches: the clear, then drawing
+    // limited to the damaged box (or everywhere).
+    void startBaseDrawing(bool limited, const FrameDamage::Box& box);
+    bool onBase() const { return m_targets.size() == 1; }
     Rect toPixels(const Rect& rect) const;
     void noteDrawn(const Quad& quad);
     void addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend,
@@ -163,6 +176,9 @@ private:
     void closeBatch();
     void submitHeld();
     void submitBatch(const Batch& batch);
+    void endDeferredFrame(const FrameDamage::Result& result);
+    // GL clips to the current target's clipping again.
+    void syncClip();
     bool hidesEverything(const Quad& quad, const BlendFunc& blend) const;
     // One texel on one pixel, centre on centre, along each side the texels are not uniform along.
     bool isTexelExact(const Quad& quad, const Texture2D* texture, Uniform uniform) const;
@@ -202,6 +218,20 @@ private:
     unsigned int m_texturedProjectionSeen = 0;
     unsigned int m_plainProjectionSeen = 0;
     unsigned int m_colorProjectionSeen = 0;
+
+    bool m_boundScissorOn = false;
+    bool m_scissorKnown = false;
+    FrameDamage::Box m_boundScissor;
+
+    FrameReuse m_reuse = FrameReuse::None;
+    FrameDamage m_damage;
+    // A frame on the base framebuffer is held whole until it ends, so that it can be compared with
+    // the last; until something forces it out (another target, a texture changing).
+    bool m_deferring = false;
+    bool m_clearPending = false;
+    Color4F m_clear;
+    bool m_limited = false; // drawing on the base framebuffer goes only inside m_limit
+    FrameDamage::Box m_limit;
 
     std::vector<Target> m_targets;
     std::vector<Rect> m_scissors;        // in pixels

@@ -37,6 +37,12 @@ std::vector<TextureListener*>& listeners()
     return *registered;
 }
 
+uint64_t nextVersion()
+{
+    static uint64_t last = 0;
+    return ++last;
+}
+
 void tellChanging(GLuint name)
 {
     // Copied: a listener may come or go while it is told.
@@ -306,7 +312,7 @@ bool decodeRows(const std::vector<uint8_t>& bytes, const std::string& name, std:
 
 } // namespace
 
-Texture2D::Texture2D()
+Texture2D::Texture2D() : m_version(nextVersion())
 {
     static uint64_t made = 0;
     m_serial = ++made;
@@ -376,12 +382,17 @@ void Texture2D::markCleared(bool transparent)
     if (!m_renderTarget) {
         return;
     }
+    m_version = nextVersion();
     m_contentRect = transparent ? Rect() : Rect(0.0f, 0.0f, static_cast<float>(m_width), static_cast<float>(m_height));
 }
 
 void Texture2D::markDrawn(const Rect& pixels)
 {
-    if (!m_renderTarget || pixels.size.width <= 0.0f || pixels.size.height <= 0.0f) {
+    if (!m_renderTarget) {
+        return;
+    }
+    m_version = nextVersion();
+    if (pixels.size.width <= 0.0f || pixels.size.height <= 0.0f) {
         return;
     }
     // Whole pixels, inside the texture.
@@ -758,6 +769,7 @@ bool Texture2D::upload()
         return false;
     }
     glGenTextures(1, &m_name);
+    m_version = nextVersion();
     ScopedBinding binding(m_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -776,6 +788,7 @@ bool Texture2D::upload()
 
 void Texture2D::applyFilter()
 {
+    m_version = nextVersion();
     GLint filter = m_linear ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);

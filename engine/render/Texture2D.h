@@ -98,6 +98,9 @@ public:
 
     // Unique to this texture for the life of the process (GL names and addresses are reused).
     uint64_t getSerial() const { return m_serial; }
+    // Changes whenever what the texture shows may have changed (new pixels, a new GL object, another
+    // filter, drawn into); never the same for two textures: equal versions sample alike.
+    uint64_t getVersion() const { return m_version; }
 
     bool isRenderTarget() const { return m_renderTarget; }
     // Render targets only: what was drawn into them since their last clear (pixels, rows as GL
@@ -161,6 +164,7 @@ private:
     float m_smallScale = 0.0f;
     RefPtr<Texture2D> m_halfSize;
     uint64_t m_serial = 0;
+    uint64_t m_version = 0;
 };
 
 } // namespace engine

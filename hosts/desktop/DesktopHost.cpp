@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -68,6 +69,9 @@ private:
     void followDrawableSize();
     void drawableSize(int& width, int& height) const;
     void askToLeave();
+    // --bench: the frames run and shown so far, once a second.
+    void reportFrames(double now);
+    bool chooseFrameReuse();
 
     const HostOptions& m_options;
     SDL_Window* m_window = nullptr;
@@ -90,6 +94,9 @@ private:
     Uint32 m_openedAt = 0;
     int m_drawableWidth = 0;
     int m_drawableHeight = 0;
+    long m_framesRun = 0;
+    long m_framesShown = 0;
+    double m_reportedAt = 0.0;
 };
 
 Window::~Window()
@@ -154,7 +161,34 @@ bool Window::open()
     SDL_DisplayMode mode{};
     const bool known = SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(m_window)), &mode) == 0;
     m_pacer = std::make_unique<FramePacer>(known ? mode.refresh_rate : 0);
+    if (m_options.redraw == HostOptions::Redraw::Whole) {
+        engine::log("DesktopHost: every frame is drawn whole");
+    } else if (chooseFrameReuse()) {
+        engine::log("DesktopHost: the back buffer is kept through a swap; frames draw only what changed");
+    } else {
+        engine::log("DesktopHost: the back buffer is not kept through a swap; frames that change are drawn whole");
+    }
     return true;
+}
+
+// A back buffer that keeps the last frame through the swap lets a frame draw only what changed;
+// without one, a frame like the last is still not drawn or swapped. Asked again whenever the
+// surface may have been made anew.
+bool Window::chooseFrameReuse()
+{
+    if (m_options.redraw == HostOptions::Redraw::Whole) {
+        engine::HostEntries::setFrameReuse(engine::FrameReuse::None);
+        return false;
+    }
+    EGLDisplay display = eglGetCurrentDisplay();
+    EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    EGLint behaviour = 0;
+    const bool kept = display != EGL_NO_DISPLAY && surface != EGL_NO_SURFACE &&
+                      eglSurfaceAttrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) == EGL_TRUE &&
+                      eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) == EGL_TRUE &&
+                      behaviour == EGL_BUFFER_PRESERVED;
+    engine::HostEntries::setFrameReuse(kept ? engine::FrameReuse::Kept : engine::FrameReuse::Shown);
+    return kept;
 }
 
 int Window::loop()
@@ -195,14 +229,31 @@ int Window::loop()
         m_resetClock = false;
         last = now;
         m_pacer->frameBegins(seconds());
-        engine::HostEntries::frame(static_cast<float>(std::min(dt, kLongestStep)));
-        SDL_GL_SwapWindow(m_window);
-        if (const double pause = m_pacer->sleepAfterSwap(seconds()); pause > 0.0) {
+        const bool changed = engine::HostEntries::frame(static_cast<float>(std::min(dt, kLongestStep)));
+        ++m_framesRun;
+        // A frame like the last one leaves the window showing what it shows.
+        if (changed) {
+            SDL_GL_SwapWindow(m_window);
+            ++m_framesShown;
+        }
+        reportFrames(seconds());
+        const double pause = changed ? m_pacer->sleepAfterSwap(seconds()) : m_pacer->sleepWithoutSwap(seconds());
+        if (pause > 0.0) {
             std::this_thread::sleep_for(std::chrono::duration<double>(pause));
         }
     }
     const int signal = StopSignals::pending();
     return signal != 0 ? StopSignals::exitCode(signal) : 0;
+}
+
+void Window::reportFrames(double now)
+{
+    if (!m_options.bench || now - m_reportedAt < 1.0) {
+        return;
+    }
+    m_reportedAt = now;
+    std::printf("bench: frames %ld run, %ld shown at %.3f s\n", m_framesRun, m_framesShown, now);
+    std::fflush(stdout);
 }
 
 void Window::handle(const SDL_Event& event)
@@ -246,7 +297,12 @@ void Window::handleWindowEvent(const SDL_WindowEvent& event)
         askToLeave();
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+        engine::HostEntries::redrawWhole();
         followDrawableSize();
+        break;
+    // Uncovered or shown again, the window's pixels may be gone: the next frame puts all of them back.
+    case SDL_WINDOWEVENT_EXPOSED:
+        engine::HostEntries::redrawWhole();
         break;
     // Without a window manager a window is only ever unmapped, never minimised.
     case SDL_WINDOWEVENT_MINIMIZED:
@@ -416,6 +472,8 @@ void Window::followDrawableSize()
     }
     m_drawableWidth = width;
     m_drawableHeight = height;
+    chooseFrameReuse();
+    engine::HostEntries::redrawWhole();
     cancelAllTouches();
     engine::log("DesktopHost: drawing %d x %d pixels%s", width, height, m_fullscreen ? ", fullscreen" : "");
     engine::HostEntries::surfaceResized(width, height);
@@ -524,6 +582,7 @@ void Window::goForeground()
     }
     m_background = false;
     m_resetClock = true;
+    engine::HostEntries::redrawWhole();
     engine::log("DesktopHost: the window is back; the game comes to the foreground");
     engine::HostEntries::enterForeground();
 }

@@ -12,7 +12,7 @@ FramePacer::FramePacer(int refreshHz) : m_interval(1.0 / (refreshHz > 0 ? refres
 
 void FramePacer::frameBegins(double now)
 {
-    if (m_started) {
+    if (m_started && m_swapped) {
         m_periods += now - m_lastBegin - m_slept;
         if (++m_count == kJudged) {
             // Frames that came faster than the refresh prove that the swap does not wait; slow
@@ -38,7 +38,18 @@ void FramePacer::frameBegins(double now)
 
 double FramePacer::sleepAfterSwap(double now)
 {
+    m_swapped = true;
     if (!m_pacing || !m_started || now >= m_deadline) {
+        return 0.0;
+    }
+    m_slept = m_deadline - now;
+    return m_slept;
+}
+
+double FramePacer::sleepWithoutSwap(double now)
+{
+    m_swapped = false;
+    if (!m_started || now >= m_deadline) {
         return 0.0;
     }
     m_slept = m_deadline - now;
@@ -48,6 +59,7 @@ double FramePacer::sleepAfterSwap(double now)
 void FramePacer::restart()
 {
     m_started = false;
+    m_swapped = true;
     m_periods = 0.0;
     m_count = 0;
 }

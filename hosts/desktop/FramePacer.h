@@ -18,6 +18,9 @@ public:
     // The frame has been swapped at `now`: the seconds to sleep before the next one begins (0 when
     // the swap waits for the display by itself, or the frame ran late).
     double sleepAfterSwap(double now);
+    // The frame had nothing new to show and was not swapped: nothing waited for the display, so
+    // this always sleeps until the next refresh; the frame says nothing of whether swaps wait.
+    double sleepWithoutSwap(double now);
     // After a pause (the window away): the time in between is neither judged nor caught up.
     void restart();
 
@@ -34,6 +37,7 @@ private:
     double m_lastBegin = 0.0;
     double m_deadline = 0.0; // when the next frame should begin
     double m_slept = 0.0;    // asked for since the last frame began
+    bool m_swapped = true;   // the last frame was swapped
     double m_periods = 0.0;  // frame to frame, without the sleeps, over the frames judged so far
     int m_count = 0;
 };

@@ -444,6 +444,9 @@ int HeadlessHost::run(const HostOptions& options)
     }
     Runner runner(options, surface);
     runner.start(logMark);
+    // The offscreen framebuffer keeps its pixels from frame to frame.
+    engine::HostEntries::setFrameReuse(options.redraw == HostOptions::Redraw::Changed ? engine::FrameReuse::Kept
+                                                                                      : engine::FrameReuse::None);
     engine::HostEntries::surfaceCreated(options.width, options.height);
     if (engine::Renderer* renderer = engine::Director::getInstance()->getRenderer(); renderer && options.bench) {
         // Which pictures are filtered, and which are drawn at under half their size.

@@ -372,6 +372,26 @@ Rgb VirtualDesktop::meanColour(int x, int y, int half)
     return {static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
 }
 
+std::vector<Rgb> VirtualDesktop::pixels(int width, int height)
+{
+    XImage* image = XGetImage(m_display, m_window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return {};
+    }
+    std::vector<Rgb> all;
+    all.reserve(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            unsigned long pixel = XGetPixel(image, x, y);
+            all.push_back({static_cast<int>((pixel >> 16) & 0xff), static_cast<int>((pixel >> 8) & 0xff),
+                           static_cast<int>(pixel & 0xff)});
+        }
+    }
+    XDestroyImage(image);
+    return all;
+}
+
 bool VirtualDesktop::waitForSize(int width, int height, double seconds)
 {
     for (auto end = Clock::now() + std::chrono::duration<double>(seconds); Clock::now() < end; pause(0.05)) {

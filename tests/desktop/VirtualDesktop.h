@@ -56,6 +56,8 @@ public:
     void requestClose();
     // The mean colour of a square of the window's pixels centred on (x, y).
     Rgb meanColour(int x, int y, int half = 4);
+    // Every pixel of the window's top left width x height, rows from the top; empty when unreadable.
+    std::vector<Rgb> pixels(int width, int height);
     // Waits until the window has this size (a window manager may take a moment).
     bool waitForSize(int width, int height, double seconds);
     // Waits until the window covers the whole display.

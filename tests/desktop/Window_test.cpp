@@ -12,6 +12,7 @@
 #include <future>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -301,6 +302,46 @@ struct Gate {
         }
     }
 };
+
+// The window draws each frame only where it differs from the last, on a back buffer kept through
+// the swap: after seconds of that, everything outside the home screen's moving middle (the pulsing
+// play button and what moves beside it) is exactly the home screen drawn whole.
+TEST(DesktopWindow, DrawingOnlyWhatChangedLeavesTheRestOfTheWindowExact)
+{
+    SKIP_WITHOUT_DISPLAY(false);
+    static constexpr int kWidth = 1024;
+    static constexpr int kHeight = 768;
+    auto reference = std::async(std::launch::async, [] { return std::make_unique<Reference>(kWidth, kHeight); });
+    VirtualDesktop desktop(kWidth, kHeight, false);
+    ASSERT_TRUE(desktop.ready());
+    ASSERT_TRUE(desktop.startGame({"--size", "1024x768", "--hints=off"}, scratch("changed-only").string()));
+    ASSERT_NE(desktop.waitForLog("frames draw only what changed", 10), std::string::npos) << desktop.log();
+    ASSERT_NE(desktop.waitForLog("GameController::enterHomeScene", 20), std::string::npos) << desktop.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+    const std::vector<Rgb> seen = desktop.pixels(kWidth, kHeight);
+    ASSERT_EQ(seen.size(), static_cast<size_t>(kWidth) * kHeight);
+    const std::unique_ptr<Reference> whole = reference.get();
+    ASSERT_TRUE(whole->ready());
+    // The moving middle, with room to spare (window rows from the top).
+    const auto moving = [](int x, int y) { return x >= 190 && x < 660 && y >= 190 && y < 540; };
+    long wrong = 0;
+    std::ostringstream first;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (moving(x, y)) {
+                continue;
+            }
+            const Rgb& a = seen[static_cast<size_t>(y) * kWidth + x];
+            const Rgb b = whole->meanColour(x, y, 0);
+            if (!near(a, b, 1)) {
+                if (wrong++ == 0) {
+                    first << "(" << x << ", " << y << "): " << text(a) << " against " << text(b);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels outside the moving middle differ from the screen drawn whole, first " << first.str();
+}
 
 TEST(DesktopWindow, KioskModeAsksTheGateBeforeEveryWayOut)
 {

@@ -10,13 +10,15 @@ namespace hosts {
 namespace {
 
 // A window's loop on a simulated clock: each frame works, swaps (waiting for the next refresh when
-// the swap waits), then sleeps what the pacer asks. Gives the times the frames began.
+// the swap waits) unless it has nothing new to show, then sleeps what the pacer asks. Gives the
+// times the frames began.
 struct Loop {
     int refreshHz = 60;      // what the display reports (0: unknown)
     double displayHz = 60.0; // what it really does
     bool swapWaits = false;
     std::function<double(int)> work = [](int) { return 0.002; };
     int awayAt = -1; // the window is away for 5 s before this frame
+    std::function<bool(int)> shows = [](int) { return true; };
 
     std::vector<double> run(FramePacer& pacer, int frames) const
     {
@@ -30,6 +32,10 @@ struct Loop {
             begins.push_back(t);
             pacer.frameBegins(t);
             t += work(i);
+            if (!shows(i)) {
+                t += pacer.sleepWithoutSwap(t);
+                continue;
+            }
             if (swapWaits) {
                 const double refresh = 1.0 / displayHz;
                 t = (std::floor(t / refresh) + 1.0) * refresh;
@@ -60,6 +66,13 @@ TEST(FramePacer, HoldsTheRefreshRateOnlyWhenTheSwapDoesNotWait)
         {"the swap waits", Loop{.swapWaits = true}, 60.0, false},
         {"frames slower than the refresh", Loop{.work = [](int) { return 0.025; }}, 40.0, false},
         {"frames of varying length", Loop{.work = [](int i) { return 0.002 + 0.012 * (i % 3) / 2.0; }}, 60.0, true},
+        // Frames with nothing new are not swapped: they neither race nor count as proof either way.
+        {"nothing new to show, the swap waits", Loop{.swapWaits = true, .shows = [](int) { return false; }}, 60.0,
+         false},
+        {"nothing new every other frame, the swap waits",
+         Loop{.swapWaits = true, .shows = [](int i) { return i % 2 == 0; }}, 60.0, false},
+        {"nothing new every other frame, the swap returns at once", Loop{.shows = [](int i) { return i % 2 == 0; }},
+         60.0, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -308,7 +308,7 @@ TEST_F(HeadlessRun, BenchTellsWhenTheFirstFrameIsDoneAndThePeakMemory)
     ASSERT_NE(memory, std::string::npos) << m_output;
     ASSERT_EQ(std::sscanf(m_output.c_str() + memory, "bench: peak memory %ld kB", &peak), 1);
     EXPECT_GT(peak, 1000);
-    EXPECT_EQ(run("--bench --frames 2"), 2) << "a window has no bench mode";
+    EXPECT_EQ(run("--bench --frames 2"), 2) << "a window runs no fixed count of frames";
 }
 
 // The sound libraries are opened at the first sound; when one cannot be, the game says so once

@@ -26,6 +26,7 @@ TEST(HostOptions, DefaultsAreTheDesktopWindow)
     EXPECT_FALSE(options.sizeGiven) << "the window takes the display's largest 4:3 size";
     EXPECT_EQ(options.kiosk, HostOptions::Kiosk::Unsaid);
     EXPECT_TRUE(options.hints);
+    EXPECT_EQ(options.redraw, HostOptions::Redraw::Unsaid);
 }
 
 TEST(HostOptions, ReadsEveryOption)
@@ -33,7 +34,7 @@ TEST(HostOptions, ReadsEveryOption)
     HostOptions options;
     std::string error;
     ASSERT_EQ(parseArgs({"--headless", "--size", "1920x1080", "--dt=0.02", "--frames", "30", "--script", "s.txt",
-                         "--assets", "/a", "--data-dir=/d", "--storage-dir", "/s", "--hints=off"},
+                         "--assets", "/a", "--data-dir=/d", "--storage-dir", "/s", "--hints=off", "--redraw=changed"},
                         options, error),
               HostOptions::Result::Run)
         << error;
@@ -48,6 +49,7 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_EQ(options.storageDir, "/s");
     EXPECT_TRUE(options.sizeGiven);
     EXPECT_FALSE(options.hints);
+    EXPECT_EQ(options.redraw, HostOptions::Redraw::Changed);
 }
 
 TEST(HostOptions, KioskForOneRunOrKeptAndTheVersion)
@@ -105,6 +107,7 @@ TEST(HostOptions, RejectsWhatItDoesNotKnow)
         {{"--assets="}, "bad value for --assets"},
         {{"--hints=no"}, "bad value for --hints"},
         {{"--hints"}, "--hints needs a value"},
+        {{"--redraw=some"}, "bad value for --redraw"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inError);

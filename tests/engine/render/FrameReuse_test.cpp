@@ -1,0 +1,258 @@
+// A surface that keeps the last frame lets the next one draw only where it differs: every frame must
+// come out exactly as if drawn whole, while the part drawn again stays small, and a frame like the
+// last one draws nothing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/ClippingRectNode.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "support/EngineTestSupport.h"
+
+namespace engine {
+namespace {
+
+using test::solidTexture;
+
+// Straight RGBA in which every pixel differs from its neighbours, half transparent in places.
+Texture2D* patterned(int width, int height, int seed)
+{
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+            p[0] = static_cast<uint8_t>(x * 9 + seed);
+            p[1] = static_cast<uint8_t>(y * 13 + seed * 3);
+            p[2] = static_cast<uint8_t>((x + y) * 5);
+            p[3] = static_cast<uint8_t>((x + y) % 3 == 0 ? 128 : 255);
+        }
+    }
+    return Texture2D::createWithPixels(rgba.data(), width, height);
+}
+
+// Paints a render texture while the frame is drawn, as a scratch card or a paint stroke does.
+class Painter : public Node {
+public:
+    static Painter* make(RenderTexture* target, Sprite* brush)
+    {
+        auto* painter = new Painter();
+        painter->m_target = target;
+        painter->m_brush = brush;
+        painter->autorelease();
+        return painter;
+    }
+    void draw(Renderer*, const AffineTransform&) override
+    {
+        m_target->beginWithClear(0.0f, 0.0f, 0.0f, 0.0f);
+        m_target->drawNode(m_brush.get());
+        m_target->end();
+    }
+
+private:
+    RefPtr<RenderTexture> m_target;
+    RefPtr<Sprite> m_brush;
+};
+
+// Where in the frame a render texture is painted: not at all, before anything is drawn on the
+// screen, or after the screen's first pictures.
+enum class Paint { None, First, Middle };
+
+// The nodes a case moves from frame to frame.
+struct Stage {
+    Scene* scene = nullptr;
+    Sprite* a = nullptr;
+    Sprite* b = nullptr;
+    ClippingRectNode* clip = nullptr;
+    Sprite* clipped = nullptr;
+    Texture2D* aTexture = nullptr;
+    Sprite* brush = nullptr; // painted into the render texture
+};
+
+class FrameReuseTest : public test::GLTest {
+protected:
+    void TearDown() override
+    {
+        Director::getInstance()->getRenderer()->setFrameReuse(FrameReuse::None);
+        GLTest::TearDown();
+    }
+
+    // A backdrop under everything (opaque all over, or a soft colour), two sprites and a clipped one.
+    static Stage build(bool opaqueBackdrop, Paint paint = Paint::None)
+    {
+        Stage s;
+        s.scene = Scene::create();
+        if (paint != Paint::None) {
+            RenderTexture* canvas = RenderTexture::create(40, 30);
+            canvas->setPosition(120, 90);
+            s.scene->addChild(canvas, 4);
+            s.brush = Sprite::createWithTexture(patterned(10, 10, 5));
+            s.brush->setPosition(10, 10);
+            s.scene->addChild(Painter::make(canvas, s.brush), paint == Paint::First ? -10 : 1);
+        }
+        if (opaqueBackdrop) {
+            Sprite* backdrop = Sprite::createWithTexture(patterned(kWidth, kHeight, 7));
+            backdrop->setAnchorPoint(Vec2::zero());
+            s.scene->addChild(backdrop);
+        } else {
+            s.scene->addChild(LayerColor::create(Color4B{40, 60, 90, 200}));
+        }
+        s.aTexture = patterned(24, 20, 1);
+        s.a = Sprite::createWithTexture(s.aTexture);
+        s.a->setPosition(40, 50);
+        s.scene->addChild(s.a, 1);
+        s.b = Sprite::createWithTexture(patterned(30, 16, 2));
+        s.b->setPosition(100, 60);
+        s.scene->addChild(s.b, 2);
+        s.clip = ClippingRectNode::create(Rect(10, 10, 50, 30));
+        s.scene->addChild(s.clip, 3);
+        s.clipped = Sprite::createWithTexture(patterned(20, 20, 3));
+        s.clipped->setPosition(20, 20);
+        s.clip->addChild(s.clipped);
+        Director::getInstance()->runWithScene(s.scene);
+        return s;
+    }
+
+    // Plays the frames with the surface reused as told; every frame's pixels and what it redrew.
+    struct Played {
+        std::vector<std::vector<uint8_t>> pixels;
+        std::vector<FrameDamage::Box> redrawn;
+    };
+    Played play(FrameReuse reuse, bool opaqueBackdrop, Paint paint, const std::function<void(Stage&, int)>& change,
+                int frames)
+    {
+        test::resetDirector();
+        Director::getInstance()->setClearColor(Color4F{0.0f, 0.0f, 0.0f, 1.0f});
+        Renderer* renderer = Director::getInstance()->getRenderer();
+        renderer->setFrameReuse(reuse);
+        Stage stage = build(opaqueBackdrop, paint);
+        Played played;
+        for (int i = 0; i < frames; ++i) {
+            change(stage, i);
+            frame();
+            played.pixels.push_back(renderer->readPixels(0, 0, kWidth, kHeight));
+            played.redrawn.push_back(renderer->lastFrameRedrawn());
+        }
+        return played;
+    }
+};
+
+TEST_F(FrameReuseTest, EveryFrameComesOutAsIfDrawnWholeWhileOnlyTheChangedPartIsDrawn)
+{
+    constexpr long kWhole = static_cast<long>(kWidth) * kHeight;
+    struct Case {
+        const char* name;
+        std::function<void(Stage&, int)> change;
+        long mostRedrawn; // pixels, in every frame after the first
+        Paint paint = Paint::None;
+    };
+    const Case cases[] = {
+        {"a sprite moves", [](Stage& s, int i) { s.a->setPosition(40.0f + 3.5f * i, 50.0f); }, 40 * 24},
+        {"a sprite shrinks", [](Stage& s, int i) { s.a->setScale(1.0f - 0.15f * i); }, 28 * 24},
+        {"a sprite turns", [](Stage& s, int i) { s.b->setRotation(20.0f * i); }, 40 * 40},
+        {"a sprite goes away", [](Stage& s, int i) { s.a->setVisible(i < 2); }, 28 * 24},
+        {"a sprite comes in between two others",
+         [](Stage& s, int i) {
+             if (i == 2) {
+                 Sprite* extra = Sprite::createWithTexture(solidTexture(12, 12, Color4B{250, 250, 0, 255}));
+                 extra->setPosition(80, 40);
+                 s.scene->addChild(extra, 1);
+             }
+         },
+         kWhole},
+        {"two sprites change places in the order",
+         [](Stage& s, int i) {
+             s.b->setPosition(56, 54);
+             s.a->setLocalZOrder(i % 2 == 0 ? 1 : 5);
+         },
+         kWhole},
+        {"a picture gets new pixels",
+         [](Stage& s, int i) {
+             if (i == 2) {
+                 std::vector<uint8_t> rgba(24 * 20 * 4, 200);
+                 s.aTexture->updatePixels(rgba.data(), 24, 20);
+             }
+         },
+         28 * 24},
+        {"a sprite fades and takes a tint",
+         [](Stage& s, int i) {
+             s.a->setOpacity(static_cast<uint8_t>(255 - 60 * i));
+             s.a->setColor(Color3B{255, static_cast<uint8_t>(255 - 50 * i), 255});
+         },
+         28 * 24},
+        {"a sprite moves under a clipping rectangle",
+         [](Stage& s, int i) { s.clipped->setPosition(20.0f + 6.0f * i, 22.0f); }, 52 * 32},
+        {"the clipping rectangle moves",
+         [](Stage& s, int i) { s.clip->setClippingRegion(Rect(10.0f + 4.0f * i, 10, 50, 30)); }, 70 * 32},
+        {"nothing changes", [](Stage&, int) {}, 0},
+        {"a render texture painted before the screen's first picture",
+         [](Stage& s, int i) { s.brush->setPosition(10.0f + 4.0f * i, 12.0f); }, 42 * 32, Paint::First},
+        {"a render texture painted after the screen's first pictures: that frame goes out whole",
+         [](Stage& s, int i) { s.brush->setPosition(10.0f + 4.0f * i, 12.0f); }, kWhole, Paint::Middle},
+    };
+    for (const bool opaque : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (opaque ? ", over an opaque picture" : ", over a soft colour"));
+            const Played whole = play(FrameReuse::None, opaque, c.paint, c.change, 5);
+            const Played kept = play(FrameReuse::Kept, opaque, c.paint, c.change, 5);
+            for (size_t i = 0; i < whole.pixels.size(); ++i) {
+                EXPECT_TRUE(kept.pixels[i] == whole.pixels[i]) << "frame " << i << " differs";
+                if (i > 0) {
+                    EXPECT_LE(kept.redrawn[i].area(), c.mostRedrawn) << "frame " << i;
+                }
+            }
+            EXPECT_EQ(kept.redrawn[0].area(), kWhole) << "the first frame is drawn whole";
+        }
+    }
+}
+
+TEST_F(FrameReuseTest, AFrameLikeTheLastDrawsNothingUntilThePixelsAreLost)
+{
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    struct Row {
+        const char* name;
+        FrameReuse reuse;
+        std::function<void(Stage&)> between; // before the third frame
+        bool thirdDraws;
+        bool thirdWhole;
+    };
+    const Row rows[] = {
+        {"kept, nothing changes", FrameReuse::Kept, [](Stage&) {}, false, false},
+        {"kept, the pixels were lost", FrameReuse::Kept,
+         [](Stage&) { Director::getInstance()->getRenderer()->redrawWhole(); }, true, true},
+        {"kept, a sprite moves", FrameReuse::Kept, [](Stage& s) { s.a->setPositionX(44); }, true, false},
+        {"shown, nothing changes", FrameReuse::Shown, [](Stage&) {}, false, false},
+        {"shown, a sprite moves: the buffer holds nothing to build on", FrameReuse::Shown,
+         [](Stage& s) { s.a->setPositionX(44); }, true, true},
+        {"the clear colour changes", FrameReuse::Kept,
+         [](Stage&) {
+             Director::getInstance()->setClearColor(Color4F{0.2f, 0.0f, 0.0f, 1.0f});
+         },
+         true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::resetDirector();
+        Director::getInstance()->setClearColor(Color4F{0.0f, 0.0f, 0.0f, 1.0f});
+        renderer->setFrameReuse(row.reuse);
+        Stage stage = build(false);
+        frame();
+        frame();
+        EXPECT_FALSE(renderer->lastFrameDrew()) << "the second frame is the first one again";
+        EXPECT_FALSE(Director::getInstance()->lastFrameDrew());
+        row.between(stage);
+        frame();
+        EXPECT_EQ(renderer->lastFrameDrew(), row.thirdDraws);
+        EXPECT_EQ(renderer->lastFrameRedrawn().area() == static_cast<long>(kWidth) * kHeight, row.thirdWhole);
+    }
+}
+
+} // namespace
+} // namespace engine

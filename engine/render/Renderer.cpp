@@ -402,9 +402,6 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
     }
     m_heldQuads.push_back(quad);
     ++m_open.count;
-    if (blend != BlendFunc::disabled()) {
-        m_frame.blendedPixels += pixelArea(quad);
-    }
 }
 
 double Renderer::pixelArea(const Quad& quad) const
@@ -537,6 +534,132 @@ void Renderer::closeBatch()
     m_open = Batch{};
 }
 
+namespace {
+
+bool liesWithin(const Quad& quad, const Rect& rect)
+{
+    return std::all_of(std::begin(quad.corners), std::end(quad.corners), [&rect](const QuadVertex& c) {
+        return c.x >= rect.getMinX() && c.x <= rect.getMaxX() && c.y >= rect.getMinY() && c.y <= rect.getMaxY();
+    });
+}
+
+// The part [x0, x1] x [y0, y1] of an upright quad whose picture is upright too, its corners in the
+// same order and its texture coordinates following along; the quad's own edges keep their values.
+Quad partOf(const Quad& quad, float x0, float x1, float y0, float y1)
+{
+    const QuadVertex* c = quad.corners;
+    const auto u = [c](float x) {
+        return x == c[0].x   ? c[0].u
+               : x == c[1].x ? c[1].u
+                             : c[0].u + (x - c[0].x) * (c[1].u - c[0].u) / (c[1].x - c[0].x);
+    };
+    const auto v = [c](float y) {
+        return y == c[0].y   ? c[0].v
+               : y == c[2].y ? c[2].v
+                             : c[0].v + (y - c[0].y) * (c[2].v - c[0].v) / (c[2].y - c[0].y);
+    };
+    const float left = c[0].x < c[1].x ? x0 : x1;
+    const float right = c[0].x < c[1].x ? x1 : x0;
+    const float bottom = c[0].y < c[2].y ? y0 : y1;
+    const float top = c[0].y < c[2].y ? y1 : y0;
+    Quad part = quad;
+    const float xs[2] = {left, right};
+    const float ys[2] = {bottom, top};
+    for (int i = 0; i < 4; ++i) {
+        part.corners[i].x = xs[i & 1];
+        part.corners[i].y = ys[i >> 1];
+        part.corners[i].u = u(xs[i & 1]);
+        part.corners[i].v = v(ys[i >> 1]);
+    }
+    return part;
+}
+
+// Appends the parts of the quad around the hole (at most four) and gives true; false (nothing
+// appended) when the quad is not an upright picture of one colour or misses the hole.
+bool appendPartsAround(const Quad& quad, const Rect& hole, std::vector<Quad>& out)
+{
+    const QuadVertex* c = quad.corners;
+    const bool upright = c[0].y == c[1].y && c[2].y == c[3].y && c[0].x == c[2].x && c[1].x == c[3].x &&
+                         c[0].v == c[1].v && c[2].v == c[3].v && c[0].u == c[2].u && c[1].u == c[3].u;
+    const bool oneTint = std::all_of(std::begin(quad.corners), std::end(quad.corners), [c](const QuadVertex& v) {
+        return v.r == c[0].r && v.g == c[0].g && v.b == c[0].b && v.a == c[0].a;
+    });
+    if (!upright || !oneTint || c[0].x == c[1].x || c[0].y == c[2].y) {
+        return false;
+    }
+    const float minX = std::min(c[0].x, c[1].x);
+    const float maxX = std::max(c[0].x, c[1].x);
+    const float minY = std::min(c[0].y, c[2].y);
+    const float maxY = std::max(c[0].y, c[2].y);
+    const float holeX0 = std::max(minX, hole.getMinX());
+    const float holeX1 = std::min(maxX, hole.getMaxX());
+    const float holeY0 = std::max(minY, hole.getMinY());
+    const float holeY1 = std::min(maxY, hole.getMaxY());
+    if (holeX0 >= holeX1 || holeY0 >= holeY1) {
+        return false;
+    }
+    // Whole rows below and above the hole, then what is left and right of it.
+    if (minY < holeY0) {
+        out.push_back(partOf(quad, minX, maxX, minY, holeY0));
+    }
+    if (holeY1 < maxY) {
+        out.push_back(partOf(quad, minX, maxX, holeY1, maxY));
+    }
+    if (minX < holeX0) {
+        out.push_back(partOf(quad, minX, holeX0, holeY0, holeY1));
+    }
+    if (holeX1 < maxX) {
+        out.push_back(partOf(quad, holeX1, maxX, holeY0, holeY1));
+    }
+    return true;
+}
+
+} // namespace
+
+void Renderer::coverAhead(const Rect& rect)
+{
+    if (!m_ready || m_targets.empty() || rect.size.width <= 0.0f || rect.size.height <= 0.0f) {
+        return;
+    }
+    closeBatch();
+    m_keptBatches.clear();
+    m_keptQuads.clear();
+    for (Batch& batch : m_held) {
+        // Only pieces that sample one texel a pixel and replace what is below look the same cut up.
+        const bool cuttable = batch.texelExact && batch.blend == BlendFunc::disabled();
+        const size_t first = m_keptQuads.size();
+        for (size_t i = batch.first; i < batch.first + batch.count; ++i) {
+            const Quad& quad = m_heldQuads[i];
+            if (liesWithin(quad, rect)) {
+                continue;
+            }
+            if (!cuttable || !appendPartsAround(quad, rect, m_keptQuads)) {
+                m_keptQuads.push_back(quad);
+            }
+        }
+        batch.first = first;
+        batch.count = m_keptQuads.size() - first;
+        if (batch.count > 0) {
+            holdBatch(std::move(batch), m_keptBatches);
+        }
+    }
+    m_held.swap(m_keptBatches);
+    m_heldQuads.swap(m_keptQuads);
+    m_keptBatches.clear();
+}
+
+void Renderer::holdBatch(Batch batch, std::vector<Batch>& into) const
+{
+    while (batch.count > kMaxQuadsPerBatch) {
+        Batch part = batch;
+        part.count = kMaxQuadsPerBatch;
+        into.push_back(std::move(part));
+        batch.first += kMaxQuadsPerBatch;
+        batch.count -= kMaxQuadsPerBatch;
+    }
+    into.push_back(std::move(batch));
+}
+
 void Renderer::submitHeld()
 {
     if (!m_ready || m_targets.empty()) {
@@ -587,6 +710,11 @@ void Renderer::submitBatch(const Batch& batch)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
     const auto quads = static_cast<unsigned int>(batch.count);
+    double pixels = 0.0;
+    for (size_t i = batch.first; i < batch.first + batch.count; ++i) {
+        pixels += pixelArea(m_heldQuads[i]);
+    }
+    (batch.blend == BlendFunc::disabled() ? m_frame.unblendedPixels : m_frame.blendedPixels) += pixels;
     ++m_frame.drawCalls;
     m_frame.quads += quads;
     m_frame.unblendedQuads += batch.blend == BlendFunc::disabled() ? quads : 0;

@@ -60,6 +60,10 @@ public:
     void drawColorQuad(const Quad& quad, const BlendFunc& blend);
     // Sends everything held so far to GL.
     void flush();
+    // Something opaque will be drawn over the rectangle (the current target's points) later in this
+    // frame, under the same clipping: held quads wholly inside it are dropped, and opaque quads that put
+    // one texel on one pixel are cut down to the parts around it.
+    void coverAhead(const Rect& rect);
 
     // Clipping to a rectangle in the current target's points, intersected with the enclosing one.
     void pushScissor(const Rect& rect);
@@ -86,8 +90,10 @@ public:
     unsigned int getQuadCount() const { return m_last.quads; }
     unsigned int getUnblendedQuadCount() const { return m_last.unblendedQuads; }
     unsigned int getTexelExactQuadCount() const { return m_last.texelExactQuads; }
-    // The last frame's pixels given to be drawn with blending (each quad's area in its target's pixels).
+    // The last frame's pixels sent to be drawn with and without blending (each quad's area in its
+    // target's pixels).
     double getBlendedPixels() const { return m_last.blendedPixels; }
+    double getUnblendedPixels() const { return m_last.unblendedPixels; }
     // Since beginFrame.
     unsigned int getPendingDrawCalls() const { return m_frame.drawCalls; }
     // The calling thread's CPU time (ms) inside the GL calls that clear and submit batches, since the
@@ -117,6 +123,7 @@ private:
         unsigned int unblendedQuads = 0;
         unsigned int texelExactQuads = 0;
         double blendedPixels = 0.0;
+        double unblendedPixels = 0.0;
     };
     struct Target {
         GLuint framebuffer = 0;
@@ -141,6 +148,8 @@ private:
     void noteDrawn(const Quad& quad);
     void addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend, bool oneColour = false);
     void closeBatch();
+    // Appends a batch of held quads, split where it would pass the most one call can take.
+    void holdBatch(Batch batch, std::vector<Batch>& into) const;
     void submitHeld();
     void submitBatch(const Batch& batch);
     bool hidesEverything(const Quad& quad, const BlendFunc& blend) const;
@@ -161,6 +170,9 @@ private:
     Batch m_open;
     std::vector<Batch> m_held;
     std::vector<Quad> m_heldQuads; // reused from frame to frame
+    // What coverAhead keeps, swapped with the held lists; reused as well.
+    std::vector<Batch> m_keptBatches;
+    std::vector<Quad> m_keptQuads;
 
     Program m_boundProgram = Program::None;
     GLuint m_boundTexture = 0;

@@ -102,6 +102,8 @@ void LayerColor::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
     // has its centre in the hole, where the cover's opaque pixel replaces it.
     const Rect hole = upright ? coveredInWorld(nodeToWorld).intersection(whole) : Rect();
     if (hole.size.width > 0.0f && hole.size.height > 0.0f) {
+        // Nor is what was drawn before under the hole worth drawing.
+        renderer->coverAhead(hole);
         fill(Rect(whole.getMinX(), whole.getMinY(), whole.size.width, hole.getMinY() - whole.getMinY()));
         fill(Rect(whole.getMinX(), hole.getMaxY(), whole.size.width, whole.getMaxY() - hole.getMaxY()));
         fill(Rect(whole.getMinX(), hole.getMinY(), hole.getMinX() - whole.getMinX(), hole.size.height));

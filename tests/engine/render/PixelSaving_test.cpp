@@ -389,6 +389,83 @@ TEST_F(PixelSavingTest, DimmingIsLeftOutUnderAnOpaqueCover)
     }
 }
 
+// What was drawn before a dimmed backdrop under its opaque cover is not sent at all, and an opaque
+// picture at one texel a pixel goes out around the cover: the same pixels, fewer sent.
+TEST_F(PixelSavingTest, WhatTheCoverWillHideIsNotDrawnBeforeIt)
+{
+    std::vector<uint8_t> rows(static_cast<size_t>(kWidth) * kHeight * 4);
+    for (size_t i = 0; i < rows.size(); i += 4) {
+        const size_t p = i / 4;
+        rows[i] = static_cast<uint8_t>(p * 7);
+        rows[i + 1] = static_cast<uint8_t>(p / kWidth * 5);
+        rows[i + 2] = static_cast<uint8_t>(p * 3 + 40);
+        rows[i + 3] = 255;
+    }
+    RefPtr<Texture2D> backdrop = Texture2D::createWithPixels(rows.data(), kWidth, kHeight);
+    RefPtr<Texture2D> item = solidTexture(10, 10, Color4B{250, 200, 20, 255});
+    RefPtr<Texture2D> coverPicture = solidTexture(40, 30, Color4B{20, 90, 200, 255});
+    const Rect hole(60, 50, 40, 30);
+    constexpr double kItemArea = 100.0;
+
+    struct Row {
+        const char* name;
+        float backdropScale; // 1: one texel a pixel
+        Vec2 item;           // the lower left of a half transparent square; none when negative
+        float itemTurn;
+        double blendedSaved;   // beyond the dim's own hole
+        double unblendedSaved; // of the backdrop
+    };
+    const Row table[] = {
+        {"a backdrop at one texel a pixel", 1.0f, {-1, -1}, 0, 0, 1200},
+        {"a scaled backdrop stays whole", 1.02f, {-1, -1}, 0, 0, 0},
+        {"a picture wholly under the cover", 1.0f, {70.5f, 55.25f}, 0, kItemArea, 1200},
+        {"a turned picture under the cover", 1.0f, {75, 60}, 30, kItemArea, 1200},
+        {"a picture reaching out from under it", 1.02f, {95, 60}, 0, 0, 0},
+        {"a picture touching its edge from inside", 1.02f, {90, 70}, 0, kItemArea, 0},
+    };
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> shown[2];
+        double blended[2] = {};
+        double unblended[2] = {};
+        for (int cut = 0; cut < 2; ++cut) {
+            scene->removeAllChildren();
+            Sprite* back = Sprite::createWithTexture(backdrop.get());
+            back->setAnchorPoint(Vec2::zero());
+            back->setScale(row.backdropScale);
+            scene->addChild(back);
+            if (row.item.x >= 0.0f) {
+                Sprite* s = Sprite::createWithTexture(item.get());
+                s->setAnchorPoint(Vec2::zero());
+                s->setPosition(row.item);
+                s->setRotation(row.itemTurn);
+                s->setOpacity(128);
+                scene->addChild(s);
+            }
+            LayerColor* dim = LayerColor::create(Color4B{0, 0, 0, 150});
+            Sprite* cover = Sprite::createWithTexture(coverPicture.get());
+            cover->setAnchorPoint(Vec2::zero());
+            cover->setPosition(hole.origin);
+            dim->addChild(cover);
+            scene->addChild(dim);
+            dim->setCutOut(cut == 1 ? cover : nullptr);
+            shown[cut] = screen();
+            blended[cut] = renderer->getBlendedPixels();
+            unblended[cut] = renderer->getUnblendedPixels();
+        }
+        ASSERT_EQ(shown[0].size(), shown[1].size());
+        int worst = 0;
+        for (size_t p = 0; p < shown[0].size(); ++p) {
+            worst = std::max(worst, std::abs(shown[0][p] - shown[1][p]));
+        }
+        EXPECT_EQ(worst, 0);
+        const double holeArea = hole.size.width * hole.size.height;
+        EXPECT_NEAR(blended[0] - blended[1], holeArea + row.blendedSaved, 0.5);
+        EXPECT_NEAR(unblended[0] - unblended[1], row.unblendedSaved, 0.5);
+    }
+}
+
 TEST_F(PixelSavingTest, HeldBatchesKeepThePictureTheyWereDrawnWith)
 {
     // Batches wait for the end of the frame; a texture changed in between must not reach back.

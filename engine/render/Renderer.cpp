@@ -372,11 +372,13 @@ void Renderer::drawColorQuad(const Quad& quad, const BlendFunc& blend)
     addQuad(quad, Program::Color, nullptr, effectiveBlend(quad, true, blend));
 }
 
-void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend, bool oneColour)
+void Renderer::addQuad(const Quad& given, Program program, Texture2D* texture, const BlendFunc& blend, bool oneColour)
 {
     if (!m_ready || m_targets.empty()) {
         return;
     }
+    Quad snapped;
+    const Quad& quad = snapsToPixels(given, texture, blend, snapped) ? snapped : given;
     if (m_targets.back().pushed) {
         noteDrawn(quad);
     }
@@ -415,6 +417,48 @@ double Renderer::pixelArea(const Quad& quad) const
         return std::fabs(static_cast<double>((b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y)));
     };
     return (twice(c[0], c[1], c[2]) + twice(c[2], c[1], c[3])) * 0.5 * k;
+}
+
+bool Renderer::snapsToPixels(const Quad& quad, const Texture2D* texture, const BlendFunc& blend, Quad& snapped) const
+{
+    // An opaque backdrop (as wide or as high as the target) shown at one texel a pixel, only off the
+    // pixel grid as it scrolls by: moved by under half a pixel onto it, it shows its own texels instead
+    // of a blur of them. Only whole pictures: the opaque cells of another one stay with its other cells.
+    if (texture == nullptr || !texture->isAntiAliased() || !texture->isOpaque() || blend != BlendFunc::disabled()) {
+        return false;
+    }
+    const QuadVertex* c = quad.corners;
+    const bool uprightPicture = c[0].v == c[1].v && c[2].v == c[3].v && c[0].u == c[2].u && c[1].u == c[3].u;
+    if (!isUpright(quad) || !uprightPicture) {
+        return false;
+    }
+    const Target& target = m_targets.back();
+    const float kx = target.viewport.size.width / target.space.size.width;
+    const float ky = target.viewport.size.height / target.space.size.height;
+    const float pixelsWide = std::fabs(c[1].x - c[0].x) * kx;
+    const float pixelsHigh = std::fabs(c[2].y - c[0].y) * ky;
+    const float texelsWide = std::fabs(c[1].u - c[0].u) * static_cast<float>(texture->getPixelsWide());
+    const float texelsHigh = std::fabs(c[2].v - c[0].v) * static_cast<float>(texture->getPixelsHigh());
+    constexpr float kSlack = 1e-3f;
+    if (std::fabs(pixelsWide - texelsWide) >= kSlack || std::fabs(pixelsHigh - texelsHigh) >= kSlack) {
+        return false;
+    }
+    if (pixelsWide < target.viewport.size.width - kSlack && pixelsHigh < target.viewport.size.height - kSlack) {
+        return false;
+    }
+    const float x0 = target.viewport.origin.x + (c[0].x - target.space.origin.x) * kx;
+    const float y0 = target.viewport.origin.y + (c[0].y - target.space.origin.y) * ky;
+    const float dx = (std::round(x0) - x0) / kx;
+    const float dy = (std::round(y0) - y0) / ky;
+    if (std::fabs(dx * kx) < kSlack && std::fabs(dy * ky) < kSlack) {
+        return false; // on the grid already
+    }
+    snapped = quad;
+    for (QuadVertex& corner : snapped.corners) {
+        corner.x += dx;
+        corner.y += dy;
+    }
+    return true;
 }
 
 bool Renderer::isTexelExact(const Quad& quad, const Texture2D* texture) const
@@ -615,6 +659,16 @@ bool appendPartsAround(const Quad& quad, const Rect& hole, std::vector<Quad>& ou
 }
 
 } // namespace
+
+Size Renderer::getPointsPerPixel() const
+{
+    if (m_targets.empty()) {
+        return Size(1.0f, 1.0f);
+    }
+    const Target& target = m_targets.back();
+    return Size(target.space.size.width / target.viewport.size.width,
+                target.space.size.height / target.viewport.size.height);
+}
 
 void Renderer::coverAhead(const Rect& rect)
 {

@@ -64,6 +64,8 @@ public:
     // frame, under the same clipping: held quads wholly inside it are dropped, and opaque quads that put
     // one texel on one pixel are cut down to the parts around it.
     void coverAhead(const Rect& rect);
+    // The size of one pixel of the current target in its points.
+    Size getPointsPerPixel() const;
 
     // Clipping to a rectangle in the current target's points, intersected with the enclosing one.
     void pushScissor(const Rect& rect);
@@ -146,7 +148,8 @@ private:
     void applyScissor();
     Rect toPixels(const Rect& rect) const;
     void noteDrawn(const Quad& quad);
-    void addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend, bool oneColour = false);
+    void addQuad(const Quad& given, Program program, Texture2D* texture, const BlendFunc& blend,
+                 bool oneColour = false);
     void closeBatch();
     // Appends a batch of held quads, split where it would pass the most one call can take.
     void holdBatch(Batch batch, std::vector<Batch>& into) const;
@@ -154,6 +157,9 @@ private:
     void submitBatch(const Batch& batch);
     bool hidesEverything(const Quad& quad, const BlendFunc& blend) const;
     bool isTexelExact(const Quad& quad, const Texture2D* texture) const;
+    // true with the quad moved onto whole pixels (by under half a pixel) when that is all that keeps an
+    // opaque backdrop from isTexelExact.
+    bool snapsToPixels(const Quad& quad, const Texture2D* texture, const BlendFunc& blend, Quad& snapped) const;
     double pixelArea(const Quad& quad) const;
 
     GLuint m_textured = 0;

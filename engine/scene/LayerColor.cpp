@@ -100,7 +100,13 @@ void LayerColor::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
     const Rect whole = upright ? nodeToWorld.applyToRect(Rect(0.0f, 0.0f, size.width, size.height)) : Rect();
     // The strips around the hole share its edges, so every pixel is either coloured as before or
     // has its centre in the hole, where the cover's opaque pixel replaces it.
-    const Rect hole = upright ? coveredInWorld(nodeToWorld).intersection(whole) : Rect();
+    // Half a pixel in from the cover's edges: the renderer may move a backdrop-sized cover by as much
+    // onto whole pixels.
+    const Size pixel = renderer->getPointsPerPixel();
+    const Rect covered = upright ? coveredInWorld(nodeToWorld) : Rect();
+    const Rect hole = Rect(covered.getMinX() + 0.5f * pixel.width, covered.getMinY() + 0.5f * pixel.height,
+                           covered.size.width - pixel.width, covered.size.height - pixel.height)
+                          .intersection(whole);
     if (hole.size.width > 0.0f && hole.size.height > 0.0f) {
         // Nor is what was drawn before under the hole worth drawing.
         renderer->coverAhead(hole);

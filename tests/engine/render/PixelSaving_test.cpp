@@ -168,6 +168,7 @@ TEST_F(PixelSavingTest, OnePixelATexelSamplesNearestAndOpaqueCellsGoUnblended)
     const std::vector<uint8_t> straight = pictureRows();
     RefPtr<Texture2D> picture = Texture2D::createWithPixels(straight.data(), kPictureW, kPictureH);
     RefPtr<Texture2D> solid = solidTexture(64, 32, Color4B{200, 40, 40, 255});
+    RefPtr<Texture2D> wide = solidTexture(kWidth, 40, Color4B{40, 200, 40, 255});
     ASSERT_TRUE(picture->hasCoverage());
     struct Row {
         const char* name;
@@ -183,6 +184,8 @@ TEST_F(PixelSavingTest, OnePixelATexelSamplesNearestAndOpaqueCellsGoUnblended)
         {"large picture scaled", picture.get(), {-40, -60}, 0.5f, false, true},
         {"opaque picture, one texel a pixel", solid.get(), {10, 20}, 1.0f, true, true},
         {"opaque picture scaled", solid.get(), {10, 20}, 1.5f, false, true},
+        {"small opaque picture off the pixel grid", solid.get(), {10.5f, 20.25f}, 1.0f, false, true},
+        {"opaque backdrop off the pixel grid", wide.get(), {0.5f, -0.25f}, 1.0f, true, true},
     };
     Renderer* renderer = Director::getInstance()->getRenderer();
     for (const Row& row : rows) {
@@ -198,6 +201,26 @@ TEST_F(PixelSavingTest, OnePixelATexelSamplesNearestAndOpaqueCellsGoUnblended)
         EXPECT_EQ(renderer->getTexelExactQuadCount(), row.texelExact ? renderer->getQuadCount() : 0u);
         EXPECT_EQ(renderer->getUnblendedQuadCount() > 0, row.unblended);
         EXPECT_LT(renderer->getUnblendedQuadCount(), row.texture == picture.get() ? renderer->getQuadCount() : 2u);
+    }
+
+    // Off the grid, an opaque backdrop shows its own texels on the nearest whole pixels.
+    constexpr int kBandH = 30;
+    std::vector<uint8_t> texels(static_cast<size_t>(kWidth) * kBandH * 4, 255);
+    for (size_t i = 0; i < texels.size(); i += 4) {
+        texels[i] = static_cast<uint8_t>(i / 4 % kWidth * 3);
+        texels[i + 1] = static_cast<uint8_t>(i / 4 / kWidth * 8);
+    }
+    RefPtr<Texture2D> band = Texture2D::createWithPixels(texels.data(), kWidth, kBandH);
+    scene->removeAllChildren();
+    Sprite* moving = Sprite::createWithTexture(band.get());
+    moving->setAnchorPoint(Vec2::zero());
+    moving->setPosition(-30.3f, 20.6f); // onto (-30, 21)
+    scene->addChild(moving);
+    frame();
+    for (const auto& [x, row] : {std::pair{30, 0}, {159, 0}, {77, 12}, {30, 29}, {159, 29}}) {
+        const uint8_t* t = &texels[static_cast<size_t>(row * kWidth + x) * 4];
+        EXPECT_TRUE(colorNear(pixelAt(x - 30 + 0.5f, 21.5f + kBandH - 1 - row), Color4B{t[0], t[1], t[2], 255}, 0))
+            << "texel " << x << ", " << row;
     }
 
     // A panel stretched far beyond its picture: its middle is of one colour and samples as such.
@@ -314,6 +337,7 @@ TEST_F(PixelSavingTest, DimmingIsLeftOutUnderAnOpaqueCover)
     }
     RefPtr<Texture2D> panelPicture = Texture2D::createWithPixels(panelRows.data(), 30, 30);
     RefPtr<Texture2D> opaque = solidTexture(40, 30, Color4B{20, 200, 90, 255});
+    RefPtr<Texture2D> wideOpaque = solidTexture(kWidth, 30, Color4B{200, 20, 90, 255});
     const std::vector<uint8_t> straight = pictureRows();
     RefPtr<Texture2D> large = Texture2D::createWithPixels(straight.data(), kPictureW, kPictureH);
 
@@ -346,6 +370,14 @@ TEST_F(PixelSavingTest, DimmingIsLeftOutUnderAnOpaqueCover)
         {"an opaque picture, scaled, at a fraction", sprite(opaque.get(), 1.3f, 0, 255), false, false, true},
         {"a picture's opaque cells", sprite(large.get(), 0.5f, 0, 255), false, false, true},
         {"a sibling drawn after", sprite(opaque.get(), 1.0f, 0, 255), true, false, true},
+        {"a cover as wide as the screen, put onto whole pixels",
+         [&] {
+             Sprite* s = Sprite::createWithTexture(wideOpaque.get());
+             s->setAnchorPoint(Vec2::zero());
+             s->setPosition(0.5f, 40.5f);
+             return static_cast<Node*>(s);
+         },
+         false, false, true},
         {"a sibling drawn before", sprite(opaque.get(), 1.0f, 0, 255), true, true, false},
         {"a turned cover", sprite(opaque.get(), 1.0f, 20, 255), false, false, false},
         {"a half transparent cover", sprite(opaque.get(), 1.0f, 0, 128), false, false, false},
@@ -404,7 +436,9 @@ TEST_F(PixelSavingTest, WhatTheCoverWillHideIsNotDrawnBeforeIt)
     RefPtr<Texture2D> backdrop = Texture2D::createWithPixels(rows.data(), kWidth, kHeight);
     RefPtr<Texture2D> item = solidTexture(10, 10, Color4B{250, 200, 20, 255});
     RefPtr<Texture2D> coverPicture = solidTexture(40, 30, Color4B{20, 90, 200, 255});
-    const Rect hole(60, 50, 40, 30);
+    const Vec2 coverAt(60, 50);
+    // The dim leaves out the cover's area but for half a pixel along its edges.
+    const Rect hole(60.5f, 50.5f, 39, 29);
     constexpr double kItemArea = 100.0;
 
     struct Row {
@@ -416,12 +450,12 @@ TEST_F(PixelSavingTest, WhatTheCoverWillHideIsNotDrawnBeforeIt)
         double unblendedSaved; // of the backdrop
     };
     const Row table[] = {
-        {"a backdrop at one texel a pixel", 1.0f, {-1, -1}, 0, 0, 1200},
+        {"a backdrop at one texel a pixel", 1.0f, {-1, -1}, 0, 0, 39 * 29},
         {"a scaled backdrop stays whole", 1.02f, {-1, -1}, 0, 0, 0},
-        {"a picture wholly under the cover", 1.0f, {70.5f, 55.25f}, 0, kItemArea, 1200},
-        {"a turned picture under the cover", 1.0f, {75, 60}, 30, kItemArea, 1200},
+        {"a picture wholly under the cover", 1.0f, {70.5f, 55.25f}, 0, kItemArea, 39 * 29},
+        {"a turned picture under the cover", 1.0f, {75, 60}, 30, kItemArea, 39 * 29},
         {"a picture reaching out from under it", 1.02f, {95, 60}, 0, 0, 0},
-        {"a picture touching its edge from inside", 1.02f, {90, 70}, 0, kItemArea, 0},
+        {"a picture touching its edge from inside", 1.02f, {89.5f, 69.5f}, 0, kItemArea, 0},
     };
     Renderer* renderer = Director::getInstance()->getRenderer();
     for (const Row& row : table) {
@@ -446,7 +480,7 @@ TEST_F(PixelSavingTest, WhatTheCoverWillHideIsNotDrawnBeforeIt)
             LayerColor* dim = LayerColor::create(Color4B{0, 0, 0, 150});
             Sprite* cover = Sprite::createWithTexture(coverPicture.get());
             cover->setAnchorPoint(Vec2::zero());
-            cover->setPosition(hole.origin);
+            cover->setPosition(coverAt);
             dim->addChild(cover);
             scene->addChild(dim);
             dim->setCutOut(cut == 1 ? cover : nullptr);

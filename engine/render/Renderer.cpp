@@ -76,6 +76,32 @@ void main() {
 }
 )";
 
+// The same, seen through a dimming layer: the colour is kept by a part and the layer's colour added,
+// by the fragment's own alpha where it is blended over what is below (which is dimmed already), whole
+// where it replaces it.
+constexpr const char* kDimmedTexturedFragment = R"(#version 100
+precision mediump float;
+uniform sampler2D u_texture;
+uniform vec2 u_dim;
+uniform vec4 u_dimColor;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+void main() {
+    vec4 f = texture2D(u_texture, v_texCoord) * v_color;
+    gl_FragColor = f * u_dim.x + u_dimColor * mix(1.0, f.a, u_dim.y);
+}
+)";
+
+constexpr const char* kDimmedColorFragment = R"(#version 100
+precision mediump float;
+uniform vec2 u_dim;
+uniform vec4 u_dimColor;
+varying vec4 v_color;
+void main() {
+    gl_FragColor = v_color * u_dim.x + u_dimColor * mix(1.0, v_color.a, u_dim.y);
+}
+)";
+
 unsigned int s_contextGeneration = 0;
 
 // Adds the calling thread's CPU time over its own lifetime to a counter.
@@ -181,6 +207,7 @@ void Renderer::textureChanging(GLuint name)
     if (!m_ready || name == 0) {
         return;
     }
+    std::erase_if(m_dimmedCopies, [name](const DimmedCopy& copy) { return copy.source == name; });
     const bool held =
         std::any_of(m_held.begin(), m_held.end(), [name](const Batch& batch) { return batch.texture == name; });
     if (held || (m_open.count > 0 && m_open.texture == name)) {
@@ -191,7 +218,8 @@ void Renderer::textureChanging(GLuint name)
 bool Renderer::reset()
 {
     // The old names belong to a context that is gone: forget them without deleting.
-    m_textured = m_plain = m_color = m_vertexBuffer = m_indexBuffer = 0;
+    m_textured = m_plain = m_color = m_dimmedTextured = m_dimmedColor = m_vertexBuffer = m_indexBuffer = 0;
+    m_dimmedCopies.clear();
     m_open = Batch{};
     m_held.clear();
     m_heldQuads.clear();
@@ -214,13 +242,21 @@ bool Renderer::buildGL()
     m_textured = linkProgram(kTexturedVertex, kTexturedFragment, true);
     m_plain = linkProgram(kPlainVertex, kPlainFragment, true);
     m_color = linkProgram(kColorVertex, kColorFragment, false);
-    if (m_textured == 0 || m_plain == 0 || m_color == 0) {
+    m_dimmedTextured = linkProgram(kTexturedVertex, kDimmedTexturedFragment, true);
+    m_dimmedColor = linkProgram(kColorVertex, kDimmedColorFragment, false);
+    if (m_textured == 0 || m_plain == 0 || m_color == 0 || m_dimmedTextured == 0 || m_dimmedColor == 0) {
         releaseGL();
         return false;
     }
     m_texturedProjection = glGetUniformLocation(m_textured, "u_projection");
     m_plainProjection = glGetUniformLocation(m_plain, "u_projection");
     m_colorProjection = glGetUniformLocation(m_color, "u_projection");
+    m_dimmedTexturedProjection = glGetUniformLocation(m_dimmedTextured, "u_projection");
+    m_dimmedColorProjection = glGetUniformLocation(m_dimmedColor, "u_projection");
+    m_dimmedTexturedDim = glGetUniformLocation(m_dimmedTextured, "u_dim");
+    m_dimmedTexturedColour = glGetUniformLocation(m_dimmedTextured, "u_dimColor");
+    m_dimmedColorDim = glGetUniformLocation(m_dimmedColor, "u_dim");
+    m_dimmedColorColour = glGetUniformLocation(m_dimmedColor, "u_dimColor");
 
     std::vector<GLushort> indices(kMaxQuadsPerBatch * 6);
     for (size_t q = 0; q < kMaxQuadsPerBatch; ++q) {
@@ -259,9 +295,12 @@ void Renderer::releaseGL()
     glDeleteProgram(m_textured);
     glDeleteProgram(m_plain);
     glDeleteProgram(m_color);
+    glDeleteProgram(m_dimmedTextured);
+    glDeleteProgram(m_dimmedColor);
     glDeleteBuffers(1, &m_vertexBuffer);
     glDeleteBuffers(1, &m_indexBuffer);
-    m_textured = m_plain = m_color = m_vertexBuffer = m_indexBuffer = 0;
+    m_textured = m_plain = m_color = m_dimmedTextured = m_dimmedColor = m_vertexBuffer = m_indexBuffer = 0;
+    m_dimmedCopies.clear();
 }
 
 void Renderer::invalidateState()
@@ -278,6 +317,8 @@ void Renderer::invalidateState()
 
 void Renderer::beginFrame(const Rect& viewportPixels, const Rect& space, const Color4F& clear)
 {
+    m_heldIsAll = false; // the clear is not held
+    ++m_frameNumber;
     m_open = Batch{};
     m_held.clear();
     m_heldQuads.clear();
@@ -308,6 +349,7 @@ void Renderer::endFrame()
 {
     flush();
     m_last = m_frame;
+    dropUnusedCopies();
 }
 
 namespace {
@@ -387,6 +429,7 @@ void Renderer::addQuad(const Quad& given, Program program, Texture2D* texture, c
         m_open = Batch{};
         m_held.clear();
         m_heldQuads.clear();
+        m_heldIsAll = true;
     }
     const GLuint name = texture != nullptr ? texture->getName() : 0;
     const bool texelExact =
@@ -514,10 +557,23 @@ void Renderer::bindProgram(Program program)
         GLint projection;
         unsigned int* seen;
     };
-    const Bound bound = program == Program::Textured
-                            ? Bound{m_textured, m_texturedProjection, &m_texturedProjectionSeen}
-                        : program == Program::Plain ? Bound{m_plain, m_plainProjection, &m_plainProjectionSeen}
-                                                    : Bound{m_color, m_colorProjection, &m_colorProjectionSeen};
+    Bound bound{m_color, m_colorProjection, &m_colorProjectionSeen};
+    switch (program) {
+    case Program::Textured:
+        bound = Bound{m_textured, m_texturedProjection, &m_texturedProjectionSeen};
+        break;
+    case Program::Plain:
+        bound = Bound{m_plain, m_plainProjection, &m_plainProjectionSeen};
+        break;
+    case Program::DimmedTextured:
+        bound = Bound{m_dimmedTextured, m_dimmedTexturedProjection, &m_dimmedTexturedProjectionSeen};
+        break;
+    case Program::DimmedColor:
+        bound = Bound{m_dimmedColor, m_dimmedColorProjection, &m_dimmedColorProjectionSeen};
+        break;
+    default:
+        break;
+    }
     if (program != m_boundProgram) {
         glUseProgram(bound.name);
         m_boundProgram = program;
@@ -722,6 +778,8 @@ void Renderer::submitHeld()
         return;
     }
     SubmitTimer timer(m_submitMillis);
+    // Whatever comes next is drawn over pixels that are no longer held.
+    m_heldIsAll = m_heldIsAll && m_held.empty();
     for (const Batch& batch : m_held) {
         submitBatch(batch);
     }
@@ -733,7 +791,13 @@ void Renderer::submitBatch(const Batch& batch)
 {
     bindProgram(batch.program);
     bindBlend(batch.blend);
-    const bool textured = batch.program != Program::Color;
+    if (batch.program == Program::DimmedTextured || batch.program == Program::DimmedColor) {
+        const bool textured = batch.program == Program::DimmedTextured;
+        const Color4F& c = batch.dim.colour;
+        glUniform2f(textured ? m_dimmedTexturedDim : m_dimmedColorDim, batch.dim.keep, batch.dim.byAlpha);
+        glUniform4f(textured ? m_dimmedTexturedColour : m_dimmedColorColour, c.r, c.g, c.b, c.a);
+    }
+    const bool textured = batch.program != Program::Color && batch.program != Program::DimmedColor;
     if (textured) {
         bindTexture(batch.texture);
     }
@@ -773,6 +837,156 @@ void Renderer::submitBatch(const Batch& batch)
     m_frame.quads += quads;
     m_frame.unblendedQuads += batch.blend == BlendFunc::disabled() ? quads : 0;
     m_frame.texelExactQuads += batch.texelExact ? quads : 0;
+}
+
+// ---- dimming ----
+
+bool Renderer::dimHeld(const Color4B& colour, const Rect& over)
+{
+    if (!m_ready || m_targets.empty() || !m_heldIsAll || colour.a == 0) {
+        return false;
+    }
+    const Rect& space = m_targets.back().space;
+    if (over.getMinX() > space.getMinX() || over.getMaxX() < space.getMaxX() || over.getMinY() > space.getMinY() ||
+        over.getMaxY() < space.getMaxY()) {
+        return false;
+    }
+    closeBatch();
+    const auto foldable = [](const Batch& batch) {
+        const BlendFunc& b = batch.blend;
+        // Not added light: what it adds is clipped at full brightness before the dim, not after.
+        const bool known = b == BlendFunc::disabled() || b == BlendFunc::premultiplied();
+        return known && batch.program != Program::DimmedTextured && batch.program != Program::DimmedColor;
+    };
+    if (!std::all_of(m_held.begin(), m_held.end(), foldable)) {
+        return false;
+    }
+    // Over each pixel the layer gives colour + (1 - alpha) * below. Drawing what is below with its
+    // colour kept by (1 - alpha) and the layer's colour added by the part of the pixel each quad takes
+    // over (all of it unblended, its alpha when blended over) gives the same.
+    const float keep = 1.0f - colour.a / 255.0f;
+    const Color4F added{colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, colour.a / 255.0f};
+    for (Batch& batch : m_held) {
+        // An opaque picture shown as it is: a dimmed copy of it keeps the cheapest path.
+        if (batch.program == Program::Plain && batch.blend == BlendFunc::disabled() && batch.texelExact && batch.keep &&
+            batch.keep->isOpaque() && useDimmedCopy(batch, colour)) {
+            continue;
+        }
+        batch.program = batch.program == Program::Color ? Program::DimmedColor : Program::DimmedTextured;
+        batch.dim = Dim{keep, batch.blend == BlendFunc::disabled() ? 0.0f : 1.0f, added};
+    }
+    return true;
+}
+
+bool Renderer::useDimmedCopy(Batch& batch, const Color4B& colour)
+{
+    const auto sameColour = [&colour](const DimmedCopy& copy) {
+        return copy.colour.r == colour.r && copy.colour.g == colour.g && copy.colour.b == colour.b &&
+               copy.colour.a == colour.a;
+    };
+    const GLuint source = batch.texture;
+    auto found = std::find_if(m_dimmedCopies.begin(), m_dimmedCopies.end(),
+                              [&](const DimmedCopy& copy) { return copy.source == source && sameColour(copy); });
+    if (found == m_dimmedCopies.end()) {
+        // A first sight, or a dim that is still fading: no copy yet, one picture's worth at most.
+        std::erase_if(m_dimmedCopies, [source](const DimmedCopy& copy) { return copy.source == source; });
+        m_dimmedCopies.push_back(DimmedCopy{source, colour, nullptr, m_frameNumber});
+        return false;
+    }
+    if (!found->copy && found->lastUsed + 1 >= m_frameNumber) {
+        // The same dim two frames running: it is worth a copy now.
+        found->copy = makeDimmedCopy(*batch.keep, colour);
+    }
+    found->lastUsed = m_frameNumber;
+    if (!found->copy) {
+        return false;
+    }
+    batch.texture = found->copy->getName();
+    batch.keep = found->copy;
+    return true;
+}
+
+RefPtr<Texture2D> Renderer::makeDimmedCopy(Texture2D& source, const Color4B& colour)
+{
+    const int w = source.getPixelsWide();
+    const int h = source.getPixelsHigh();
+    RefPtr<Texture2D> copy = Texture2D::createRenderTarget(w, h);
+    const GLuint sourceName = source.getName();
+    const GLuint copyName = copy ? copy->getName() : 0;
+    if (copyName == 0 || sourceName == 0) {
+        return nullptr;
+    }
+    SubmitTimer timer(m_submitMillis);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copyName, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        // Texel for texel (rows stay in their order), then the layer over it as the frame would blend it.
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, w, h);
+        const float fw = static_cast<float>(w);
+        const float fh = static_cast<float>(h);
+        Quad quads[2];
+        const float corners[4][4] = {{0, 0, 0, 0}, {fw, 0, 1, 0}, {0, fh, 0, 1}, {fw, fh, 1, 1}};
+        for (int i = 0; i < 4; ++i) {
+            quads[0].corners[i] =
+                QuadVertex{corners[i][0], corners[i][1], corners[i][2], corners[i][3], 255, 255, 255, 255};
+            quads[1].corners[i] =
+                QuadVertex{corners[i][0], corners[i][1], 0, 0, colour.r, colour.g, colour.b, colour.a};
+        }
+        glUseProgram(m_textured);
+        glUniform4f(m_texturedProjection, 2.0f / fw, 2.0f / fh, -1.0f, -1.0f);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, sourceName);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(quads), quads);
+        const auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
+        glEnableVertexAttribArray(kPosition);
+        glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(QuadVertex, x)));
+        glEnableVertexAttribArray(kTexCoord);
+        glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(QuadVertex, u)));
+        glEnableVertexAttribArray(kColor);
+        glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<const void*>(offsetof(QuadVertex, r)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+        glDisable(GL_BLEND);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glUseProgram(m_color);
+        glUniform4f(m_colorProjection, 2.0f / fw, 2.0f / fh, -1.0f, -1.0f);
+        glDisableVertexAttribArray(kTexCoord);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(6 * sizeof(GLushort)));
+    }
+    glDeleteFramebuffers(1, &framebuffer);
+    // Back to the frame's target, its clipping and nothing known bound; what is held stays held.
+    applyTarget(m_targets.back());
+    applyScissor();
+    m_boundProgram = Program::None;
+    m_boundTexture = 0;
+    m_blendKnown = false;
+    ++m_projectionGeneration;
+    if (!complete) {
+        log("Renderer: no framebuffer for a dimmed copy of a %d x %d picture", w, h);
+        return nullptr;
+    }
+    return copy;
+}
+
+void Renderer::dropUnusedCopies()
+{
+    // A dialog that has gone leaves its copies behind for a moment only.
+    constexpr unsigned int kKeptFrames = 30;
+    std::erase_if(m_dimmedCopies,
+                  [this](const DimmedCopy& copy) { return m_frameNumber - copy.lastUsed > kKeptFrames; });
 }
 
 // ---- targets and clipping ----

@@ -64,6 +64,11 @@ public:
     // frame, under the same clipping: held quads wholly inside it are dropped, and opaque quads that put
     // one texel on one pixel are cut down to the parts around it.
     void coverAhead(const Rect& rect);
+    // Everything held so far will be seen through a layer of the colour (premultiplied, blended over)
+    // that reaches over the whole target (`over`, in its points): the held quads are drawn dimmed
+    // instead, which spares the rasteriser the layer, and true is given. false (nothing changed) when
+    // what is held is not all there is below or is blended in a way that does not allow it.
+    bool dimHeld(const Color4B& colour, const Rect& over);
     // The size of one pixel of the current target in its points.
     Size getPointsPerPixel() const;
 
@@ -107,7 +112,21 @@ public:
     void invalidateState();
 
 private:
-    enum class Program { None, Textured, Plain, Color };
+    enum class Program { None, Textured, Plain, Color, DimmedTextured, DimmedColor };
+    // How a dimmed batch's colour is changed: kept by `keep`, plus `colour` (premultiplied) times
+    // the fragment's alpha (byAlpha 1) or whole (byAlpha 0).
+    struct Dim {
+        float keep = 1.0f;
+        float byAlpha = 0.0f;
+        Color4F colour{0.0f, 0.0f, 0.0f, 0.0f};
+    };
+    // An opaque picture with a dimming layer over it, made once while the dimmed screen lasts.
+    struct DimmedCopy {
+        GLuint source = 0;
+        Color4B colour;
+        RefPtr<Texture2D> copy;
+        unsigned int lastUsed = 0; // frame number
+    };
     // Quads in a row that share program, texture, blend and sampling; their vertices are the
     // held quads [first, first + count).
     struct Batch {
@@ -116,6 +135,7 @@ private:
         RefPtr<Texture2D> keep; // the texture stays alive until the batch is sent
         BlendFunc blend;
         bool texelExact = false; // every quad puts one texel on one pixel, centre on centre
+        Dim dim;                 // for the dimmed programs
         size_t first = 0;
         size_t count = 0;
     };
@@ -156,6 +176,11 @@ private:
     void submitHeld();
     void submitBatch(const Batch& batch);
     bool hidesEverything(const Quad& quad, const BlendFunc& blend) const;
+    // Points the batch at a dimmed copy of its picture (made now when there is none); false when no
+    // copy can be made.
+    bool useDimmedCopy(Batch& batch, const Color4B& colour);
+    RefPtr<Texture2D> makeDimmedCopy(Texture2D& source, const Color4B& colour);
+    void dropUnusedCopies();
     bool isTexelExact(const Quad& quad, const Texture2D* texture) const;
     // true with the quad moved onto whole pixels (by under half a pixel) when that is all that keeps an
     // opaque backdrop from isTexelExact.
@@ -165,9 +190,17 @@ private:
     GLuint m_textured = 0;
     GLuint m_plain = 0;
     GLuint m_color = 0;
+    GLuint m_dimmedTextured = 0;
+    GLuint m_dimmedColor = 0;
     GLint m_texturedProjection = -1;
     GLint m_plainProjection = -1;
     GLint m_colorProjection = -1;
+    GLint m_dimmedTexturedProjection = -1;
+    GLint m_dimmedColorProjection = -1;
+    GLint m_dimmedTexturedDim = -1;
+    GLint m_dimmedTexturedColour = -1;
+    GLint m_dimmedColorDim = -1;
+    GLint m_dimmedColorColour = -1;
     GLuint m_vertexBuffer = 0;
     GLuint m_indexBuffer = 0;
     bool m_ready = false;
@@ -176,6 +209,9 @@ private:
     Batch m_open;
     std::vector<Batch> m_held;
     std::vector<Quad> m_heldQuads; // reused from frame to frame
+    bool m_heldIsAll = false;      // nothing below the held quads shows: an opaque quad hid all before them
+    std::vector<DimmedCopy> m_dimmedCopies;
+    unsigned int m_frameNumber = 0;
     // What coverAhead keeps, swapped with the held lists; reused as well.
     std::vector<Batch> m_keptBatches;
     std::vector<Quad> m_keptQuads;
@@ -188,6 +224,8 @@ private:
     unsigned int m_texturedProjectionSeen = 0;
     unsigned int m_plainProjectionSeen = 0;
     unsigned int m_colorProjectionSeen = 0;
+    unsigned int m_dimmedTexturedProjectionSeen = 0;
+    unsigned int m_dimmedColorProjectionSeen = 0;
 
     std::vector<Target> m_targets;
     std::vector<Rect> m_scissors;        // in pixels

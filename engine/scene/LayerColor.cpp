@@ -110,6 +110,13 @@ void LayerColor::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
     if (hole.size.width > 0.0f && hole.size.height > 0.0f) {
         // Nor is what was drawn before under the hole worth drawing.
         renderer->coverAhead(hole);
+    }
+    // A dimmed backdrop over the whole screen: what is below can take the dimming on itself.
+    if (m_cover && upright && m_blend == BlendFunc::premultiplied() &&
+        renderer->dimHeld(Color4B{r, g, b, m_drawOpacity}, whole)) {
+        return;
+    }
+    if (hole.size.width > 0.0f && hole.size.height > 0.0f) {
         fill(Rect(whole.getMinX(), whole.getMinY(), whole.size.width, hole.getMinY() - whole.getMinY()));
         fill(Rect(whole.getMinX(), hole.getMaxY(), whole.size.width, whole.getMaxY() - hole.getMaxY()));
         fill(Rect(whole.getMinX(), hole.getMinY(), hole.getMinX() - whole.getMinX(), hole.size.height));

@@ -391,6 +391,7 @@ TEST_F(PixelSavingTest, DimmingIsLeftOutUnderAnOpaqueCover)
             scene->removeAllChildren();
             Sprite* back = Sprite::createWithTexture(backdrop.get());
             back->setAnchorPoint(Vec2::zero());
+            back->setPosition(0, 1); // the clear shows below it: the dim is drawn, not taken on
             scene->addChild(back);
             Node* cover = row.make();
             LayerColor* dim = LayerColor::create(Color4B{0, 0, 0, 150});
@@ -467,6 +468,7 @@ TEST_F(PixelSavingTest, WhatTheCoverWillHideIsNotDrawnBeforeIt)
             scene->removeAllChildren();
             Sprite* back = Sprite::createWithTexture(backdrop.get());
             back->setAnchorPoint(Vec2::zero());
+            back->setPosition(0, 1); // the clear shows below it: the dim is drawn, not taken on
             back->setScale(row.backdropScale);
             scene->addChild(back);
             if (row.item.x >= 0.0f) {
@@ -497,6 +499,88 @@ TEST_F(PixelSavingTest, WhatTheCoverWillHideIsNotDrawnBeforeIt)
         const double holeArea = hole.size.width * hole.size.height;
         EXPECT_NEAR(blended[0] - blended[1], holeArea + row.blendedSaved, 0.5);
         EXPECT_NEAR(unblended[0] - unblended[1], row.unblendedSaved, 0.5);
+    }
+}
+
+// A dimmed backdrop over a screen that an opaque picture fills is not drawn: what is below is drawn
+// dimmed instead (an opaque picture at one texel a pixel from a dimmed copy of it, made once the dim
+// holds still), within one step of a channel of the layer drawn over it.
+TEST_F(PixelSavingTest, WhatIsBelowADimmedBackdropTakesTheDimmingOn)
+{
+    std::vector<uint8_t> rows(static_cast<size_t>(kWidth) * kHeight * 4);
+    for (size_t i = 0; i < rows.size(); i += 4) {
+        const size_t p = i / 4;
+        rows[i] = static_cast<uint8_t>(p * 7);
+        rows[i + 1] = static_cast<uint8_t>(p / kWidth * 5);
+        rows[i + 2] = static_cast<uint8_t>(p * 3 + 40);
+        rows[i + 3] = 255;
+    }
+    RefPtr<Texture2D> backdrop = Texture2D::createWithPixels(rows.data(), kWidth, kHeight);
+    const std::vector<uint8_t> straight = pictureRows();
+    RefPtr<Texture2D> soft = Texture2D::createWithPixels(straight.data(), kPictureW, kPictureH);
+    RefPtr<Texture2D> coverPicture = solidTexture(40, 30, Color4B{20, 90, 200, 255});
+    constexpr BlendFunc kAddedLight{GL_ONE, GL_ONE};
+
+    struct Row {
+        const char* name;
+        Vec2 backdropAt; // (0, 0) fills the screen
+        bool withTop;    // a soft picture over the backdrop,
+        BlendFunc top;   // blended so
+        float topScale;
+        bool takenOn;
+        int tolerance;
+    };
+    const Row table[] = {
+        {"an opaque backdrop alone", {0, 0}, false, {}, 1.0f, true, 0},
+        {"a soft picture over it", {0, 0}, true, BlendFunc::premultiplied(), 0.45f, true, 1},
+        {"added light over it, clipped at full brightness", {0, 0}, true, kAddedLight, 0.45f, false, 0},
+        {"a blend that cannot take it on", {0, 0}, true, BlendFunc::additive(), 0.45f, false, 0},
+        {"the clear showing below", {0, 1}, false, {}, 1.0f, false, 0},
+    };
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> shown[2];
+        double blended[2] = {};
+        for (int backdropMode = 0; backdropMode < 2; ++backdropMode) {
+            scene->removeAllChildren();
+            Sprite* back = Sprite::createWithTexture(backdrop.get());
+            back->setAnchorPoint(Vec2::zero());
+            back->setPosition(row.backdropAt);
+            scene->addChild(back);
+            if (row.withTop) {
+                Sprite* s = Sprite::createWithTexture(soft.get());
+                s->setPosition(75.5f, 62.25f);
+                s->setScale(row.topScale);
+                s->setBlendFunc(row.top);
+                scene->addChild(s);
+            }
+            LayerColor* dim = LayerColor::create(Color4B{0, 0, 0, 150});
+            Sprite* cover = Sprite::createWithTexture(coverPicture.get());
+            cover->setAnchorPoint(Vec2::zero());
+            cover->setPosition(10, 10);
+            dim->addChild(cover);
+            scene->addChild(dim);
+            // Without a cover the layer is only a layer; with one it is a backdrop. Three frames: the
+            // first sees the dim, the second makes the copy, the third shows it.
+            dim->setCutOut(backdropMode == 1 ? cover : nullptr);
+            for (int f = 0; f < 2; ++f) {
+                frame();
+            }
+            shown[backdropMode] = screen();
+            blended[backdropMode] = renderer->getBlendedPixels();
+        }
+        ASSERT_EQ(shown[0].size(), shown[1].size());
+        int worst = 0;
+        for (size_t p = 0; p < shown[0].size(); ++p) {
+            worst = std::max(worst, std::abs(shown[0][p] - shown[1][p]));
+        }
+        EXPECT_LE(worst, row.tolerance);
+        // Taken on, none of the layer is blended; else only the part the cover takes (40 x 30 but
+        // half a pixel along its edges).
+        const double layer = static_cast<double>(kWidth) * kHeight;
+        const double expected = row.takenOn ? layer : 39.0 * 29.0;
+        EXPECT_NEAR(blended[0] - blended[1], expected, 0.5);
     }
 }
 

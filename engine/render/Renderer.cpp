@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 #include "engine/base/Log.h"
@@ -73,32 +74,6 @@ precision mediump float;
 varying vec4 v_color;
 void main() {
     gl_FragColor = v_color;
-}
-)";
-
-// The same, seen through a dimming layer: the colour is kept by a part and the layer's colour added,
-// by the fragment's own alpha where it is blended over what is below (which is dimmed already), whole
-// where it replaces it.
-constexpr const char* kDimmedTexturedFragment = R"(#version 100
-precision mediump float;
-uniform sampler2D u_texture;
-uniform vec2 u_dim;
-uniform vec4 u_dimColor;
-varying vec2 v_texCoord;
-varying vec4 v_color;
-void main() {
-    vec4 f = texture2D(u_texture, v_texCoord) * v_color;
-    gl_FragColor = f * u_dim.x + u_dimColor * mix(1.0, f.a, u_dim.y);
-}
-)";
-
-constexpr const char* kDimmedColorFragment = R"(#version 100
-precision mediump float;
-uniform vec2 u_dim;
-uniform vec4 u_dimColor;
-varying vec4 v_color;
-void main() {
-    gl_FragColor = v_color * u_dim.x + u_dimColor * mix(1.0, v_color.a, u_dim.y);
 }
 )";
 
@@ -207,7 +182,10 @@ void Renderer::textureChanging(GLuint name)
     if (!m_ready || name == 0) {
         return;
     }
-    std::erase_if(m_dimmedCopies, [name](const DimmedCopy& copy) { return copy.source == name; });
+    // A picture may have changed under a backdrop held alike.
+    m_backdropBatches.clear();
+    m_backdropKeep.clear();
+    m_backdropReady = false;
     const bool held =
         std::any_of(m_held.begin(), m_held.end(), [name](const Batch& batch) { return batch.texture == name; });
     if (held || (m_open.count > 0 && m_open.texture == name)) {
@@ -218,8 +196,9 @@ void Renderer::textureChanging(GLuint name)
 bool Renderer::reset()
 {
     // The old names belong to a context that is gone: forget them without deleting.
-    m_textured = m_plain = m_color = m_dimmedTextured = m_dimmedColor = m_vertexBuffer = m_indexBuffer = 0;
-    m_dimmedCopies.clear();
+    m_textured = m_plain = m_color = m_vertexBuffer = m_indexBuffer = 0;
+    m_backdrop = nullptr;
+    m_backdropReady = false;
     m_open = Batch{};
     m_held.clear();
     m_heldQuads.clear();
@@ -242,21 +221,13 @@ bool Renderer::buildGL()
     m_textured = linkProgram(kTexturedVertex, kTexturedFragment, true);
     m_plain = linkProgram(kPlainVertex, kPlainFragment, true);
     m_color = linkProgram(kColorVertex, kColorFragment, false);
-    m_dimmedTextured = linkProgram(kTexturedVertex, kDimmedTexturedFragment, true);
-    m_dimmedColor = linkProgram(kColorVertex, kDimmedColorFragment, false);
-    if (m_textured == 0 || m_plain == 0 || m_color == 0 || m_dimmedTextured == 0 || m_dimmedColor == 0) {
+    if (m_textured == 0 || m_plain == 0 || m_color == 0) {
         releaseGL();
         return false;
     }
     m_texturedProjection = glGetUniformLocation(m_textured, "u_projection");
     m_plainProjection = glGetUniformLocation(m_plain, "u_projection");
     m_colorProjection = glGetUniformLocation(m_color, "u_projection");
-    m_dimmedTexturedProjection = glGetUniformLocation(m_dimmedTextured, "u_projection");
-    m_dimmedColorProjection = glGetUniformLocation(m_dimmedColor, "u_projection");
-    m_dimmedTexturedDim = glGetUniformLocation(m_dimmedTextured, "u_dim");
-    m_dimmedTexturedColour = glGetUniformLocation(m_dimmedTextured, "u_dimColor");
-    m_dimmedColorDim = glGetUniformLocation(m_dimmedColor, "u_dim");
-    m_dimmedColorColour = glGetUniformLocation(m_dimmedColor, "u_dimColor");
 
     std::vector<GLushort> indices(kMaxQuadsPerBatch * 6);
     for (size_t q = 0; q < kMaxQuadsPerBatch; ++q) {
@@ -295,12 +266,11 @@ void Renderer::releaseGL()
     glDeleteProgram(m_textured);
     glDeleteProgram(m_plain);
     glDeleteProgram(m_color);
-    glDeleteProgram(m_dimmedTextured);
-    glDeleteProgram(m_dimmedColor);
     glDeleteBuffers(1, &m_vertexBuffer);
     glDeleteBuffers(1, &m_indexBuffer);
-    m_textured = m_plain = m_color = m_dimmedTextured = m_dimmedColor = m_vertexBuffer = m_indexBuffer = 0;
-    m_dimmedCopies.clear();
+    m_textured = m_plain = m_color = m_vertexBuffer = m_indexBuffer = 0;
+    m_backdrop = nullptr;
+    m_backdropReady = false;
 }
 
 void Renderer::invalidateState()
@@ -309,10 +279,16 @@ void Renderer::invalidateState()
     m_boundTexture = 0;
     m_blendKnown = false;
     ++m_projectionGeneration;
-    // Whatever the caller draws next comes after what is held, so that goes out first.
+    // Whatever the caller draws next comes after what is held, so that goes out first, and under the
+    // clipping in force now.
     if (m_open.count > 0 || !m_held.empty()) {
         flush();
     }
+    if (m_ready && !m_targets.empty()) {
+        m_clipKnown = false;
+        applyScissor();
+    }
+    m_clipKnown = false;
 }
 
 void Renderer::beginFrame(const Rect& viewportPixels, const Rect& space, const Color4F& clear)
@@ -337,6 +313,8 @@ void Renderer::beginFrame(const Rect& viewportPixels, const Rect& space, const C
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
+    m_clipKnown = true;
+    m_clipOn = false;
     glEnable(GL_BLEND);
     m_targets.push_back(Target{m_baseFramebuffer, viewportPixels, space, Rect(), false});
     applyTarget(m_targets.back());
@@ -349,7 +327,13 @@ void Renderer::endFrame()
 {
     flush();
     m_last = m_frame;
-    dropUnusedCopies();
+    // A backdrop not shown this frame is gone: so is the picture kept of it.
+    if (m_backdropShown != m_frameNumber) {
+        m_backdrop = nullptr;
+        m_backdropReady = false;
+        m_backdropBatches.clear();
+        m_backdropKeep.clear();
+    }
 }
 
 namespace {
@@ -434,8 +418,11 @@ void Renderer::addQuad(const Quad& given, Program program, Texture2D* texture, c
     const GLuint name = texture != nullptr ? texture->getName() : 0;
     const bool texelExact =
         texture != nullptr && texture->isAntiAliased() && (oneColour || isTexelExact(quad, texture));
+    const bool clipped = isClipped();
+    const Rect clip = clipped ? m_scissors.back() : Rect();
     const bool sameBatch = m_open.count > 0 && m_open.program == program && m_open.texture == name &&
-                           m_open.blend == blend && m_open.texelExact == texelExact;
+                           m_open.blend == blend && m_open.texelExact == texelExact && m_open.clipped == clipped &&
+                           m_open.clip == clip;
     if (!sameBatch || m_open.count >= kMaxQuadsPerBatch) {
         closeBatch();
         m_open.program = program;
@@ -443,6 +430,8 @@ void Renderer::addQuad(const Quad& given, Program program, Texture2D* texture, c
         m_open.keep = texture;
         m_open.blend = blend;
         m_open.texelExact = texelExact;
+        m_open.clipped = clipped;
+        m_open.clip = clip;
         m_open.first = m_heldQuads.size();
     }
     m_heldQuads.push_back(quad);
@@ -537,17 +526,23 @@ bool Renderer::hidesEverything(const Quad& quad, const BlendFunc& blend) const
     if (blend != BlendFunc::disabled() || m_scissors.size() > base) {
         return false;
     }
-    // An upright quad whose corners reach past the target's edges on every side.
+    // An upright quad that takes every pixel's centre of the target: its edges reach to within a
+    // quarter of a pixel of the target's edges or past them (a backdrop a hair short of the edge
+    // still covers the last pixel's centre).
     if (!isUpright(quad)) {
         return false;
     }
     const QuadVertex* c = quad.corners;
     const Rect& space = m_targets.back().space;
+    const Rect& viewport = m_targets.back().viewport;
+    const float slackX = 0.25f * space.size.width / viewport.size.width;
+    const float slackY = 0.25f * space.size.height / viewport.size.height;
     const float minX = std::min(c[0].x, c[1].x);
     const float maxX = std::max(c[0].x, c[1].x);
     const float minY = std::min(c[0].y, c[2].y);
     const float maxY = std::max(c[0].y, c[2].y);
-    return minX <= space.getMinX() && maxX >= space.getMaxX() && minY <= space.getMinY() && maxY >= space.getMaxY();
+    return minX <= space.getMinX() + slackX && maxX >= space.getMaxX() - slackX && minY <= space.getMinY() + slackY &&
+           maxY >= space.getMaxY() - slackY;
 }
 
 void Renderer::bindProgram(Program program)
@@ -564,12 +559,6 @@ void Renderer::bindProgram(Program program)
         break;
     case Program::Plain:
         bound = Bound{m_plain, m_plainProjection, &m_plainProjectionSeen};
-        break;
-    case Program::DimmedTextured:
-        bound = Bound{m_dimmedTextured, m_dimmedTexturedProjection, &m_dimmedTexturedProjectionSeen};
-        break;
-    case Program::DimmedColor:
-        bound = Bound{m_dimmedColor, m_dimmedColorProjection, &m_dimmedColorProjectionSeen};
         break;
     default:
         break;
@@ -728,7 +717,8 @@ Size Renderer::getPointsPerPixel() const
 
 void Renderer::coverAhead(const Rect& rect)
 {
-    if (!m_ready || m_targets.empty() || rect.size.width <= 0.0f || rect.size.height <= 0.0f) {
+    // Under clipping the cover shows only in part.
+    if (!m_ready || m_targets.empty() || rect.size.width <= 0.0f || rect.size.height <= 0.0f || isClipped()) {
         return;
     }
     closeBatch();
@@ -791,13 +781,8 @@ void Renderer::submitBatch(const Batch& batch)
 {
     bindProgram(batch.program);
     bindBlend(batch.blend);
-    if (batch.program == Program::DimmedTextured || batch.program == Program::DimmedColor) {
-        const bool textured = batch.program == Program::DimmedTextured;
-        const Color4F& c = batch.dim.colour;
-        glUniform2f(textured ? m_dimmedTexturedDim : m_dimmedColorDim, batch.dim.keep, batch.dim.byAlpha);
-        glUniform4f(textured ? m_dimmedTexturedColour : m_dimmedColorColour, c.r, c.g, c.b, c.a);
-    }
-    const bool textured = batch.program != Program::Color && batch.program != Program::DimmedColor;
+    applyClip(batch.clipped, batch.clip);
+    const bool textured = batch.program != Program::Color;
     if (textured) {
         bindTexture(batch.texture);
     }
@@ -839,154 +824,97 @@ void Renderer::submitBatch(const Batch& batch)
     m_frame.texelExactQuads += batch.texelExact ? quads : 0;
 }
 
-// ---- dimming ----
+// ---- backdrops kept from frame to frame ----
 
-bool Renderer::dimHeld(const Color4B& colour, const Rect& over)
+void Renderer::keepBackdrop()
 {
-    if (!m_ready || m_targets.empty() || !m_heldIsAll || colour.a == 0) {
-        return false;
-    }
-    const Rect& space = m_targets.back().space;
-    if (over.getMinX() > space.getMinX() || over.getMaxX() < space.getMaxX() || over.getMinY() > space.getMinY() ||
-        over.getMaxY() < space.getMaxY()) {
-        return false;
+    if (!m_ready || m_targets.size() != 1 || !m_heldIsAll || isClipped()) {
+        return;
     }
     closeBatch();
-    const auto foldable = [](const Batch& batch) {
-        const BlendFunc& b = batch.blend;
-        // Not added light: what it adds is clipped at full brightness before the dim, not after.
-        const bool known = b == BlendFunc::disabled() || b == BlendFunc::premultiplied();
-        return known && batch.program != Program::DimmedTextured && batch.program != Program::DimmedColor;
-    };
-    if (!std::all_of(m_held.begin(), m_held.end(), foldable)) {
-        return false;
-    }
-    // Over each pixel the layer gives colour + (1 - alpha) * below. Drawing what is below with its
-    // colour kept by (1 - alpha) and the layer's colour added by the part of the pixel each quad takes
-    // over (all of it unblended, its alpha when blended over) gives the same.
-    const float keep = 1.0f - colour.a / 255.0f;
-    const Color4F added{colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, colour.a / 255.0f};
-    for (Batch& batch : m_held) {
-        // An opaque picture shown as it is: a dimmed copy of it keeps the cheapest path.
-        if (batch.program == Program::Plain && batch.blend == BlendFunc::disabled() && batch.texelExact && batch.keep &&
-            batch.keep->isOpaque() && useDimmedCopy(batch, colour)) {
-            continue;
+    const Target& target = m_targets.back();
+    m_backdropShown = m_frameNumber;
+    if (heldMatchesBackdrop()) {
+        if (m_backdropReady) {
+            showKeptBackdrop();
+        } else {
+            // The second frame alike: draw it once more and keep its pixels.
+            flush();
+            m_backdropReady = copyBackdrop();
         }
-        batch.program = batch.program == Program::Color ? Program::DimmedColor : Program::DimmedTextured;
-        batch.dim = Dim{keep, batch.blend == BlendFunc::disabled() ? 0.0f : 1.0f, added};
+        return;
     }
-    return true;
+    // Something moved: remember what was held, to know the next frame that is the same again.
+    m_backdropReady = false;
+    m_backdropViewport = target.viewport;
+    m_backdropQuads.assign(m_heldQuads.begin(), m_heldQuads.end());
+    m_backdropBatches.clear();
+    m_backdropKeep.clear();
+    for (const Batch& batch : m_held) {
+        m_backdropKeep.push_back(batch.keep);
+        m_backdropBatches.push_back(HeldBatch{batch.program, batch.keep.get(), batch.blend, batch.texelExact,
+                                              batch.clipped, batch.clip, batch.count});
+    }
+    m_backdropTargetDraws = m_targetDraws;
 }
 
-bool Renderer::useDimmedCopy(Batch& batch, const Color4B& colour)
+bool Renderer::heldMatchesBackdrop() const
 {
-    const auto sameColour = [&colour](const DimmedCopy& copy) {
-        return copy.colour.r == colour.r && copy.colour.g == colour.g && copy.colour.b == colour.b &&
-               copy.colour.a == colour.a;
-    };
-    const GLuint source = batch.texture;
-    auto found = std::find_if(m_dimmedCopies.begin(), m_dimmedCopies.end(),
-                              [&](const DimmedCopy& copy) { return copy.source == source && sameColour(copy); });
-    if (found == m_dimmedCopies.end()) {
-        // A first sight, or a dim that is still fading: no copy yet, one picture's worth at most.
-        std::erase_if(m_dimmedCopies, [source](const DimmedCopy& copy) { return copy.source == source; });
-        m_dimmedCopies.push_back(DimmedCopy{source, colour, nullptr, m_frameNumber});
+    if (m_backdropBatches.size() != m_held.size() || m_backdropQuads.size() != m_heldQuads.size() ||
+        !(m_backdropViewport == m_targets.back().viewport)) {
         return false;
     }
-    if (!found->copy && found->lastUsed + 1 >= m_frameNumber) {
-        // The same dim two frames running: it is worth a copy now.
-        found->copy = makeDimmedCopy(*batch.keep, colour);
+    bool drawsATarget = false;
+    for (size_t i = 0; i < m_held.size(); ++i) {
+        const Batch& now = m_held[i];
+        const HeldBatch& then = m_backdropBatches[i];
+        if (now.program != then.program || now.keep.get() != then.texture || now.blend != then.blend ||
+            now.texelExact != then.texelExact || now.clipped != then.clipped || !(now.clip == then.clip) ||
+            now.count != then.count) {
+            return false;
+        }
+        drawsATarget = drawsATarget || (now.keep && now.keep->isRenderTarget());
     }
-    found->lastUsed = m_frameNumber;
-    if (!found->copy) {
+    // A render target shown in it may have been drawn into since.
+    if (drawsATarget && m_targetDraws != m_backdropTargetDraws) {
         return false;
     }
-    batch.texture = found->copy->getName();
-    batch.keep = found->copy;
-    return true;
+    return std::memcmp(m_heldQuads.data(), m_backdropQuads.data(), m_heldQuads.size() * sizeof(Quad)) == 0;
 }
 
-RefPtr<Texture2D> Renderer::makeDimmedCopy(Texture2D& source, const Color4B& colour)
+bool Renderer::copyBackdrop()
 {
-    const int w = source.getPixelsWide();
-    const int h = source.getPixelsHigh();
-    RefPtr<Texture2D> copy = Texture2D::createRenderTarget(w, h);
-    const GLuint sourceName = source.getName();
-    const GLuint copyName = copy ? copy->getName() : 0;
-    if (copyName == 0 || sourceName == 0) {
-        return nullptr;
+    const Target& target = m_targets.back();
+    const int x = static_cast<int>(std::lround(target.viewport.origin.x));
+    const int y = static_cast<int>(std::lround(target.viewport.origin.y));
+    const int w = static_cast<int>(std::lround(target.viewport.size.width));
+    const int h = static_cast<int>(std::lround(target.viewport.size.height));
+    if (!m_backdrop || m_backdrop->getPixelsWide() != w || m_backdrop->getPixelsHigh() != h) {
+        m_backdrop = Texture2D::createRenderTarget(w, h);
+    }
+    const GLuint name = m_backdrop ? m_backdrop->getName() : 0;
+    if (name == 0) {
+        return false;
     }
     SubmitTimer timer(m_submitMillis);
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copyName, 0);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (complete) {
-        // Texel for texel (rows stay in their order), then the layer over it as the frame would blend it.
-        glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, w, h);
-        const float fw = static_cast<float>(w);
-        const float fh = static_cast<float>(h);
-        Quad quads[2];
-        const float corners[4][4] = {{0, 0, 0, 0}, {fw, 0, 1, 0}, {0, fh, 0, 1}, {fw, fh, 1, 1}};
-        for (int i = 0; i < 4; ++i) {
-            quads[0].corners[i] =
-                QuadVertex{corners[i][0], corners[i][1], corners[i][2], corners[i][3], 255, 255, 255, 255};
-            quads[1].corners[i] =
-                QuadVertex{corners[i][0], corners[i][1], 0, 0, colour.r, colour.g, colour.b, colour.a};
-        }
-        glUseProgram(m_textured);
-        glUniform4f(m_texturedProjection, 2.0f / fw, 2.0f / fh, -1.0f, -1.0f);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, sourceName);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(quads), quads);
-        const auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
-        glEnableVertexAttribArray(kPosition);
-        glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offsetof(QuadVertex, x)));
-        glEnableVertexAttribArray(kTexCoord);
-        glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offsetof(QuadVertex, u)));
-        glEnableVertexAttribArray(kColor);
-        glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                              reinterpret_cast<const void*>(offsetof(QuadVertex, r)));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
-        glDisable(GL_BLEND);
-        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glUseProgram(m_color);
-        glUniform4f(m_colorProjection, 2.0f / fw, 2.0f / fh, -1.0f, -1.0f);
-        glDisableVertexAttribArray(kTexCoord);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(6 * sizeof(GLushort)));
-    }
-    glDeleteFramebuffers(1, &framebuffer);
-    // Back to the frame's target, its clipping and nothing known bound; what is held stays held.
-    applyTarget(m_targets.back());
-    applyScissor();
-    m_boundProgram = Program::None;
-    m_boundTexture = 0;
-    m_blendKnown = false;
-    ++m_projectionGeneration;
-    if (!complete) {
-        log("Renderer: no framebuffer for a dimmed copy of a %d x %d picture", w, h);
-        return nullptr;
-    }
-    return copy;
+    bindTexture(name);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, w, h);
+    return glGetError() == GL_NO_ERROR;
 }
 
-void Renderer::dropUnusedCopies()
+void Renderer::showKeptBackdrop()
 {
-    // A dialog that has gone leaves its copies behind for a moment only.
-    constexpr unsigned int kKeptFrames = 30;
-    std::erase_if(m_dimmedCopies,
-                  [this](const DimmedCopy& copy) { return m_frameNumber - copy.lastUsed > kKeptFrames; });
+    // Over the whole target, rows as they were read (the lowest first), one texel a pixel.
+    const Rect& space = m_targets.back().space;
+    const float xs[2] = {space.getMinX(), space.getMaxX()};
+    const float ys[2] = {space.getMinY(), space.getMaxY()};
+    Quad quad;
+    for (int i = 0; i < 4; ++i) {
+        quad.corners[i] = QuadVertex{
+            xs[i & 1], ys[i >> 1], static_cast<float>(i & 1), static_cast<float>(i >> 1), 255, 255, 255, 255};
+    }
+    // Opaque over everything: what is held goes, as for any such quad.
+    addQuad(quad, Program::Plain, m_backdrop.get(), BlendFunc::disabled());
 }
 
 // ---- targets and clipping ----
@@ -1004,6 +932,7 @@ void Renderer::applyTarget(const Target& target)
 void Renderer::pushRenderTarget(GLuint framebuffer, const Rect& viewportPixels, const Rect& space)
 {
     flush();
+    ++m_targetDraws;
     // Render textures may draw outside a frame, before the first one set GL up.
     glEnable(GL_BLEND);
     m_blendKnown = false;
@@ -1070,14 +999,14 @@ void Renderer::pushScissor(const Rect& rect)
     if (m_targets.empty()) {
         return;
     }
-    flush();
+    // Held batches keep the clipping they were drawn under: nothing needs to go out now.
+    closeBatch();
     Rect pixels = toPixels(rect);
     size_t base = m_scissorDepths.empty() ? 0 : m_scissorDepths.back();
     if (m_scissors.size() > base) {
         pixels = pixels.intersection(m_scissors.back());
     }
     m_scissors.push_back(pixels);
-    applyScissor();
 }
 
 void Renderer::popScissor()
@@ -1087,19 +1016,33 @@ void Renderer::popScissor()
         log("Renderer::popScissor without a matching push");
         return;
     }
-    flush();
+    closeBatch();
     m_scissors.pop_back();
-    applyScissor();
+}
+
+bool Renderer::isClipped() const
+{
+    const size_t base = m_scissorDepths.empty() ? 0 : m_scissorDepths.back();
+    return m_scissors.size() > base;
 }
 
 void Renderer::applyScissor()
 {
-    size_t base = m_scissorDepths.empty() ? 0 : m_scissorDepths.back();
-    if (m_scissors.size() <= base) {
+    applyClip(isClipped(), isClipped() ? m_scissors.back() : Rect());
+}
+
+void Renderer::applyClip(bool clipped, const Rect& r)
+{
+    if (m_clipKnown && clipped == m_clipOn && (!clipped || r == m_clipApplied)) {
+        return;
+    }
+    m_clipKnown = true;
+    m_clipOn = clipped;
+    m_clipApplied = r;
+    if (!clipped) {
         glDisable(GL_SCISSOR_TEST);
         return;
     }
-    const Rect& r = m_scissors.back();
     glEnable(GL_SCISSOR_TEST);
     auto x0 = static_cast<GLint>(std::floor(r.getMinX() + 0.5f));
     auto y0 = static_cast<GLint>(std::floor(r.getMinY() + 0.5f));

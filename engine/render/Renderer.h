@@ -1,7 +1,7 @@
 // Draws quads with OpenGL ES 2: consecutive quads that share texture, blend function and shader go
 // out in one call. Keeps a scissor stack and a render-target stack; reads pixels back.
-// Batches are held until the target or the clipping changes (or the frame ends), so that an opaque
-// quad over the whole target can drop everything it hides.
+// Batches (each with the clipping it was drawn under) are held until the target changes (or the
+// frame ends), so that an opaque quad over the whole target can drop everything it hides.
 #pragma once
 
 #include <cstddef>
@@ -64,11 +64,10 @@ public:
     // frame, under the same clipping: held quads wholly inside it are dropped, and opaque quads that put
     // one texel on one pixel are cut down to the parts around it.
     void coverAhead(const Rect& rect);
-    // Everything held so far will be seen through a layer of the colour (premultiplied, blended over)
-    // that reaches over the whole target (`over`, in its points): the held quads are drawn dimmed
-    // instead, which spares the rasteriser the layer, and true is given. false (nothing changed) when
-    // what is held is not all there is below or is blended in a way that does not allow it.
-    bool dimHeld(const Color4B& colour, const Rect& over);
+    // Everything held so far is a backdrop (a dimmed screen under a dialog, on the base target,
+    // unclipped, over an opaque quad that fills it): when it is held exactly as in the last frame, the
+    // pixels it gave are kept and shown again as one opaque picture instead of being drawn anew.
+    void keepBackdrop();
     // The size of one pixel of the current target in its points.
     Size getPointsPerPixel() const;
 
@@ -112,21 +111,7 @@ public:
     void invalidateState();
 
 private:
-    enum class Program { None, Textured, Plain, Color, DimmedTextured, DimmedColor };
-    // How a dimmed batch's colour is changed: kept by `keep`, plus `colour` (premultiplied) times
-    // the fragment's alpha (byAlpha 1) or whole (byAlpha 0).
-    struct Dim {
-        float keep = 1.0f;
-        float byAlpha = 0.0f;
-        Color4F colour{0.0f, 0.0f, 0.0f, 0.0f};
-    };
-    // An opaque picture with a dimming layer over it, made once while the dimmed screen lasts.
-    struct DimmedCopy {
-        GLuint source = 0;
-        Color4B colour;
-        RefPtr<Texture2D> copy;
-        unsigned int lastUsed = 0; // frame number
-    };
+    enum class Program { None, Textured, Plain, Color };
     // Quads in a row that share program, texture, blend and sampling; their vertices are the
     // held quads [first, first + count).
     struct Batch {
@@ -135,7 +120,8 @@ private:
         RefPtr<Texture2D> keep; // the texture stays alive until the batch is sent
         BlendFunc blend;
         bool texelExact = false; // every quad puts one texel on one pixel, centre on centre
-        Dim dim;                 // for the dimmed programs
+        bool clipped = false;    // to `clip` (pixels)
+        Rect clip;
         size_t first = 0;
         size_t count = 0;
     };
@@ -165,7 +151,10 @@ private:
     void bindBlend(const BlendFunc& blend);
     void bindTexture(GLuint name);
     void applyTarget(const Target& target);
+    bool isClipped() const;
+    // Sets GL's clipping to the top of the scissor stack, or to the given state.
     void applyScissor();
+    void applyClip(bool clipped, const Rect& pixels);
     Rect toPixels(const Rect& rect) const;
     void noteDrawn(const Quad& quad);
     void addQuad(const Quad& given, Program program, Texture2D* texture, const BlendFunc& blend,
@@ -176,11 +165,10 @@ private:
     void submitHeld();
     void submitBatch(const Batch& batch);
     bool hidesEverything(const Quad& quad, const BlendFunc& blend) const;
-    // Points the batch at a dimmed copy of its picture (made now when there is none); false when no
-    // copy can be made.
-    bool useDimmedCopy(Batch& batch, const Color4B& colour);
-    RefPtr<Texture2D> makeDimmedCopy(Texture2D& source, const Color4B& colour);
-    void dropUnusedCopies();
+    bool heldMatchesBackdrop() const;
+    // Copies the target's pixels into the kept backdrop; false when GL could not.
+    bool copyBackdrop();
+    void showKeptBackdrop();
     bool isTexelExact(const Quad& quad, const Texture2D* texture) const;
     // true with the quad moved onto whole pixels (by under half a pixel) when that is all that keeps an
     // opaque backdrop from isTexelExact.
@@ -190,17 +178,9 @@ private:
     GLuint m_textured = 0;
     GLuint m_plain = 0;
     GLuint m_color = 0;
-    GLuint m_dimmedTextured = 0;
-    GLuint m_dimmedColor = 0;
     GLint m_texturedProjection = -1;
     GLint m_plainProjection = -1;
     GLint m_colorProjection = -1;
-    GLint m_dimmedTexturedProjection = -1;
-    GLint m_dimmedColorProjection = -1;
-    GLint m_dimmedTexturedDim = -1;
-    GLint m_dimmedTexturedColour = -1;
-    GLint m_dimmedColorDim = -1;
-    GLint m_dimmedColorColour = -1;
     GLuint m_vertexBuffer = 0;
     GLuint m_indexBuffer = 0;
     bool m_ready = false;
@@ -210,8 +190,27 @@ private:
     std::vector<Batch> m_held;
     std::vector<Quad> m_heldQuads; // reused from frame to frame
     bool m_heldIsAll = false;      // nothing below the held quads shows: an opaque quad hid all before them
-    std::vector<DimmedCopy> m_dimmedCopies;
     unsigned int m_frameNumber = 0;
+    unsigned int m_targetDraws = 0; // render targets pushed so far
+
+    // What the last backdrop held (to tell the next frame's from it) and its pixels once kept.
+    struct HeldBatch {
+        Program program = Program::None;
+        const Texture2D* texture = nullptr; // kept alive by m_backdropKeep
+        BlendFunc blend;
+        bool texelExact = false;
+        bool clipped = false;
+        Rect clip;
+        size_t count = 0;
+    };
+    std::vector<HeldBatch> m_backdropBatches;
+    std::vector<RefPtr<Texture2D>> m_backdropKeep;
+    std::vector<Quad> m_backdropQuads;
+    Rect m_backdropViewport;
+    unsigned int m_backdropTargetDraws = 0;
+    RefPtr<Texture2D> m_backdrop;
+    bool m_backdropReady = false;
+    unsigned int m_backdropShown = 0; // frame number
     // What coverAhead keeps, swapped with the held lists; reused as well.
     std::vector<Batch> m_keptBatches;
     std::vector<Quad> m_keptQuads;
@@ -224,11 +223,12 @@ private:
     unsigned int m_texturedProjectionSeen = 0;
     unsigned int m_plainProjectionSeen = 0;
     unsigned int m_colorProjectionSeen = 0;
-    unsigned int m_dimmedTexturedProjectionSeen = 0;
-    unsigned int m_dimmedColorProjectionSeen = 0;
 
     std::vector<Target> m_targets;
-    std::vector<Rect> m_scissors;        // in pixels
+    std::vector<Rect> m_scissors; // in pixels
+    bool m_clipKnown = false;     // GL's clipping is as below
+    bool m_clipOn = false;
+    Rect m_clipApplied;
     std::vector<size_t> m_scissorDepths; // scissor count when each pushed target began
     GLuint m_baseFramebuffer = 0;
 

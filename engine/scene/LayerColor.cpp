@@ -110,26 +110,23 @@ void LayerColor::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
     if (hole.size.width > 0.0f && hole.size.height > 0.0f) {
         // Nor is what was drawn before under the hole worth drawing.
         renderer->coverAhead(hole);
-    }
-    // A dimmed backdrop over the whole screen: what is below can take the dimming on itself.
-    if (m_cover && upright && m_blend == BlendFunc::premultiplied() &&
-        renderer->dimHeld(Color4B{r, g, b, m_drawOpacity}, whole)) {
-        return;
-    }
-    if (hole.size.width > 0.0f && hole.size.height > 0.0f) {
         fill(Rect(whole.getMinX(), whole.getMinY(), whole.size.width, hole.getMinY() - whole.getMinY()));
         fill(Rect(whole.getMinX(), hole.getMaxY(), whole.size.width, whole.getMaxY() - hole.getMaxY()));
         fill(Rect(whole.getMinX(), hole.getMinY(), hole.getMinX() - whole.getMinX(), hole.size.height));
         fill(Rect(hole.getMaxX(), hole.getMinY(), whole.getMaxX() - hole.getMaxX(), hole.size.height));
-        return;
+    } else {
+        const Vec2 corners[4] = {{0.0f, 0.0f}, {size.width, 0.0f}, {0.0f, size.height}, {size.width, size.height}};
+        Quad quad{};
+        for (int i = 0; i < 4; ++i) {
+            Vec2 p = nodeToWorld.apply(corners[i]);
+            quad.corners[i] = QuadVertex{p.x, p.y, 0.0f, 0.0f, r, g, b, m_drawOpacity};
+        }
+        renderer->drawColorQuad(quad, m_blend);
     }
-    const Vec2 corners[4] = {{0.0f, 0.0f}, {size.width, 0.0f}, {0.0f, size.height}, {size.width, size.height}};
-    Quad quad{};
-    for (int i = 0; i < 4; ++i) {
-        Vec2 p = nodeToWorld.apply(corners[i]);
-        quad.corners[i] = QuadVertex{p.x, p.y, 0.0f, 0.0f, r, g, b, m_drawOpacity};
+    // A dialog's backdrop mostly stands still: the renderer may show the same pixels again.
+    if (m_cover) {
+        renderer->keepBackdrop();
     }
-    renderer->drawColorQuad(quad, m_blend);
 }
 
 } // namespace engine

@@ -270,6 +270,13 @@ TEST_F(PixelSavingTest, AnOpaqueQuadOverTheWholeScreenDropsWhatItHides)
              return s;
          },
          5, Color4B{55, 0, 200, 255}},
+        {"a hair short of the edge",
+         [&] {
+             Sprite* s = Sprite::createWithTexture(cover.get());
+             s->setPosition(0.0005f, 0);
+             return s;
+         },
+         2, blue},
         {"one point short",
          [&] {
              Sprite* s = Sprite::createWithTexture(cover.get());
@@ -502,10 +509,9 @@ TEST_F(PixelSavingTest, WhatTheCoverWillHideIsNotDrawnBeforeIt)
     }
 }
 
-// A dimmed backdrop over a screen that an opaque picture fills is not drawn: what is below is drawn
-// dimmed instead (an opaque picture at one texel a pixel from a dimmed copy of it, made once the dim
-// holds still), within one step of a channel of the layer drawn over it.
-TEST_F(PixelSavingTest, WhatIsBelowADimmedBackdropTakesTheDimmingOn)
+// A dialog's dimmed backdrop that stands still is shown again from the pixels it gave, to the last
+// bit; anything below it that moves or changes its pixels has it drawn anew.
+TEST_F(PixelSavingTest, ABackdropThatStandsStillIsShownAgainFromItsPixels)
 {
     std::vector<uint8_t> rows(static_cast<size_t>(kWidth) * kHeight * 4);
     for (size_t i = 0; i < rows.size(); i += 4) {
@@ -517,70 +523,87 @@ TEST_F(PixelSavingTest, WhatIsBelowADimmedBackdropTakesTheDimmingOn)
     }
     RefPtr<Texture2D> backdrop = Texture2D::createWithPixels(rows.data(), kWidth, kHeight);
     const std::vector<uint8_t> straight = pictureRows();
-    RefPtr<Texture2D> soft = Texture2D::createWithPixels(straight.data(), kPictureW, kPictureH);
     RefPtr<Texture2D> coverPicture = solidTexture(40, 30, Color4B{20, 90, 200, 255});
-    constexpr BlendFunc kAddedLight{GL_ONE, GL_ONE};
+    RefPtr<Texture2D> topPicture = solidTexture(10, 10, Color4B{250, 250, 250, 255});
+    constexpr int kFrames = 4;
 
     struct Row {
         const char* name;
-        Vec2 backdropAt; // (0, 0) fills the screen
-        bool withTop;    // a soft picture over the backdrop,
-        BlendFunc top;   // blended so
-        float topScale;
-        bool takenOn;
-        int tolerance;
+        float backdropY;    // 0 fills the screen
+        bool softMoves;     // the soft picture below the dim moves a point each frame
+        bool softRepainted; // its pixels are replaced before the last frame
+        bool softClipped;   // it is drawn clipped to a rectangle
+        bool kept;          // the last frame shows the kept pixels
     };
     const Row table[] = {
-        {"an opaque backdrop alone", {0, 0}, false, {}, 1.0f, true, 0},
-        {"a soft picture over it", {0, 0}, true, BlendFunc::premultiplied(), 0.45f, true, 1},
-        {"added light over it, clipped at full brightness", {0, 0}, true, kAddedLight, 0.45f, false, 0},
-        {"a blend that cannot take it on", {0, 0}, true, BlendFunc::additive(), 0.45f, false, 0},
-        {"the clear showing below", {0, 1}, false, {}, 1.0f, false, 0},
+        {"standing still", 0, false, false, false, true},
+        {"a clipped picture below", 0, false, false, true, true},
+        {"a picture below moving", 0, true, false, false, false},
+        {"a picture below repainted", 0, false, true, false, false},
+        {"the clear showing below", 1, false, false, false, false},
     };
     Renderer* renderer = Director::getInstance()->getRenderer();
     for (const Row& row : table) {
         SCOPED_TRACE(row.name);
         std::vector<uint8_t> shown[2];
         double blended[2] = {};
-        for (int backdropMode = 0; backdropMode < 2; ++backdropMode) {
+        for (int keep = 0; keep < 2; ++keep) {
+            RefPtr<Texture2D> soft = Texture2D::createWithPixels(straight.data(), kPictureW, kPictureH);
             scene->removeAllChildren();
             Sprite* back = Sprite::createWithTexture(backdrop.get());
             back->setAnchorPoint(Vec2::zero());
-            back->setPosition(row.backdropAt);
+            back->setPosition(0, row.backdropY);
             scene->addChild(back);
-            if (row.withTop) {
-                Sprite* s = Sprite::createWithTexture(soft.get());
-                s->setPosition(75.5f, 62.25f);
-                s->setScale(row.topScale);
-                s->setBlendFunc(row.top);
-                scene->addChild(s);
+            Sprite* below = Sprite::createWithTexture(soft.get());
+            below->setScale(0.3f);
+            if (row.softClipped) {
+                ClippingRectNode* clip = ClippingRectNode::create(Rect(20, 90, 50, 25));
+                clip->addChild(below);
+                scene->addChild(clip);
+            } else {
+                scene->addChild(below);
             }
             LayerColor* dim = LayerColor::create(Color4B{0, 0, 0, 150});
             Sprite* cover = Sprite::createWithTexture(coverPicture.get());
             cover->setAnchorPoint(Vec2::zero());
-            cover->setPosition(10, 10);
+            cover->setPosition(60, 50);
             dim->addChild(cover);
             scene->addChild(dim);
-            // Without a cover the layer is only a layer; with one it is a backdrop. Three frames: the
-            // first sees the dim, the second makes the copy, the third shows it.
-            dim->setCutOut(backdropMode == 1 ? cover : nullptr);
-            for (int f = 0; f < 2; ++f) {
-                frame();
+            // Above the backdrop and moving all the time: drawn every frame as it is.
+            Sprite* top = Sprite::createWithTexture(topPicture.get());
+            top->setOpacity(128);
+            scene->addChild(top);
+            dim->setCutOut(cover);
+            // The reference draws only the last state, after a frame without the cut-out that forgets
+            // whatever was kept.
+            const int first = keep == 1 ? 0 : kFrames - 1;
+            for (int f = first; f < kFrames; ++f) {
+                below->setPosition(30.0f + (row.softMoves ? static_cast<float>(f) : 0.0f), 100.0f);
+                top->setPosition(120.0f + static_cast<float>(f), 20.0f);
+                if (row.softRepainted && f == kFrames - 1) {
+                    std::vector<uint8_t> repainted = straight;
+                    for (size_t i = 0; i < repainted.size(); i += 4) {
+                        repainted[i] = 255 - repainted[i];
+                    }
+                    soft->updatePixels(repainted.data(), kPictureW, kPictureH);
+                }
+                if (keep == 0) {
+                    dim->setCutOut(nullptr);
+                    frame();
+                    dim->setCutOut(cover);
+                }
+                shown[keep] = screen();
+                blended[keep] = renderer->getBlendedPixels();
             }
-            shown[backdropMode] = screen();
-            blended[backdropMode] = renderer->getBlendedPixels();
         }
         ASSERT_EQ(shown[0].size(), shown[1].size());
         int worst = 0;
         for (size_t p = 0; p < shown[0].size(); ++p) {
             worst = std::max(worst, std::abs(shown[0][p] - shown[1][p]));
         }
-        EXPECT_LE(worst, row.tolerance);
-        // Taken on, none of the layer is blended; else only the part the cover takes (40 x 30 but
-        // half a pixel along its edges).
-        const double layer = static_cast<double>(kWidth) * kHeight;
-        const double expected = row.takenOn ? layer : 39.0 * 29.0;
-        EXPECT_NEAR(blended[0] - blended[1], expected, 0.5);
+        EXPECT_EQ(worst, 0);
+        // Kept, all that is blended is the moving square over it.
+        EXPECT_EQ(blended[1] == 100.0, row.kept) << blended[1] << " pixels blended";
     }
 }
 

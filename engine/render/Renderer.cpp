@@ -183,9 +183,9 @@ void Renderer::textureChanging(GLuint name)
         return;
     }
     // A picture may have changed under a backdrop held alike.
-    m_backdropBatches.clear();
-    m_backdropKeep.clear();
-    m_backdropReady = false;
+    for (KeptBackdrop& kept : m_kept) {
+        kept.forget();
+    }
     const bool held =
         std::any_of(m_held.begin(), m_held.end(), [name](const Batch& batch) { return batch.texture == name; });
     if (held || (m_open.count > 0 && m_open.texture == name)) {
@@ -197,8 +197,9 @@ bool Renderer::reset()
 {
     // The old names belong to a context that is gone: forget them without deleting.
     m_textured = m_plain = m_color = m_vertexBuffer = m_indexBuffer = 0;
-    m_backdrop = nullptr;
-    m_backdropReady = false;
+    for (KeptBackdrop& kept : m_kept) {
+        kept = KeptBackdrop{};
+    }
     m_open = Batch{};
     m_held.clear();
     m_heldQuads.clear();
@@ -269,8 +270,9 @@ void Renderer::releaseGL()
     glDeleteBuffers(1, &m_vertexBuffer);
     glDeleteBuffers(1, &m_indexBuffer);
     m_textured = m_plain = m_color = m_vertexBuffer = m_indexBuffer = 0;
-    m_backdrop = nullptr;
-    m_backdropReady = false;
+    for (KeptBackdrop& kept : m_kept) {
+        kept = KeptBackdrop{};
+    }
 }
 
 void Renderer::invalidateState()
@@ -328,11 +330,10 @@ void Renderer::endFrame()
     flush();
     m_last = m_frame;
     // A backdrop not shown this frame is gone: so is the picture kept of it.
-    if (m_backdropShown != m_frameNumber) {
-        m_backdrop = nullptr;
-        m_backdropReady = false;
-        m_backdropBatches.clear();
-        m_backdropKeep.clear();
+    for (KeptBackdrop& kept : m_kept) {
+        if (kept.shown != m_frameNumber) {
+            kept = KeptBackdrop{};
+        }
     }
 }
 
@@ -826,83 +827,106 @@ void Renderer::submitBatch(const Batch& batch)
 
 // ---- backdrops kept from frame to frame ----
 
-void Renderer::keepBackdrop()
+void Renderer::KeptBackdrop::forget()
+{
+    batches.clear();
+    keep.clear();
+    quads.clear();
+    ready = false;
+}
+
+void Renderer::keepBackdrop(Backdrop stage)
 {
     if (!m_ready || m_targets.size() != 1 || !m_heldIsAll || isClipped()) {
         return;
     }
     closeBatch();
-    const Target& target = m_targets.back();
-    m_backdropShown = m_frameNumber;
-    if (heldMatchesBackdrop()) {
-        if (m_backdropReady) {
-            showKeptBackdrop();
+    KeptBackdrop& kept = m_kept[stage == Backdrop::Below ? 0 : 1];
+    kept.shown = m_frameNumber;
+    if (heldMatches(kept)) {
+        if (kept.ready) {
+            showKept(kept);
         } else {
-            // The second frame alike: draw it once more and keep its pixels.
+            // The second frame alike: draw it once more and keep its pixels; from now on the frame
+            // goes on over them as it will in the frames that show them.
             flush();
-            m_backdropReady = copyBackdrop();
+            kept.ready = copyTarget(kept);
+            if (kept.ready) {
+                showKept(kept);
+            }
         }
         return;
     }
     // Something moved: remember what was held, to know the next frame that is the same again.
-    m_backdropReady = false;
-    m_backdropViewport = target.viewport;
-    m_backdropQuads.assign(m_heldQuads.begin(), m_heldQuads.end());
-    m_backdropBatches.clear();
-    m_backdropKeep.clear();
+    kept.forget();
+    kept.viewport = m_targets.back().viewport;
+    kept.quads.assign(m_heldQuads.begin(), m_heldQuads.end());
     for (const Batch& batch : m_held) {
-        m_backdropKeep.push_back(batch.keep);
-        m_backdropBatches.push_back(HeldBatch{batch.program, batch.keep.get(), batch.blend, batch.texelExact,
-                                              batch.clipped, batch.clip, batch.count});
+        kept.keep.push_back(batch.keep);
+        kept.batches.push_back(HeldBatch{batch.program, batch.keep.get(), batch.blend, batch.texelExact, batch.clipped,
+                                         batch.clip, batch.count, copiesOf(batch.keep.get())});
     }
-    m_backdropTargetDraws = m_targetDraws;
+    kept.targetDraws = m_targetDraws;
 }
 
-bool Renderer::heldMatchesBackdrop() const
+bool Renderer::heldMatches(const KeptBackdrop& kept) const
 {
-    if (m_backdropBatches.size() != m_held.size() || m_backdropQuads.size() != m_heldQuads.size() ||
-        !(m_backdropViewport == m_targets.back().viewport)) {
+    if (kept.batches.size() != m_held.size() || kept.quads.size() != m_heldQuads.size() ||
+        !(kept.viewport == m_targets.back().viewport) || m_held.empty()) {
         return false;
     }
     bool drawsATarget = false;
     for (size_t i = 0; i < m_held.size(); ++i) {
         const Batch& now = m_held[i];
-        const HeldBatch& then = m_backdropBatches[i];
+        const HeldBatch& then = kept.batches[i];
         if (now.program != then.program || now.keep.get() != then.texture || now.blend != then.blend ||
             now.texelExact != then.texelExact || now.clipped != then.clipped || !(now.clip == then.clip) ||
-            now.count != then.count) {
+            now.count != then.count || copiesOf(now.keep.get()) != then.copies) {
             return false;
         }
-        drawsATarget = drawsATarget || (now.keep && now.keep->isRenderTarget());
+        // Render targets drawn into by the scene (the kept pictures are told apart by their copies).
+        drawsATarget = drawsATarget || (now.keep && now.keep->isRenderTarget() && copiesOf(now.keep.get()) == 0);
     }
-    // A render target shown in it may have been drawn into since.
-    if (drawsATarget && m_targetDraws != m_backdropTargetDraws) {
+    // A render target shown in it (a kept backdrop too) may have been drawn into since.
+    if (drawsATarget && m_targetDraws != kept.targetDraws) {
         return false;
     }
-    return std::memcmp(m_heldQuads.data(), m_backdropQuads.data(), m_heldQuads.size() * sizeof(Quad)) == 0;
+    return std::memcmp(m_heldQuads.data(), kept.quads.data(), m_heldQuads.size() * sizeof(Quad)) == 0;
 }
 
-bool Renderer::copyBackdrop()
+bool Renderer::copyTarget(KeptBackdrop& kept)
 {
     const Target& target = m_targets.back();
     const int x = static_cast<int>(std::lround(target.viewport.origin.x));
     const int y = static_cast<int>(std::lround(target.viewport.origin.y));
     const int w = static_cast<int>(std::lround(target.viewport.size.width));
     const int h = static_cast<int>(std::lround(target.viewport.size.height));
-    if (!m_backdrop || m_backdrop->getPixelsWide() != w || m_backdrop->getPixelsHigh() != h) {
-        m_backdrop = Texture2D::createRenderTarget(w, h);
+    if (!kept.picture || kept.picture->getPixelsWide() != w || kept.picture->getPixelsHigh() != h) {
+        kept.picture = Texture2D::createRenderTarget(w, h);
     }
-    const GLuint name = m_backdrop ? m_backdrop->getName() : 0;
+    const GLuint name = kept.picture ? kept.picture->getName() : 0;
     if (name == 0) {
         return false;
     }
     SubmitTimer timer(m_submitMillis);
     bindTexture(name);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, w, h);
+    // Its pixels are new: a backdrop that shows this one is not the same as before.
+    ++kept.copies;
     return glGetError() == GL_NO_ERROR;
 }
 
-void Renderer::showKeptBackdrop()
+unsigned int Renderer::copiesOf(const Texture2D* texture) const
+{
+    for (const KeptBackdrop& kept : m_kept) {
+        if (texture != nullptr && kept.picture.get() == texture) {
+            return kept.copies;
+        }
+    }
+    return 0;
+}
+
+void Renderer::showKept(const KeptBackdrop& kept)
 {
     // Over the whole target, rows as they were read (the lowest first), one texel a pixel.
     const Rect& space = m_targets.back().space;
@@ -914,7 +938,7 @@ void Renderer::showKeptBackdrop()
             xs[i & 1], ys[i >> 1], static_cast<float>(i & 1), static_cast<float>(i >> 1), 255, 255, 255, 255};
     }
     // Opaque over everything: what is held goes, as for any such quad.
-    addQuad(quad, Program::Plain, m_backdrop.get(), BlendFunc::disabled());
+    addQuad(quad, Program::Plain, kept.picture.get(), BlendFunc::disabled());
 }
 
 // ---- targets and clipping ----

@@ -64,10 +64,12 @@ public:
     // frame, under the same clipping: held quads wholly inside it are dropped, and opaque quads that put
     // one texel on one pixel are cut down to the parts around it.
     void coverAhead(const Rect& rect);
-    // Everything held so far is a backdrop (a dimmed screen under a dialog, on the base target,
-    // unclipped, over an opaque quad that fills it): when it is held exactly as in the last frame, the
-    // pixels it gave are kept and shown again as one opaque picture instead of being drawn anew.
-    void keepBackdrop();
+    // Everything held so far is a backdrop (a screen under a dialog, before or after its dimming; on
+    // the base target, unclipped, over an opaque quad that fills it): when it is held exactly as in the
+    // last frame, the pixels it gave are kept and shown again as one opaque picture instead of being
+    // drawn anew. Each stage keeps its own.
+    enum class Backdrop { Below, Dimmed };
+    void keepBackdrop(Backdrop stage);
     // The size of one pixel of the current target in its points.
     Size getPointsPerPixel() const;
 
@@ -165,10 +167,35 @@ private:
     void submitHeld();
     void submitBatch(const Batch& batch);
     bool hidesEverything(const Quad& quad, const BlendFunc& blend) const;
-    bool heldMatchesBackdrop() const;
-    // Copies the target's pixels into the kept backdrop; false when GL could not.
-    bool copyBackdrop();
-    void showKeptBackdrop();
+    // What a backdrop held (to tell the next frame's from it) and its pixels once kept.
+    struct HeldBatch {
+        Program program = Program::None;
+        const Texture2D* texture = nullptr; // kept alive by KeptBackdrop::keep
+        BlendFunc blend;
+        bool texelExact = false;
+        bool clipped = false;
+        Rect clip;
+        size_t count = 0;
+        unsigned int copies = 0; // of a kept backdrop's picture it shows
+    };
+    struct KeptBackdrop {
+        std::vector<HeldBatch> batches;
+        std::vector<RefPtr<Texture2D>> keep;
+        std::vector<Quad> quads;
+        Rect viewport;
+        unsigned int targetDraws = 0;
+        RefPtr<Texture2D> picture;
+        bool ready = false;      // picture holds the pixels of what batches and quads describe
+        unsigned int copies = 0; // made into picture so far
+        unsigned int shown = 0;  // frame number
+        void forget();
+    };
+    bool heldMatches(const KeptBackdrop& kept) const;
+    // Copies the target's pixels into the kept picture; false when GL could not.
+    bool copyTarget(KeptBackdrop& kept);
+    void showKept(const KeptBackdrop& kept);
+    // How often the kept backdrop whose picture this is was copied; 0 for any other texture.
+    unsigned int copiesOf(const Texture2D* texture) const;
     bool isTexelExact(const Quad& quad, const Texture2D* texture) const;
     // true with the quad moved onto whole pixels (by under half a pixel) when that is all that keeps an
     // opaque backdrop from isTexelExact.
@@ -193,24 +220,7 @@ private:
     unsigned int m_frameNumber = 0;
     unsigned int m_targetDraws = 0; // render targets pushed so far
 
-    // What the last backdrop held (to tell the next frame's from it) and its pixels once kept.
-    struct HeldBatch {
-        Program program = Program::None;
-        const Texture2D* texture = nullptr; // kept alive by m_backdropKeep
-        BlendFunc blend;
-        bool texelExact = false;
-        bool clipped = false;
-        Rect clip;
-        size_t count = 0;
-    };
-    std::vector<HeldBatch> m_backdropBatches;
-    std::vector<RefPtr<Texture2D>> m_backdropKeep;
-    std::vector<Quad> m_backdropQuads;
-    Rect m_backdropViewport;
-    unsigned int m_backdropTargetDraws = 0;
-    RefPtr<Texture2D> m_backdrop;
-    bool m_backdropReady = false;
-    unsigned int m_backdropShown = 0; // frame number
+    KeptBackdrop m_kept[2]; // below the dim and with it
     // What coverAhead keeps, swapped with the held lists; reused as well.
     std::vector<Batch> m_keptBatches;
     std::vector<Quad> m_keptQuads;

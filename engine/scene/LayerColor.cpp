@@ -110,6 +110,13 @@ void LayerColor::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
     if (hole.size.width > 0.0f && hole.size.height > 0.0f) {
         // Nor is what was drawn before under the hole worth drawing.
         renderer->coverAhead(hole);
+    }
+    // A dialog's backdrop mostly stands still (its dim may be fading in): the renderer may show the
+    // same pixels again, those below the dim and those with it.
+    if (m_cover) {
+        renderer->keepBackdrop(Renderer::Backdrop::Below);
+    }
+    if (hole.size.width > 0.0f && hole.size.height > 0.0f) {
         fill(Rect(whole.getMinX(), whole.getMinY(), whole.size.width, hole.getMinY() - whole.getMinY()));
         fill(Rect(whole.getMinX(), hole.getMaxY(), whole.size.width, whole.getMaxY() - hole.getMaxY()));
         fill(Rect(whole.getMinX(), hole.getMinY(), hole.getMinX() - whole.getMinX(), hole.size.height));
@@ -123,9 +130,8 @@ void LayerColor::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
         }
         renderer->drawColorQuad(quad, m_blend);
     }
-    // A dialog's backdrop mostly stands still: the renderer may show the same pixels again.
     if (m_cover) {
-        renderer->keepBackdrop();
+        renderer->keepBackdrop(Renderer::Backdrop::Dimmed);
     }
 }
 

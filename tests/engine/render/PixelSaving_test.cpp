@@ -533,14 +533,16 @@ TEST_F(PixelSavingTest, ABackdropThatStandsStillIsShownAgainFromItsPixels)
         bool softMoves;     // the soft picture below the dim moves a point each frame
         bool softRepainted; // its pixels are replaced before the last frame
         bool softClipped;   // it is drawn clipped to a rectangle
-        bool kept;          // the last frame shows the kept pixels
+        bool dimFades;      // the dim's opacity changes each frame
+        int kept;           // what the last frame shows kept: 2 all below the square, 1 what is below the dim
     };
     const Row table[] = {
-        {"standing still", 0, false, false, false, true},
-        {"a clipped picture below", 0, false, false, true, true},
-        {"a picture below moving", 0, true, false, false, false},
-        {"a picture below repainted", 0, false, true, false, false},
-        {"the clear showing below", 1, false, false, false, false},
+        {"standing still", 0, false, false, false, false, 2},
+        {"a clipped picture below", 0, false, false, true, false, 2},
+        {"the dim fading in", 0, false, false, false, true, 1},
+        {"a picture below moving", 0, true, false, false, false, 0},
+        {"a picture below repainted", 0, false, true, false, false, 0},
+        {"the clear showing below", 1, false, false, false, false, 0},
     };
     Renderer* renderer = Director::getInstance()->getRenderer();
     for (const Row& row : table) {
@@ -580,6 +582,7 @@ TEST_F(PixelSavingTest, ABackdropThatStandsStillIsShownAgainFromItsPixels)
             for (int f = first; f < kFrames; ++f) {
                 below->setPosition(30.0f + (row.softMoves ? static_cast<float>(f) : 0.0f), 100.0f);
                 top->setPosition(120.0f + static_cast<float>(f), 20.0f);
+                dim->setOpacity(static_cast<uint8_t>(row.dimFades ? 110 + 10 * f : 150));
                 if (row.softRepainted && f == kFrames - 1) {
                     std::vector<uint8_t> repainted = straight;
                     for (size_t i = 0; i < repainted.size(); i += 4) {
@@ -602,8 +605,16 @@ TEST_F(PixelSavingTest, ABackdropThatStandsStillIsShownAgainFromItsPixels)
             worst = std::max(worst, std::abs(shown[0][p] - shown[1][p]));
         }
         EXPECT_EQ(worst, 0);
-        // Kept, all that is blended is the moving square over it.
-        EXPECT_EQ(blended[1] == 100.0, row.kept) << blended[1] << " pixels blended";
+        // Kept whole, all that is blended is the moving square over it; kept below the dim, the dim's
+        // strips around the cover as well (40 x 30 less half a pixel along its edges).
+        const double strips = static_cast<double>(kWidth) * kHeight - 39.0 * 29.0;
+        if (row.kept == 2) {
+            EXPECT_EQ(blended[1], 100.0);
+        } else if (row.kept == 1) {
+            EXPECT_EQ(blended[1], 100.0 + strips);
+        } else {
+            EXPECT_GT(blended[1], 100.0 + strips);
+        }
     }
 }
 

@@ -723,30 +723,30 @@ void Renderer::coverAhead(const Rect& rect)
         return;
     }
     closeBatch();
-    m_keptBatches.clear();
-    m_keptQuads.clear();
+    m_scratchBatches.clear();
+    m_scratchQuads.clear();
     for (Batch& batch : m_held) {
         // Only pieces that sample one texel a pixel and replace what is below look the same cut up.
         const bool cuttable = batch.texelExact && batch.blend == BlendFunc::disabled();
-        const size_t first = m_keptQuads.size();
+        const size_t first = m_scratchQuads.size();
         for (size_t i = batch.first; i < batch.first + batch.count; ++i) {
             const Quad& quad = m_heldQuads[i];
             if (liesWithin(quad, rect)) {
                 continue;
             }
-            if (!cuttable || !appendPartsAround(quad, rect, m_keptQuads)) {
-                m_keptQuads.push_back(quad);
+            if (!cuttable || !appendPartsAround(quad, rect, m_scratchQuads)) {
+                m_scratchQuads.push_back(quad);
             }
         }
         batch.first = first;
-        batch.count = m_keptQuads.size() - first;
+        batch.count = m_scratchQuads.size() - first;
         if (batch.count > 0) {
-            holdBatch(std::move(batch), m_keptBatches);
+            holdBatch(std::move(batch), m_scratchBatches);
         }
     }
-    m_held.swap(m_keptBatches);
-    m_heldQuads.swap(m_keptQuads);
-    m_keptBatches.clear();
+    m_held.swap(m_scratchBatches);
+    m_heldQuads.swap(m_scratchQuads);
+    m_scratchBatches.clear();
 }
 
 void Renderer::holdBatch(Batch batch, std::vector<Batch>& into) const

@@ -222,8 +222,8 @@ private:
 
     KeptBackdrop m_kept[2]; // below the dim and with it
     // What coverAhead keeps, swapped with the held lists; reused as well.
-    std::vector<Batch> m_keptBatches;
-    std::vector<Quad> m_keptQuads;
+    std::vector<Batch> m_scratchBatches;
+    std::vector<Quad> m_scratchQuads;
 
     Program m_boundProgram = Program::None;
     GLuint m_boundTexture = 0;

@@ -107,14 +107,14 @@ void LayerColor::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
     const Rect hole = Rect(covered.getMinX() + 0.5f * pixel.width, covered.getMinY() + 0.5f * pixel.height,
                            covered.size.width - pixel.width, covered.size.height - pixel.height)
                           .intersection(whole);
+    // A dialog's backdrop mostly stands still (its dim may be fading in, its panel coming in): the
+    // renderer may show the same pixels again, those below the dim and those with it.
+    if (m_cover) {
+        renderer->keepBackdrop(Renderer::Backdrop::Below);
+    }
     if (hole.size.width > 0.0f && hole.size.height > 0.0f) {
         // Nor is what was drawn before under the hole worth drawing.
         renderer->coverAhead(hole);
-    }
-    // A dialog's backdrop mostly stands still (its dim may be fading in): the renderer may show the
-    // same pixels again, those below the dim and those with it.
-    if (m_cover) {
-        renderer->keepBackdrop(Renderer::Backdrop::Below);
     }
     if (hole.size.width > 0.0f && hole.size.height > 0.0f) {
         fill(Rect(whole.getMinX(), whole.getMinY(), whole.size.width, hole.getMinY() - whole.getMinY()));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 #include "engine/base/Log.h"
@@ -192,6 +193,10 @@ void Renderer::textureChanging(GLuint name)
     if (!m_ready || name == 0) {
         return;
     }
+    // A picture may have changed under a backdrop held alike.
+    for (KeptBackdrop& kept : m_kept) {
+        kept.forget();
+    }
     const bool held =
         std::any_of(m_held.begin(), m_held.end(), [name](const Batch& batch) { return batch.texture == name; });
     if (held || (m_open.count > 0 && m_open.texture == name)) {
@@ -203,9 +208,13 @@ bool Renderer::reset()
 {
     // The old names belong to a context that is gone: forget them without deleting.
     m_textured = m_plain = m_color = m_vertexBuffer = m_indexBuffer = 0;
+    for (KeptBackdrop& kept : m_kept) {
+        kept = KeptBackdrop{};
+    }
     m_open = Batch{};
     m_held.clear();
     m_heldQuads.clear();
+    m_recordedBatches = 0;
     m_targets.clear();
     m_scissors.clear();
     m_scissorDepths.clear();
@@ -276,6 +285,9 @@ void Renderer::releaseGL()
     glDeleteBuffers(1, &m_vertexBuffer);
     glDeleteBuffers(1, &m_indexBuffer);
     m_textured = m_plain = m_color = m_vertexBuffer = m_indexBuffer = 0;
+    for (KeptBackdrop& kept : m_kept) {
+        kept = KeptBackdrop{};
+    }
 }
 
 void Renderer::invalidateState()
@@ -294,9 +306,11 @@ void Renderer::invalidateState()
 void Renderer::beginFrame(const Rect& viewportPixels, const Rect& space, const Color4F& clear)
 {
     ++m_frameNumber;
+    m_heldIsAll = false; // the clear is not held
     m_open = Batch{};
     m_held.clear();
     m_heldQuads.clear();
+    m_recordedBatches = 0;
     m_frame = Figures{};
     m_targets.clear();
     m_scissors.clear();
@@ -332,6 +346,7 @@ void Renderer::endFrame()
 {
     if (m_reuse != FrameReuse::None && m_ready && !m_targets.empty()) {
         closeBatch();
+        recordHeld();
         // Recorded even when the frame had to go out whole: the next one is compared with it.
         const FrameDamage::Result result = m_damage.finish();
         if (m_deferring) {
@@ -342,6 +357,12 @@ void Renderer::endFrame()
     m_limited = false;
     syncClip();
     m_last = m_frame;
+    // A backdrop not shown this frame is gone: so is the picture kept of it.
+    for (KeptBackdrop& kept : m_kept) {
+        if (kept.shown != m_frameNumber) {
+            kept = KeptBackdrop{};
+        }
+    }
 }
 
 void Renderer::syncClip()
@@ -362,6 +383,7 @@ void Renderer::endDeferredFrame(const FrameDamage::Result& result)
         m_open = Batch{};
         m_held.clear();
         m_heldQuads.clear();
+        m_recordedBatches = 0;
         return;
     }
     startBaseDrawing(m_reuse == FrameReuse::Kept && !result.whole, result.box);
@@ -495,6 +517,8 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
         m_open = Batch{};
         m_held.clear();
         m_heldQuads.clear();
+        m_recordedBatches = 0;
+        m_heldIsAll = true;
         if (recorded) {
             m_damage.dropAll();
         }
@@ -523,9 +547,6 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
     look.blend = blend;
     look.texelExact = texelExact;
     look.clipped = currentClip(look.scissor);
-    if (recorded) {
-        m_damage.add(quad, look);
-    }
     const bool sameBatch = m_open.count > 0 && m_open.texture == name && m_open.look == look;
     if (!sameBatch || m_open.count >= kMaxQuadsPerBatch) {
         closeBatch();
@@ -536,9 +557,6 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
     }
     m_heldQuads.push_back(quad);
     ++m_open.count;
-    if (blend != BlendFunc::disabled()) {
-        m_frame.blendedPixels += pixelArea(quad);
-    }
     if (filtered) {
         m_frame.filteredPixels += pixelArea(quad);
     }
@@ -677,21 +695,32 @@ bool Renderer::isTexelExact(const Quad& quad, const Texture2D* texture, Uniform 
 
 bool Renderer::hidesEverything(const Quad& quad, const BlendFunc& blend) const
 {
-    const size_t base = m_scissorDepths.empty() ? 0 : m_scissorDepths.back();
-    if (blend != BlendFunc::disabled() || m_scissors.size() > base) {
+    if (blend != BlendFunc::disabled() || isClipped()) {
         return false;
     }
-    // An upright quad whose corners reach past the target's edges on every side.
+    // An upright quad that takes every pixel's centre of the target: its edges reach to within a
+    // quarter of a pixel of the target's edges or past them (a backdrop a hair short of the edge
+    // still covers the last pixel's centre).
     if (!isUpright(quad)) {
         return false;
     }
     const QuadVertex* c = quad.corners;
     const Rect& space = m_targets.back().space;
+    const Rect& viewport = m_targets.back().viewport;
+    const float slackX = 0.25f * space.size.width / viewport.size.width;
+    const float slackY = 0.25f * space.size.height / viewport.size.height;
     const float minX = std::min(c[0].x, c[1].x);
     const float maxX = std::max(c[0].x, c[1].x);
     const float minY = std::min(c[0].y, c[2].y);
     const float maxY = std::max(c[0].y, c[2].y);
-    return minX <= space.getMinX() && maxX >= space.getMaxX() && minY <= space.getMinY() && maxY >= space.getMaxY();
+    return minX <= space.getMinX() + slackX && maxX >= space.getMaxX() - slackX && minY <= space.getMinY() + slackY &&
+           maxY >= space.getMaxY() - slackY;
+}
+
+bool Renderer::isClipped() const
+{
+    const size_t base = m_scissorDepths.empty() ? 0 : m_scissorDepths.back();
+    return m_scissors.size() > base;
 }
 
 void Renderer::bindProgram(Program program)
@@ -782,14 +811,35 @@ void Renderer::submitHeld()
     if (!m_ready || m_targets.empty()) {
         m_held.clear();
         m_heldQuads.clear();
+        m_recordedBatches = 0;
         return;
     }
+    recordHeld();
     SubmitTimer timer(m_submitMillis);
+    // Whatever comes next is drawn over pixels that are no longer held.
+    m_heldIsAll = m_heldIsAll && m_held.empty();
     for (const Batch& batch : m_held) {
         submitBatch(batch);
     }
     m_held.clear();
     m_heldQuads.clear();
+    m_recordedBatches = 0;
+}
+
+void Renderer::recordHeld()
+{
+    // What a backdrop's cover or its kept picture replaced is never told: the record holds what the
+    // frame draws.
+    if (m_reuse == FrameReuse::None || !onBase()) {
+        m_recordedBatches = m_held.size();
+        return;
+    }
+    for (; m_recordedBatches < m_held.size(); ++m_recordedBatches) {
+        const Batch& batch = m_held[m_recordedBatches];
+        for (size_t i = batch.first; i < batch.first + batch.count; ++i) {
+            m_damage.add(m_heldQuads[i], batch.look);
+        }
+    }
 }
 
 void Renderer::submitBatch(const Batch& batch)
@@ -837,10 +887,245 @@ void Renderer::submitBatch(const Batch& batch)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
     const auto quads = static_cast<unsigned int>(batch.count);
+    double pixels = 0.0;
+    for (size_t i = batch.first; i < batch.first + batch.count; ++i) {
+        pixels += pixelArea(m_heldQuads[i]);
+    }
+    (batch.look.blend == BlendFunc::disabled() ? m_frame.unblendedPixels : m_frame.blendedPixels) += pixels;
     ++m_frame.drawCalls;
     m_frame.quads += quads;
     m_frame.unblendedQuads += batch.look.blend == BlendFunc::disabled() ? quads : 0;
     m_frame.texelExactQuads += batch.look.texelExact ? quads : 0;
+}
+
+namespace {
+
+bool liesWithin(const Quad& quad, const Rect& rect)
+{
+    return std::all_of(std::begin(quad.corners), std::end(quad.corners), [&rect](const QuadVertex& c) {
+        return c.x >= rect.getMinX() && c.x <= rect.getMaxX() && c.y >= rect.getMinY() && c.y <= rect.getMaxY();
+    });
+}
+
+// The part [x0, x1] x [y0, y1] of an upright quad whose picture is upright too, its corners in the
+// same order and its texture coordinates following along; the quad's own edges keep their values.
+Quad partOf(const Quad& quad, float x0, float x1, float y0, float y1)
+{
+    const QuadVertex* c = quad.corners;
+    const auto u = [c](float x) {
+        return x == c[0].x   ? c[0].u
+               : x == c[1].x ? c[1].u
+                             : c[0].u + (x - c[0].x) * (c[1].u - c[0].u) / (c[1].x - c[0].x);
+    };
+    const auto v = [c](float y) {
+        return y == c[0].y   ? c[0].v
+               : y == c[2].y ? c[2].v
+                             : c[0].v + (y - c[0].y) * (c[2].v - c[0].v) / (c[2].y - c[0].y);
+    };
+    const float left = c[0].x < c[1].x ? x0 : x1;
+    const float right = c[0].x < c[1].x ? x1 : x0;
+    const float bottom = c[0].y < c[2].y ? y0 : y1;
+    const float top = c[0].y < c[2].y ? y1 : y0;
+    Quad part = quad;
+    const float xs[2] = {left, right};
+    const float ys[2] = {bottom, top};
+    for (int i = 0; i < 4; ++i) {
+        part.corners[i].x = xs[i & 1];
+        part.corners[i].y = ys[i >> 1];
+        part.corners[i].u = u(xs[i & 1]);
+        part.corners[i].v = v(ys[i >> 1]);
+    }
+    return part;
+}
+
+// Appends the parts of the quad around the hole (at most four) and gives true; false (nothing
+// appended) when the quad is not an upright picture of one colour or misses the hole.
+bool appendPartsAround(const Quad& quad, const Rect& hole, std::vector<Quad>& out)
+{
+    const QuadVertex* c = quad.corners;
+    const bool upright = c[0].y == c[1].y && c[2].y == c[3].y && c[0].x == c[2].x && c[1].x == c[3].x &&
+                         c[0].v == c[1].v && c[2].v == c[3].v && c[0].u == c[2].u && c[1].u == c[3].u;
+    const bool oneTint = std::all_of(std::begin(quad.corners), std::end(quad.corners), [c](const QuadVertex& v) {
+        return v.r == c[0].r && v.g == c[0].g && v.b == c[0].b && v.a == c[0].a;
+    });
+    if (!upright || !oneTint || c[0].x == c[1].x || c[0].y == c[2].y) {
+        return false;
+    }
+    const float minX = std::min(c[0].x, c[1].x);
+    const float maxX = std::max(c[0].x, c[1].x);
+    const float minY = std::min(c[0].y, c[2].y);
+    const float maxY = std::max(c[0].y, c[2].y);
+    const float holeX0 = std::max(minX, hole.getMinX());
+    const float holeX1 = std::min(maxX, hole.getMaxX());
+    const float holeY0 = std::max(minY, hole.getMinY());
+    const float holeY1 = std::min(maxY, hole.getMaxY());
+    if (holeX0 >= holeX1 || holeY0 >= holeY1) {
+        return false;
+    }
+    // Whole rows below and above the hole, then what is left and right of it.
+    if (minY < holeY0) {
+        out.push_back(partOf(quad, minX, maxX, minY, holeY0));
+    }
+    if (holeY1 < maxY) {
+        out.push_back(partOf(quad, minX, maxX, holeY1, maxY));
+    }
+    if (minX < holeX0) {
+        out.push_back(partOf(quad, minX, holeX0, holeY0, holeY1));
+    }
+    if (holeX1 < maxX) {
+        out.push_back(partOf(quad, holeX1, maxX, holeY0, holeY1));
+    }
+    return true;
+}
+
+} // namespace
+
+void Renderer::coverAhead(const Rect& rect)
+{
+    // Under clipping the cover shows only in part.
+    if (!m_ready || m_targets.empty() || rect.size.width <= 0.0f || rect.size.height <= 0.0f || isClipped()) {
+        return;
+    }
+    closeBatch();
+    // Batches told to the frame's record already are drawn as they were told.
+    if (m_recordedBatches > 0) {
+        return;
+    }
+    m_scratchBatches.clear();
+    m_scratchQuads.clear();
+    for (Batch& batch : m_held) {
+        // Only pieces that sample one texel a pixel and replace what is below look the same cut up.
+        const bool cuttable = batch.look.texelExact && batch.look.blend == BlendFunc::disabled();
+        const size_t first = m_scratchQuads.size();
+        for (size_t i = batch.first; i < batch.first + batch.count; ++i) {
+            const Quad& quad = m_heldQuads[i];
+            if (liesWithin(quad, rect)) {
+                continue;
+            }
+            if (!cuttable || !appendPartsAround(quad, rect, m_scratchQuads)) {
+                m_scratchQuads.push_back(quad);
+            }
+        }
+        batch.first = first;
+        batch.count = m_scratchQuads.size() - first;
+        if (batch.count > 0) {
+            holdBatch(std::move(batch), m_scratchBatches);
+        }
+    }
+    m_held.swap(m_scratchBatches);
+    m_heldQuads.swap(m_scratchQuads);
+    m_scratchBatches.clear();
+}
+
+void Renderer::holdBatch(Batch batch, std::vector<Batch>& into) const
+{
+    while (batch.count > kMaxQuadsPerBatch) {
+        Batch part = batch;
+        part.count = kMaxQuadsPerBatch;
+        into.push_back(std::move(part));
+        batch.first += kMaxQuadsPerBatch;
+        batch.count -= kMaxQuadsPerBatch;
+    }
+    into.push_back(std::move(batch));
+}
+
+// ---- backdrops kept from frame to frame ----
+
+void Renderer::KeptBackdrop::forget()
+{
+    batches.clear();
+    keep.clear();
+    quads.clear();
+    ready = false;
+}
+
+void Renderer::keepBackdrop(Backdrop stage)
+{
+    if (!m_ready || !onBase() || !m_heldIsAll || isClipped()) {
+        return;
+    }
+    closeBatch();
+    KeptBackdrop& kept = m_kept[stage == Backdrop::Below ? 0 : 1];
+    kept.shown = m_frameNumber;
+    if (heldMatches(kept)) {
+        if (kept.ready) {
+            showKept(kept);
+            return;
+        }
+        // The second frame alike: draw it once more (this frame whole, as the copy is taken of it)
+        // and keep its pixels; from now on the frame goes on over them as it will in the frames
+        // that show them.
+        flush();
+        kept.ready = copyTarget(kept);
+        if (kept.ready) {
+            showKept(kept);
+        }
+        return;
+    }
+    // Something moved: remember what was held, to know the next frame that is the same again.
+    kept.forget();
+    kept.viewport = m_targets.back().viewport;
+    kept.quads.assign(m_heldQuads.begin(), m_heldQuads.end());
+    for (const Batch& batch : m_held) {
+        kept.keep.push_back(batch.keep);
+        kept.batches.push_back(HeldBatch{batch.look, batch.keep.get(), batch.count});
+    }
+}
+
+bool Renderer::heldMatches(const KeptBackdrop& kept) const
+{
+    if (kept.batches.size() != m_held.size() || kept.quads.size() != m_heldQuads.size() ||
+        !(kept.viewport == m_targets.back().viewport) || m_held.empty()) {
+        return false;
+    }
+    // Texture versions tell a picture changed or a render target drawn into (a kept picture copied
+    // again too).
+    for (size_t i = 0; i < m_held.size(); ++i) {
+        const Batch& now = m_held[i];
+        const HeldBatch& then = kept.batches[i];
+        if (!(now.look == then.look) || now.keep.get() != then.texture || now.count != then.count) {
+            return false;
+        }
+    }
+    return std::memcmp(m_heldQuads.data(), kept.quads.data(), m_heldQuads.size() * sizeof(Quad)) == 0;
+}
+
+bool Renderer::copyTarget(KeptBackdrop& kept)
+{
+    const Target& target = m_targets.back();
+    const int x = static_cast<int>(std::lround(target.viewport.origin.x));
+    const int y = static_cast<int>(std::lround(target.viewport.origin.y));
+    const int w = static_cast<int>(std::lround(target.viewport.size.width));
+    const int h = static_cast<int>(std::lround(target.viewport.size.height));
+    if (!kept.picture || kept.picture->getPixelsWide() != w || kept.picture->getPixelsHigh() != h) {
+        kept.picture = Texture2D::createRenderTarget(w, h);
+    }
+    const GLuint name = kept.picture ? kept.picture->getName() : 0;
+    if (name == 0) {
+        return false;
+    }
+    SubmitTimer timer(m_submitMillis);
+    bindTexture(name);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, w, h);
+    // New pixels, a new version: a frame that shows them is not the one before.
+    kept.picture->markDrawn(Rect(0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)));
+    return glGetError() == GL_NO_ERROR;
+}
+
+void Renderer::showKept(const KeptBackdrop& kept)
+{
+    // Over the whole target, rows as they were read (the lowest first), one texel a pixel.
+    const Rect& space = m_targets.back().space;
+    const float xs[2] = {space.getMinX(), space.getMaxX()};
+    const float ys[2] = {space.getMinY(), space.getMaxY()};
+    Quad quad;
+    for (int i = 0; i < 4; ++i) {
+        quad.corners[i] = QuadVertex{
+            xs[i & 1], ys[i >> 1], static_cast<float>(i & 1), static_cast<float>(i >> 1), 255, 255, 255, 255};
+    }
+    // Opaque over everything: what is held goes, as for any such quad; one texel a pixel, so it
+    // samples the picture itself, never a smaller copy.
+    addQuad(quad, Program::Plain, kept.picture.get(), BlendFunc::disabled(), Uniform::No);
 }
 
 // ---- targets and clipping ----

@@ -73,6 +73,16 @@ public:
     void drawColorQuad(const Quad& quad, const BlendFunc& blend);
     // Sends everything held so far to GL.
     void flush();
+    // Something opaque will be drawn over the rectangle (the current target's points) later in this
+    // frame, under the same clipping: held quads wholly inside it are dropped, and opaque quads that put
+    // one texel on one pixel are cut down to the parts around it.
+    void coverAhead(const Rect& rect);
+    // Everything held so far is a backdrop (a screen under a dialog, before or after its dimming; on
+    // the base target, unclipped, over an opaque quad that fills it): when it is held exactly as in the
+    // last frame, the pixels it gave are kept and shown again as one opaque picture instead of being
+    // drawn anew. Each stage keeps its own.
+    enum class Backdrop { Below, Dimmed };
+    void keepBackdrop(Backdrop stage);
 
     // Clipping to a rectangle in the current target's points, intersected with the enclosing one.
     void pushScissor(const Rect& rect);
@@ -99,8 +109,10 @@ public:
     unsigned int getQuadCount() const { return m_last.quads; }
     unsigned int getUnblendedQuadCount() const { return m_last.unblendedQuads; }
     unsigned int getTexelExactQuadCount() const { return m_last.texelExactQuads; }
-    // The last frame's pixels given to be drawn with blending (each quad's area in its target's pixels).
+    // The last frame's pixels sent to be drawn with and without blending (each quad's area in its
+    // target's pixels).
     double getBlendedPixels() const { return m_last.blendedPixels; }
+    double getUnblendedPixels() const { return m_last.unblendedPixels; }
     // The last frame's pixels given to be sampled with linear filtering (texel-exact quads, one
     // colour quads and untextured ones are not).
     double getFilteredPixels() const { return m_last.filteredPixels; }
@@ -139,6 +151,7 @@ private:
         unsigned int unblendedQuads = 0;
         unsigned int texelExactQuads = 0;
         double blendedPixels = 0.0;
+        double unblendedPixels = 0.0;
         double filteredPixels = 0.0;
         bool drew = false;
         FrameDamage::Box redrawn;
@@ -174,12 +187,37 @@ private:
     void addQuad(const Quad& quad, Program program, Texture2D* texture, const BlendFunc& blend,
                  Uniform uniform = Uniform::No);
     void closeBatch();
+    // Appends a batch of held quads, split where it would pass the most one call can take.
+    void holdBatch(Batch batch, std::vector<Batch>& into) const;
+    // Tells the frame's record the held quads not told yet, as they will be drawn.
+    void recordHeld();
     void submitHeld();
     void submitBatch(const Batch& batch);
     void endDeferredFrame(const FrameDamage::Result& result);
     // GL clips to the current target's clipping again.
     void syncClip();
     bool hidesEverything(const Quad& quad, const BlendFunc& blend) const;
+    bool isClipped() const;
+    // What a backdrop held (to tell the next frame's from it) and its pixels once kept.
+    struct HeldBatch {
+        FrameDamage::Look look;
+        const Texture2D* texture = nullptr; // kept alive by KeptBackdrop::keep
+        size_t count = 0;
+    };
+    struct KeptBackdrop {
+        std::vector<HeldBatch> batches;
+        std::vector<RefPtr<Texture2D>> keep;
+        std::vector<Quad> quads;
+        Rect viewport;
+        RefPtr<Texture2D> picture;
+        bool ready = false; // picture holds the pixels of what batches and quads describe
+        uint64_t shown = 0; // frame number
+        void forget();
+    };
+    bool heldMatches(const KeptBackdrop& kept) const;
+    // Copies the target's pixels into the kept picture; false when GL could not.
+    bool copyTarget(KeptBackdrop& kept);
+    void showKept(const KeptBackdrop& kept);
     // One texel on one pixel, centre on centre, along each side the texels are not uniform along.
     bool isTexelExact(const Quad& quad, const Texture2D* texture, Uniform uniform) const;
     // For an upright quad one texel a pixel (along the sides not set free), how far the picture's
@@ -209,6 +247,13 @@ private:
     Batch m_open;
     std::vector<Batch> m_held;
     std::vector<Quad> m_heldQuads; // reused from frame to frame
+    size_t m_recordedBatches = 0;  // of m_held, told to the frame's record already
+    bool m_heldIsAll = false;      // nothing below the held quads shows: an opaque quad hid all before them
+
+    KeptBackdrop m_kept[2]; // below the dim and with it
+    // What coverAhead keeps, swapped with the held lists; reused as well.
+    std::vector<Batch> m_scratchBatches;
+    std::vector<Quad> m_scratchQuads;
 
     Program m_boundProgram = Program::None;
     GLuint m_boundTexture = 0;

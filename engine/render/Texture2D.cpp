@@ -484,16 +484,14 @@ void Texture2D::adoptPremultiplied(std::vector<uint8_t> pixels, int width, int h
 
 bool Texture2D::staysSmall(uint64_t frame, float scale)
 {
-    if (m_halfSize) {
-        return true;
-    }
+    // Noted while a copy is in use too: a picture repainted under it is as small as before.
     constexpr float kSameScale = 0.01f;
     const bool again = m_smallFrame + 1 == frame && std::fabs(scale - m_smallScale) <= kSameScale * scale;
     if (m_smallFrame != frame) {
         m_smallFrame = frame;
         m_smallScale = scale;
     }
-    return again;
+    return m_halfSize || again;
 }
 
 Texture2D* Texture2D::getHalfSize()

@@ -102,20 +102,30 @@ void LayerColor::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
     // The strips around the hole share its edges, so every pixel is either coloured as before or
     // has its centre in the hole, where the cover's opaque pixel replaces it.
     const Rect hole = upright ? coveredInWorld(*renderer, nodeToWorld).intersection(whole) : Rect();
+    // A dialog's backdrop mostly stands still (its dim may be fading in, its panel coming in): the
+    // renderer may show the same pixels again, those below the dim and those with it.
+    if (m_cover) {
+        renderer->keepBackdrop(Renderer::Backdrop::Below);
+    }
     if (hole.size.width > 0.0f && hole.size.height > 0.0f) {
+        // Nor is what was drawn before under the hole worth drawing.
+        renderer->coverAhead(hole);
         fill(Rect(whole.getMinX(), whole.getMinY(), whole.size.width, hole.getMinY() - whole.getMinY()));
         fill(Rect(whole.getMinX(), hole.getMaxY(), whole.size.width, whole.getMaxY() - hole.getMaxY()));
         fill(Rect(whole.getMinX(), hole.getMinY(), hole.getMinX() - whole.getMinX(), hole.size.height));
         fill(Rect(hole.getMaxX(), hole.getMinY(), whole.getMaxX() - hole.getMaxX(), hole.size.height));
-        return;
+    } else {
+        const Vec2 corners[4] = {{0.0f, 0.0f}, {size.width, 0.0f}, {0.0f, size.height}, {size.width, size.height}};
+        Quad quad{};
+        for (int i = 0; i < 4; ++i) {
+            Vec2 p = nodeToWorld.apply(corners[i]);
+            quad.corners[i] = QuadVertex{p.x, p.y, 0.0f, 0.0f, r, g, b, m_drawOpacity};
+        }
+        renderer->drawColorQuad(quad, m_blend);
     }
-    const Vec2 corners[4] = {{0.0f, 0.0f}, {size.width, 0.0f}, {0.0f, size.height}, {size.width, size.height}};
-    Quad quad{};
-    for (int i = 0; i < 4; ++i) {
-        Vec2 p = nodeToWorld.apply(corners[i]);
-        quad.corners[i] = QuadVertex{p.x, p.y, 0.0f, 0.0f, r, g, b, m_drawOpacity};
+    if (m_cover) {
+        renderer->keepBackdrop(Renderer::Backdrop::Dimmed);
     }
-    renderer->drawColorQuad(quad, m_blend);
 }
 
 } // namespace engine

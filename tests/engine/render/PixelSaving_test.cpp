@@ -169,6 +169,7 @@ TEST_F(PixelSavingTest, OnePixelATexelSamplesNearestAndOpaqueCellsGoUnblended)
     const std::vector<uint8_t> straight = pictureRows();
     RefPtr<Texture2D> picture = Texture2D::createWithPixels(straight.data(), kPictureW, kPictureH);
     RefPtr<Texture2D> solid = solidTexture(64, 32, Color4B{200, 40, 40, 255});
+    RefPtr<Texture2D> wide = solidTexture(kWidth, 40, Color4B{40, 200, 40, 255});
     ASSERT_TRUE(picture->hasCoverage());
     struct Row {
         const char* name;
@@ -184,6 +185,13 @@ TEST_F(PixelSavingTest, OnePixelATexelSamplesNearestAndOpaqueCellsGoUnblended)
         {"large picture scaled", picture.get(), {-40, -60}, 0.5f, false, true},
         {"opaque picture, one texel a pixel", solid.get(), {10, 20}, 1.0f, true, true},
         {"opaque picture scaled", solid.get(), {10, 20}, 1.5f, false, true},
+        {"small opaque picture off the pixel grid, put on whole pixels",
+         solid.get(),
+         {10.5f, 20.25f},
+         1.0f,
+         true,
+         true},
+        {"opaque backdrop off the pixel grid", wide.get(), {0.5f, -0.25f}, 1.0f, true, true},
     };
     Renderer* renderer = Director::getInstance()->getRenderer();
     for (const Row& row : rows) {
@@ -199,6 +207,26 @@ TEST_F(PixelSavingTest, OnePixelATexelSamplesNearestAndOpaqueCellsGoUnblended)
         EXPECT_EQ(renderer->getTexelExactQuadCount(), row.texelExact ? renderer->getQuadCount() : 0u);
         EXPECT_EQ(renderer->getUnblendedQuadCount() > 0, row.unblended);
         EXPECT_LT(renderer->getUnblendedQuadCount(), row.texture == picture.get() ? renderer->getQuadCount() : 2u);
+    }
+
+    // Off the grid, an opaque backdrop shows its own texels on the nearest whole pixels.
+    constexpr int kBandH = 30;
+    std::vector<uint8_t> texels(static_cast<size_t>(kWidth) * kBandH * 4, 255);
+    for (size_t i = 0; i < texels.size(); i += 4) {
+        texels[i] = static_cast<uint8_t>(i / 4 % kWidth * 3);
+        texels[i + 1] = static_cast<uint8_t>(i / 4 / kWidth * 8);
+    }
+    RefPtr<Texture2D> band = Texture2D::createWithPixels(texels.data(), kWidth, kBandH);
+    scene->removeAllChildren();
+    Sprite* moving = Sprite::createWithTexture(band.get());
+    moving->setAnchorPoint(Vec2::zero());
+    moving->setPosition(-30.3f, 20.6f); // onto (-30, 21)
+    scene->addChild(moving);
+    frame();
+    for (const auto& [x, row] : {std::pair{30, 0}, {159, 0}, {77, 12}, {30, 29}, {159, 29}}) {
+        const uint8_t* t = &texels[static_cast<size_t>(row * kWidth + x) * 4];
+        EXPECT_TRUE(colorNear(pixelAt(x - 30 + 0.5f, 21.5f + kBandH - 1 - row), Color4B{t[0], t[1], t[2], 255}, 0))
+            << "texel " << x << ", " << row;
     }
 
     // A panel stretched far beyond its picture: its middle is of one colour and samples as such.
@@ -251,6 +279,13 @@ TEST_F(PixelSavingTest, AnOpaqueQuadOverTheWholeScreenDropsWhatItHides)
              return s;
          },
          5, Color4B{55, 0, 200, 255}},
+        {"a hair short of the edge",
+         [&] {
+             Sprite* s = Sprite::createWithTexture(cover.get());
+             s->setPosition(0.0005f, 0);
+             return s;
+         },
+         2, blue},
         {"one point short",
          [&] {
              Sprite* s = Sprite::createWithTexture(cover.get());
@@ -318,6 +353,7 @@ TEST_F(PixelSavingTest, DimmingIsLeftOutUnderAnOpaqueCover)
     }
     RefPtr<Texture2D> panelPicture = Texture2D::createWithPixels(panelRows.data(), 30, 30);
     RefPtr<Texture2D> opaque = solidTexture(40, 30, Color4B{20, 200, 90, 255});
+    RefPtr<Texture2D> wideOpaque = solidTexture(kWidth, 30, Color4B{200, 20, 90, 255});
     const std::vector<uint8_t> straight = pictureRows();
     RefPtr<Texture2D> large = Texture2D::createWithPixels(straight.data(), kPictureW, kPictureH);
 
@@ -350,6 +386,14 @@ TEST_F(PixelSavingTest, DimmingIsLeftOutUnderAnOpaqueCover)
         {"an opaque picture, scaled, at a fraction", sprite(opaque.get(), 1.3f, 0, 255), false, false, true},
         {"a picture's opaque cells", sprite(large.get(), 0.5f, 0, 255), false, false, true},
         {"a sibling drawn after", sprite(opaque.get(), 1.0f, 0, 255), true, false, true},
+        {"a cover as wide as the screen, put onto whole pixels",
+         [&] {
+             Sprite* s = Sprite::createWithTexture(wideOpaque.get());
+             s->setAnchorPoint(Vec2::zero());
+             s->setPosition(0.5f, 40.5f);
+             return static_cast<Node*>(s);
+         },
+         false, false, true},
         {"a sibling drawn before", sprite(opaque.get(), 1.0f, 0, 255), true, true, false},
         {"a turned cover", sprite(opaque.get(), 1.0f, 20, 255), false, false, false},
         {"a half transparent cover", sprite(opaque.get(), 1.0f, 0, 128), false, false, false},
@@ -363,6 +407,7 @@ TEST_F(PixelSavingTest, DimmingIsLeftOutUnderAnOpaqueCover)
             scene->removeAllChildren();
             Sprite* back = Sprite::createWithTexture(backdrop.get());
             back->setAnchorPoint(Vec2::zero());
+            back->setPosition(0, 1); // the clear shows below it: the dim is drawn, not taken on
             scene->addChild(back);
             Node* cover = row.make();
             LayerColor* dim = LayerColor::create(Color4B{0, 0, 0, 150});
@@ -389,6 +434,197 @@ TEST_F(PixelSavingTest, DimmingIsLeftOutUnderAnOpaqueCover)
             EXPECT_LT(blended[1], blended[0] - 300.0);
         } else {
             EXPECT_DOUBLE_EQ(blended[1], blended[0]);
+        }
+    }
+}
+
+// What was drawn before a dimmed backdrop under its opaque cover is not sent at all, and an opaque
+// picture at one texel a pixel goes out around the cover: the same pixels, fewer sent.
+TEST_F(PixelSavingTest, WhatTheCoverWillHideIsNotDrawnBeforeIt)
+{
+    std::vector<uint8_t> rows(static_cast<size_t>(kWidth) * kHeight * 4);
+    for (size_t i = 0; i < rows.size(); i += 4) {
+        const size_t p = i / 4;
+        rows[i] = static_cast<uint8_t>(p * 7);
+        rows[i + 1] = static_cast<uint8_t>(p / kWidth * 5);
+        rows[i + 2] = static_cast<uint8_t>(p * 3 + 40);
+        rows[i + 3] = 255;
+    }
+    RefPtr<Texture2D> backdrop = Texture2D::createWithPixels(rows.data(), kWidth, kHeight);
+    RefPtr<Texture2D> item = solidTexture(10, 10, Color4B{250, 200, 20, 255});
+    RefPtr<Texture2D> coverPicture = solidTexture(40, 30, Color4B{20, 90, 200, 255});
+    const Vec2 coverAt(60, 50);
+    // The dim leaves out the cover's area.
+    const Rect hole(60, 50, 40, 30);
+    constexpr double kItemArea = 100.0;
+
+    struct Row {
+        const char* name;
+        float backdropScale; // 1: one texel a pixel
+        Vec2 item;           // the lower left of a half transparent square; none when negative
+        float itemTurn;
+        double blendedSaved;   // beyond the dim's own hole
+        double unblendedSaved; // of the backdrop
+    };
+    const Row table[] = {
+        {"a backdrop at one texel a pixel", 1.0f, {-1, -1}, 0, 0, 40 * 30},
+        {"a scaled backdrop stays whole", 1.02f, {-1, -1}, 0, 0, 0},
+        {"a picture wholly under the cover", 1.0f, {70.5f, 55.25f}, 0, kItemArea, 40 * 30},
+        {"a turned picture under the cover", 1.0f, {75, 60}, 30, kItemArea, 40 * 30},
+        {"a picture reaching out from under it", 1.02f, {95, 60}, 0, 0, 0},
+        {"a picture touching its edge from inside", 1.02f, {89.5f, 69.5f}, 0, kItemArea, 0},
+    };
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> shown[2];
+        double blended[2] = {};
+        double unblended[2] = {};
+        for (int cut = 0; cut < 2; ++cut) {
+            scene->removeAllChildren();
+            Sprite* back = Sprite::createWithTexture(backdrop.get());
+            back->setAnchorPoint(Vec2::zero());
+            back->setPosition(0, 1); // the clear shows below it: the dim is drawn, not taken on
+            back->setScale(row.backdropScale);
+            scene->addChild(back);
+            if (row.item.x >= 0.0f) {
+                Sprite* s = Sprite::createWithTexture(item.get());
+                s->setAnchorPoint(Vec2::zero());
+                s->setPosition(row.item);
+                s->setRotation(row.itemTurn);
+                s->setOpacity(128);
+                scene->addChild(s);
+            }
+            LayerColor* dim = LayerColor::create(Color4B{0, 0, 0, 150});
+            Sprite* cover = Sprite::createWithTexture(coverPicture.get());
+            cover->setAnchorPoint(Vec2::zero());
+            cover->setPosition(coverAt);
+            dim->addChild(cover);
+            scene->addChild(dim);
+            dim->setCutOut(cut == 1 ? cover : nullptr);
+            shown[cut] = screen();
+            blended[cut] = renderer->getBlendedPixels();
+            unblended[cut] = renderer->getUnblendedPixels();
+        }
+        ASSERT_EQ(shown[0].size(), shown[1].size());
+        int worst = 0;
+        for (size_t p = 0; p < shown[0].size(); ++p) {
+            worst = std::max(worst, std::abs(shown[0][p] - shown[1][p]));
+        }
+        EXPECT_EQ(worst, 0);
+        const double holeArea = hole.size.width * hole.size.height;
+        EXPECT_NEAR(blended[0] - blended[1], holeArea + row.blendedSaved, 0.5);
+        EXPECT_NEAR(unblended[0] - unblended[1], row.unblendedSaved, 0.5);
+    }
+}
+
+// A dialog's dimmed backdrop that stands still is shown again from the pixels it gave, to the last
+// bit; anything below it that moves or changes its pixels has it drawn anew.
+TEST_F(PixelSavingTest, ABackdropThatStandsStillIsShownAgainFromItsPixels)
+{
+    std::vector<uint8_t> rows(static_cast<size_t>(kWidth) * kHeight * 4);
+    for (size_t i = 0; i < rows.size(); i += 4) {
+        const size_t p = i / 4;
+        rows[i] = static_cast<uint8_t>(p * 7);
+        rows[i + 1] = static_cast<uint8_t>(p / kWidth * 5);
+        rows[i + 2] = static_cast<uint8_t>(p * 3 + 40);
+        rows[i + 3] = 255;
+    }
+    RefPtr<Texture2D> backdrop = Texture2D::createWithPixels(rows.data(), kWidth, kHeight);
+    const std::vector<uint8_t> straight = pictureRows();
+    RefPtr<Texture2D> coverPicture = solidTexture(40, 30, Color4B{20, 90, 200, 255});
+    RefPtr<Texture2D> topPicture = solidTexture(10, 10, Color4B{250, 250, 250, 255});
+    // The picture drawn small takes two frames to settle on its half-size copy; each stage is kept
+    // from the second frame alike.
+    constexpr int kFrames = 6;
+
+    struct Row {
+        const char* name;
+        float backdropY;    // 0 fills the screen
+        bool softMoves;     // the soft picture below the dim moves a point each frame
+        bool softRepainted; // its pixels are replaced before the last frame
+        bool softClipped;   // it is drawn clipped to a rectangle
+        bool dimFades;      // the dim's opacity changes each frame
+        int kept;           // what the last frame shows kept: 2 all below the square, 1 what is below the dim
+    };
+    const Row table[] = {
+        {"standing still", 0, false, false, false, false, 2},
+        {"a clipped picture below", 0, false, false, true, false, 2},
+        {"the dim fading in", 0, false, false, false, true, 1},
+        {"a picture below moving", 0, true, false, false, false, 0},
+        {"a picture below repainted", 0, false, true, false, false, 0},
+        {"the clear showing below", 1, false, false, false, false, 0},
+    };
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> shown[2];
+        double blended[2] = {};
+        for (int keep = 0; keep < 2; ++keep) {
+            RefPtr<Texture2D> soft = Texture2D::createWithPixels(straight.data(), kPictureW, kPictureH);
+            scene->removeAllChildren();
+            Sprite* back = Sprite::createWithTexture(backdrop.get());
+            back->setAnchorPoint(Vec2::zero());
+            back->setPosition(0, row.backdropY);
+            scene->addChild(back);
+            Sprite* below = Sprite::createWithTexture(soft.get());
+            below->setScale(0.3f);
+            if (row.softClipped) {
+                ClippingRectNode* clip = ClippingRectNode::create(Rect(20, 90, 50, 25));
+                clip->addChild(below);
+                scene->addChild(clip);
+            } else {
+                scene->addChild(below);
+            }
+            LayerColor* dim = LayerColor::create(Color4B{0, 0, 0, 150});
+            Sprite* cover = Sprite::createWithTexture(coverPicture.get());
+            cover->setAnchorPoint(Vec2::zero());
+            cover->setPosition(60, 50);
+            dim->addChild(cover);
+            scene->addChild(dim);
+            // Above the backdrop and moving all the time: drawn every frame as it is.
+            Sprite* top = Sprite::createWithTexture(topPicture.get());
+            top->setOpacity(128);
+            scene->addChild(top);
+            dim->setCutOut(cover);
+            // The reference draws only the last state, after a frame without the cut-out that forgets
+            // whatever was kept.
+            const int first = keep == 1 ? 0 : kFrames - 1;
+            for (int f = first; f < kFrames; ++f) {
+                below->setPosition(30.0f + (row.softMoves ? static_cast<float>(f) : 0.0f), 100.0f);
+                top->setPosition(120.0f + static_cast<float>(f), 20.0f);
+                dim->setOpacity(static_cast<uint8_t>(row.dimFades ? 110 + 10 * f : 150));
+                if (row.softRepainted && f == kFrames - 1) {
+                    std::vector<uint8_t> repainted = straight;
+                    for (size_t i = 0; i < repainted.size(); i += 4) {
+                        repainted[i] = 255 - repainted[i];
+                    }
+                    soft->updatePixels(repainted.data(), kPictureW, kPictureH);
+                }
+                if (keep == 0) {
+                    dim->setCutOut(nullptr);
+                    frame();
+                    dim->setCutOut(cover);
+                }
+                shown[keep] = screen();
+                blended[keep] = renderer->getBlendedPixels();
+            }
+        }
+        ASSERT_EQ(shown[0].size(), shown[1].size());
+        int worst = 0;
+        for (size_t p = 0; p < shown[0].size(); ++p) {
+            worst = std::max(worst, std::abs(shown[0][p] - shown[1][p]));
+        }
+        EXPECT_EQ(worst, 0);
+        // Kept whole, all that is blended is the moving square over it; kept below the dim, the dim's
+        // strips around the cover as well.
+        const double strips = static_cast<double>(kWidth) * kHeight - 40.0 * 30.0;
+        if (row.kept == 2) {
+            EXPECT_EQ(blended[1], 100.0);
+        } else if (row.kept == 1) {
+            EXPECT_EQ(blended[1], 100.0 + strips);
+        } else {
+            EXPECT_GT(blended[1], 100.0 + strips);
         }
     }
 }

@@ -3,6 +3,7 @@
 // last one draws nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -251,6 +252,71 @@ TEST_F(FrameReuseTest, AFrameLikeTheLastDrawsNothingUntilThePixelsAreLost)
         frame();
         EXPECT_EQ(renderer->lastFrameDrew(), row.thirdDraws);
         EXPECT_EQ(renderer->lastFrameRedrawn().area() == static_cast<long>(kWidth) * kHeight, row.thirdWhole);
+    }
+}
+
+// A dialog over the stage: what its panel hides is left out and a backdrop that stands still is shown
+// from a kept copy. Frames drawn only where changed must still come out as if drawn whole, and see
+// only what is drawn: a sprite moving wholly under the panel draws nothing.
+TEST_F(FrameReuseTest, ADialogsLeftOutAndKeptBackdropAreSeenAsDrawn)
+{
+    struct Dialog {
+        LayerColor* dim = nullptr;
+        Sprite* panel = nullptr;
+        Sprite* hidden = nullptr; // below the dim, wholly under the panel
+    };
+    struct Row {
+        const char* name;
+        std::function<void(Stage&, Dialog&, int)> change;
+        long lastRedrawn; // most pixels drawn again in the last frame
+    };
+    const Row rows[] = {
+        {"the dialog stands still", [](Stage&, Dialog&, int) {}, 0},
+        {"a sprite moves wholly under the panel",
+         [](Stage&, Dialog& d, int i) { d.hidden->setPosition(70.0f + 2.0f * i, 62.0f); }, 0},
+        {"a sprite below the dim moves from the fourth frame on",
+         [](Stage& s, Dialog&, int i) { s.a->setPositionX(40.0f + 3.0f * std::max(0, i - 3)); },
+         static_cast<long>(kWidth) * kHeight},
+        {"a sprite below the dim moves once, then stands still",
+         [](Stage& s, Dialog&, int i) { s.a->setPositionX(i < 3 ? 40.0f : 46.0f); }, 0},
+        {"the dim fades in", [](Stage&, Dialog& d, int i) { d.dim->setOpacity(static_cast<uint8_t>(60 + 20 * i)); },
+         static_cast<long>(kWidth) * kHeight},
+        {"the panel moves", [](Stage&, Dialog& d, int i) { d.panel->setPosition(60.0f + 2.0f * i, 50.0f); },
+         static_cast<long>(kWidth) * kHeight},
+    };
+    constexpr int kFrames = 8;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::vector<uint8_t>> pixels[2];
+        FrameDamage::Box last;
+        for (const FrameReuse reuse : {FrameReuse::None, FrameReuse::Kept}) {
+            test::resetDirector();
+            Director::getInstance()->setClearColor(Color4F{0.0f, 0.0f, 0.0f, 1.0f});
+            Renderer* renderer = Director::getInstance()->getRenderer();
+            renderer->setFrameReuse(reuse);
+            Stage stage = build(true);
+            Dialog d;
+            d.hidden = Sprite::createWithTexture(patterned(8, 8, 4));
+            d.hidden->setPosition(70, 62);
+            stage.scene->addChild(d.hidden, 5);
+            d.dim = LayerColor::create(Color4B{0, 0, 0, 150});
+            d.panel = Sprite::createWithTexture(solidTexture(40, 30, Color4B{20, 90, 200, 255}));
+            d.panel->setAnchorPoint(Vec2::zero());
+            d.panel->setPosition(60, 50);
+            d.dim->addChild(d.panel);
+            d.dim->setCutOut(d.panel);
+            stage.scene->addChild(d.dim, 10);
+            for (int i = 0; i < kFrames; ++i) {
+                row.change(stage, d, i);
+                frame();
+                pixels[reuse == FrameReuse::Kept].push_back(renderer->readPixels(0, 0, kWidth, kHeight));
+            }
+            last = renderer->lastFrameRedrawn();
+        }
+        for (int i = 0; i < kFrames; ++i) {
+            EXPECT_TRUE(pixels[1][i] == pixels[0][i]) << "frame " << i << " differs";
+        }
+        EXPECT_LE(last.area(), row.lastRedrawn);
     }
 }
 

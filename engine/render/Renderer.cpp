@@ -429,6 +429,13 @@ bool isUpright(const Quad& quad)
     return c[0].y == c[1].y && c[2].y == c[3].y && c[0].x == c[2].x && c[1].x == c[3].x;
 }
 
+// Upright, and its picture upright with it: texture coordinates follow the corners' rows and columns.
+bool isUprightPicture(const Quad& quad)
+{
+    const QuadVertex* c = quad.corners;
+    return isUpright(quad) && c[0].v == c[1].v && c[2].v == c[3].v && c[0].u == c[2].u && c[1].u == c[3].u;
+}
+
 bool isPlainWhite(const Quad& quad)
 {
     for (const QuadVertex& corner : quad.corners) {
@@ -562,43 +569,40 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
     }
 }
 
-bool Renderer::drawnUnderHalf(const Quad& quad, const Texture2D& texture) const
+Renderer::Sides Renderer::sidesOf(const Quad& quad, const Texture2D& texture) const
 {
-    // Squared lengths: no root on the path of every turned or scaled sprite.
     const Target& target = m_targets.back();
     const float kx = target.viewport.size.width / target.space.size.width;
     const float ky = target.viewport.size.height / target.space.size.height;
     const auto w = static_cast<float>(texture.getPixelsWide());
     const auto h = static_cast<float>(texture.getPixelsHigh());
-    const auto under = [&](const QuadVertex& a, const QuadVertex& b) {
+    const auto side = [&](const QuadVertex& a, const QuadVertex& b) {
         const float du = (b.u - a.u) * w;
         const float dv = (b.v - a.v) * h;
         const float dx = (b.x - a.x) * kx;
         const float dy = (b.y - a.y) * ky;
-        return 4.0f * (dx * dx + dy * dy) < du * du + dv * dv;
+        return Side{dx * dx + dy * dy, du * du + dv * dv};
     };
     const QuadVertex* c = quad.corners;
-    return under(c[0], c[1]) || under(c[0], c[2]);
+    return {side(c[0], c[1]), side(c[0], c[2])};
+}
+
+bool Renderer::drawnUnderHalf(const Quad& quad, const Texture2D& texture) const
+{
+    // Squared lengths: no root on the path of every turned or scaled sprite.
+    const Sides sides = sidesOf(quad, texture);
+    const auto under = [](const Side& side) { return 4.0f * side.pixels2 < side.texels2; };
+    return under(sides.first) || under(sides.second);
 }
 
 float Renderer::drawnScale(const Quad& quad, const Texture2D& texture) const
 {
-    const Target& target = m_targets.back();
-    const float kx = target.viewport.size.width / target.space.size.width;
-    const float ky = target.viewport.size.height / target.space.size.height;
-    const auto w = static_cast<float>(texture.getPixelsWide());
-    const auto h = static_cast<float>(texture.getPixelsHigh());
     // Along each of the quad's two sides: its length in pixels over its length in texels.
-    const auto along = [&](const QuadVertex& a, const QuadVertex& b) {
-        const float du = (b.u - a.u) * w;
-        const float dv = (b.v - a.v) * h;
-        const float dx = (b.x - a.x) * kx;
-        const float dy = (b.y - a.y) * ky;
-        const float texels = std::sqrt(du * du + dv * dv);
-        return texels > 0.0f ? std::sqrt(dx * dx + dy * dy) / texels : 1.0f;
+    const Sides sides = sidesOf(quad, texture);
+    const auto along = [](const Side& side) {
+        return side.texels2 > 0.0f ? std::sqrt(side.pixels2) / std::sqrt(side.texels2) : 1.0f;
     };
-    const QuadVertex* c = quad.corners;
-    return std::min(along(c[0], c[1]), along(c[0], c[2]));
+    return std::min(along(sides.first), along(sides.second));
 }
 
 Texture2D* Renderer::textureAtScale(Texture2D* texture, float scale) const
@@ -651,11 +655,10 @@ double Renderer::pixelArea(const Quad& quad) const
 
 float Renderer::pixelOffset(const Quad& quad, const Texture2D& texture, bool freeX, bool freeY) const
 {
-    const QuadVertex* c = quad.corners;
-    const bool uprightPicture = c[0].v == c[1].v && c[2].v == c[3].v && c[0].u == c[2].u && c[1].u == c[3].u;
-    if (!isUpright(quad) || !uprightPicture) {
+    if (!isUprightPicture(quad)) {
         return -1.0f;
     }
+    const QuadVertex* c = quad.corners;
     const Target& target = m_targets.back();
     const float kx = target.viewport.size.width / target.space.size.width;
     const float ky = target.viewport.size.height / target.space.size.height;
@@ -943,8 +946,7 @@ Quad partOf(const Quad& quad, float x0, float x1, float y0, float y1)
 bool appendPartsAround(const Quad& quad, const Rect& hole, std::vector<Quad>& out)
 {
     const QuadVertex* c = quad.corners;
-    const bool upright = c[0].y == c[1].y && c[2].y == c[3].y && c[0].x == c[2].x && c[1].x == c[3].x &&
-                         c[0].v == c[1].v && c[2].v == c[3].v && c[0].u == c[2].u && c[1].u == c[3].u;
+    const bool upright = isUprightPicture(quad);
     const bool oneTint = std::all_of(std::begin(quad.corners), std::end(quad.corners), [c](const QuadVertex& v) {
         return v.r == c[0].r && v.g == c[0].g && v.b == c[0].b && v.a == c[0].a;
     });

@@ -226,6 +226,16 @@ private:
     double pixelArea(const Quad& quad) const;
     // Along one side at least, under half a pixel a texel.
     bool drawnUnderHalf(const Quad& quad, const Texture2D& texture) const;
+    // A side of a quad, squared: its length in the target's pixels and in the picture's texels.
+    struct Side {
+        float pixels2 = 0.0f;
+        float texels2 = 0.0f;
+    };
+    struct Sides {
+        Side first;  // lower left to lower right
+        Side second; // lower left to upper left
+    };
+    Sides sidesOf(const Quad& quad, const Texture2D& texture) const;
     // Pixels a texel along the quad's more shrunk side; 0 for a quad of no area.
     float drawnScale(const Quad& quad, const Texture2D& texture) const;
     // The texture to sample: for a quad drawn at under half the picture's size while the picture

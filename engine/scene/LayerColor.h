@@ -4,6 +4,7 @@
 
 #include "engine/base/RefPtr.h"
 #include "engine/render/BlendFunc.h"
+#include "engine/render/Quad.h"
 #include "engine/scene/Layer.h"
 
 namespace engine {
@@ -28,6 +29,10 @@ public:
 private:
     // The cover's opaque interior in world points, or empty when it cannot be trusted this frame.
     Rect coveredInWorld(const Renderer& renderer, const AffineTransform& nodeToWorld) const;
+    // The layer's rectangle in world points, in its premultiplied colour.
+    Quad wholeQuad(const AffineTransform& nodeToWorld) const;
+    // Whether the renderer took the layer on by darkening what it holds below it.
+    bool darken(Renderer* renderer, const AffineTransform& nodeToWorld) const;
 
     BlendFunc m_blend = BlendFunc::premultiplied();
     RefPtr<Node> m_cover;

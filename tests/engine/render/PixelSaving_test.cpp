@@ -438,6 +438,96 @@ TEST_F(PixelSavingTest, DimmingIsLeftOutUnderAnOpaqueCover)
     }
 }
 
+// A black dim over a screen whose every pixel comes from one opaque quad is had by darkening those
+// quads, with no layer blended over every pixel: the same pixels. What it cannot stand for (blended
+// pictures below, whose rounding would come in another order) is dimmed as before.
+TEST_F(PixelSavingTest, ABlackDimDarkensWhatIsBelowInsteadOfBlendingOverIt)
+{
+    // Opaque, every pixel its own colour.
+    std::vector<uint8_t> rows(static_cast<size_t>(kPictureW) * kPictureH * 4);
+    for (size_t i = 0; i < rows.size(); i += 4) {
+        const size_t p = i / 4;
+        rows[i] = static_cast<uint8_t>(p * 7);
+        rows[i + 1] = static_cast<uint8_t>(p / kPictureW * 5);
+        rows[i + 2] = static_cast<uint8_t>(p * 3 + 40);
+        rows[i + 3] = 255;
+    }
+    RefPtr<Texture2D> patterned = Texture2D::createWithPixels(rows.data(), kPictureW, kPictureH);
+    RefPtr<Texture2D> opaque = solidTexture(kWidth, kHeight, Color4B{200, 120, 30, 255});
+    const std::vector<uint8_t> straight = pictureRows();
+    RefPtr<Texture2D> soft = Texture2D::createWithPixels(straight.data(), kPictureW, kPictureH);
+    struct Row {
+        const char* name;
+        Color4B dim;
+        float backdropY; // 0 fills the screen
+        bool softBelow;  // a half transparent picture below as well
+        float dimWidth;  // of the screen
+        bool darkens;
+    };
+    const Row table[] = {
+        {"opaque pictures, a tint and a colour below", Color4B{0, 0, 0, 150}, 0, false, 1.0f, true},
+        {"a faint dim", Color4B{0, 0, 0, 3}, 0, false, 1.0f, true},
+        {"a soft picture below", Color4B{0, 0, 0, 150}, 0, true, 1.0f, false},
+        {"the clear showing below", Color4B{0, 0, 0, 150}, 1, false, 1.0f, false},
+        {"a dark red dim", Color4B{60, 0, 0, 150}, 0, false, 1.0f, false},
+        {"a dim over part of the screen", Color4B{0, 0, 0, 150}, 0, false, 0.5f, false},
+    };
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> shown[2];
+        double blended[2] = {};
+        // The reference clips the dim to the whole screen: clipped, it is blended as it always was.
+        for (int clipped = 0; clipped < 2; ++clipped) {
+            scene->removeAllChildren();
+            Sprite* back = Sprite::createWithTexture(opaque.get());
+            back->setAnchorPoint(Vec2::zero());
+            back->setPosition(0, row.backdropY);
+            scene->addChild(back);
+            Sprite* picture = Sprite::createWithTexture(patterned.get());
+            picture->setScale(0.6f);
+            picture->setPosition(60.3f, 70.6f);
+            scene->addChild(picture);
+            Sprite* tinted = Sprite::createWithTexture(patterned.get());
+            tinted->setScale(0.55f);
+            tinted->setRotation(15.0f);
+            tinted->setPosition(110, 40);
+            tinted->setColor(Color3B{255, 120, 40});
+            scene->addChild(tinted);
+            scene->addChild(LayerColor::create(Color4B{30, 200, 90, 255}, 50, 40));
+            if (row.softBelow) {
+                Sprite* s = Sprite::createWithTexture(soft.get());
+                s->setScale(0.6f);
+                s->setPosition(90, 60);
+                scene->addChild(s);
+            }
+            LayerColor* dim = LayerColor::create(row.dim, kWidth * row.dimWidth, kHeight);
+            if (clipped == 1) {
+                ClippingRectNode* clip = ClippingRectNode::create(Rect(0, 0, kWidth, kHeight));
+                clip->addChild(dim);
+                scene->addChild(clip);
+            } else {
+                scene->addChild(dim);
+            }
+            shown[clipped] = screen();
+            blended[clipped] = renderer->getBlendedPixels();
+        }
+        ASSERT_EQ(shown[0].size(), shown[1].size());
+        int worst = 0;
+        for (size_t p = 0; p < shown[0].size(); ++p) {
+            worst = std::max(worst, std::abs(shown[0][p] - shown[1][p]));
+        }
+        const double screenArea = static_cast<double>(kWidth) * kHeight;
+        if (row.darkens) {
+            EXPECT_LE(worst, 1);
+            EXPECT_DOUBLE_EQ(blended[0], blended[1] - screenArea);
+        } else {
+            EXPECT_EQ(worst, 0);
+            EXPECT_DOUBLE_EQ(blended[0], blended[1]);
+        }
+    }
+}
+
 // What was drawn before a dimmed backdrop under its opaque cover is not sent at all, and an opaque
 // picture at one texel a pixel goes out around the cover: the same pixels, fewer sent.
 TEST_F(PixelSavingTest, WhatTheCoverWillHideIsNotDrawnBeforeIt)
@@ -519,7 +609,9 @@ TEST_F(PixelSavingTest, WhatTheCoverWillHideIsNotDrawnBeforeIt)
 }
 
 // A dialog's dimmed backdrop that stands still is shown again from the pixels it gave, to the last
-// bit; anything below it that moves or changes its pixels has it drawn anew.
+// bit (within one where a black dim darkens it, as the order of rounding differs); where only a small
+// part of it moves, that part alone is drawn anew over them; a picture changing its pixels has it
+// drawn anew.
 TEST_F(PixelSavingTest, ABackdropThatStandsStillIsShownAgainFromItsPixels)
 {
     std::vector<uint8_t> rows(static_cast<size_t>(kWidth) * kHeight * 4);
@@ -538,6 +630,9 @@ TEST_F(PixelSavingTest, ABackdropThatStandsStillIsShownAgainFromItsPixels)
     // from the second frame alike.
     constexpr int kFrames = 6;
 
+    // What the last frame shows kept: all below the square, what is below a dim that is drawn, the
+    // kept pixels with the moving part drawn over them, or nothing.
+    enum class Kept { All, BelowDim, Patched, None };
     struct Row {
         const char* name;
         float backdropY;    // 0 fills the screen
@@ -545,21 +640,33 @@ TEST_F(PixelSavingTest, ABackdropThatStandsStillIsShownAgainFromItsPixels)
         bool softRepainted; // its pixels are replaced before the last frame
         bool softClipped;   // it is drawn clipped to a rectangle
         bool dimFades;      // the dim's opacity changes each frame
-        int kept;           // what the last frame shows kept: 2 all below the square, 1 what is below the dim
+        bool blackDim;      // else a dark red one, which cannot be had by darkening what is below
+        bool layered;       // a soft colour over the whole backdrop, below the soft picture
+        float softScale;
+        Kept kept;
     };
     const Row table[] = {
-        {"standing still", 0, false, false, false, false, 2},
-        {"a clipped picture below", 0, false, false, true, false, 2},
-        {"the dim fading in", 0, false, false, false, true, 1},
-        {"a picture below moving", 0, true, false, false, false, 0},
-        {"a picture below repainted", 0, false, true, false, false, 0},
-        {"the clear showing below", 1, false, false, false, false, 0},
+        {"standing still", 0, false, false, false, false, true, false, 0.3f, Kept::All},
+        {"a clipped picture below", 0, false, false, true, false, true, false, 0.3f, Kept::All},
+        {"the dim fading in", 0, false, false, false, true, true, false, 0.3f, Kept::All},
+        {"a red dim standing still", 0, false, false, false, false, false, false, 0.3f, Kept::All},
+        {"a red dim fading in", 0, false, false, false, true, false, false, 0.3f, Kept::BelowDim},
+        {"a picture moving over a layered backdrop", 0, true, false, false, false, true, true, 0.3f, Kept::Patched},
+        {"a red dim over a picture moving over a layered backdrop", 0, true, false, false, false, false, true, 0.3f,
+         Kept::Patched},
+        {"a picture moving over a plain backdrop, kept with the dim", 0, true, false, false, false, true, false, 0.3f,
+         Kept::Patched},
+        {"a picture moving over the whole screen: too large a part to pay", 0, true, false, false, false, true, true,
+         1.0f, Kept::None},
+        {"a picture below repainted", 0, false, true, false, false, true, false, 0.3f, Kept::None},
+        {"the clear showing below", 1, false, false, false, false, true, false, 0.3f, Kept::None},
     };
     Renderer* renderer = Director::getInstance()->getRenderer();
     for (const Row& row : table) {
         SCOPED_TRACE(row.name);
         std::vector<uint8_t> shown[2];
         double blended[2] = {};
+        double drawn[2] = {};
         for (int keep = 0; keep < 2; ++keep) {
             RefPtr<Texture2D> soft = Texture2D::createWithPixels(straight.data(), kPictureW, kPictureH);
             scene->removeAllChildren();
@@ -567,8 +674,11 @@ TEST_F(PixelSavingTest, ABackdropThatStandsStillIsShownAgainFromItsPixels)
             back->setAnchorPoint(Vec2::zero());
             back->setPosition(0, row.backdropY);
             scene->addChild(back);
+            if (row.layered) {
+                scene->addChild(LayerColor::create(Color4B{40, 60, 90, 120}));
+            }
             Sprite* below = Sprite::createWithTexture(soft.get());
-            below->setScale(0.3f);
+            below->setScale(row.softScale);
             if (row.softClipped) {
                 ClippingRectNode* clip = ClippingRectNode::create(Rect(20, 90, 50, 25));
                 clip->addChild(below);
@@ -576,7 +686,7 @@ TEST_F(PixelSavingTest, ABackdropThatStandsStillIsShownAgainFromItsPixels)
             } else {
                 scene->addChild(below);
             }
-            LayerColor* dim = LayerColor::create(Color4B{0, 0, 0, 150});
+            LayerColor* dim = LayerColor::create(Color4B{static_cast<uint8_t>(row.blackDim ? 0 : 90), 0, 0, 150});
             Sprite* cover = Sprite::createWithTexture(coverPicture.get());
             cover->setAnchorPoint(Vec2::zero());
             cover->setPosition(60, 50);
@@ -608,6 +718,7 @@ TEST_F(PixelSavingTest, ABackdropThatStandsStillIsShownAgainFromItsPixels)
                 }
                 shown[keep] = screen();
                 blended[keep] = renderer->getBlendedPixels();
+                drawn[keep] = blended[keep] + renderer->getUnblendedPixels();
             }
         }
         ASSERT_EQ(shown[0].size(), shown[1].size());
@@ -615,16 +726,27 @@ TEST_F(PixelSavingTest, ABackdropThatStandsStillIsShownAgainFromItsPixels)
         for (size_t p = 0; p < shown[0].size(); ++p) {
             worst = std::max(worst, std::abs(shown[0][p] - shown[1][p]));
         }
-        EXPECT_EQ(worst, 0);
+        EXPECT_LE(worst, row.blackDim && row.backdropY == 0 ? 1 : 0);
         // Kept whole, all that is blended is the moving square over it; kept below the dim, the dim's
-        // strips around the cover as well.
-        const double strips = static_cast<double>(kWidth) * kHeight - 40.0 * 30.0;
-        if (row.kept == 2) {
+        // strips around the cover as well; patched, the moving picture and the kept pixels' part
+        // around it, drawn over the kept ones.
+        const double screenArea = static_cast<double>(kWidth) * kHeight;
+        const double strips = screenArea - 40.0 * 30.0;
+        switch (row.kept) {
+        case Kept::All:
             EXPECT_EQ(blended[1], 100.0);
-        } else if (row.kept == 1) {
+            break;
+        case Kept::BelowDim:
             EXPECT_EQ(blended[1], 100.0 + strips);
-        } else {
-            EXPECT_GT(blended[1], 100.0 + strips);
+            break;
+        case Kept::Patched:
+            EXPECT_GT(blended[1], 100.0);
+            EXPECT_LT(drawn[1], drawn[0] - 0.3 * screenArea);
+            break;
+        case Kept::None:
+            EXPECT_GT(blended[1], 100.0);
+            EXPECT_DOUBLE_EQ(drawn[1], drawn[0]);
+            break;
         }
     }
 }

@@ -1079,10 +1079,15 @@ bool Renderer::darkenHeld(const Quad& layer, const BlendFunc& blend)
     }
     const unsigned keep = 255u - opacity;
     const auto scaled = [keep](uint8_t c) { return static_cast<uint8_t>((c * keep + 127u) / 255u); };
-    bool patched = false;
+    const Target& target = m_targets.back();
+    // Where the patch still draws: a cover ahead may have taken most of it.
+    FrameDamage::Box patched;
     for (Batch& batch : m_held) {
         if (batch.patch) {
-            patched = true;
+            for (size_t i = batch.first; i < batch.first + batch.count; ++i) {
+                const FrameDamage::Box reach = FrameDamage::reachOf(m_heldQuads[i], target.viewport, target.space);
+                patched = patched.unite(reach.intersect(batch.look.scissor));
+            }
             continue;
         }
         // Plain white quads are white no longer: they need the colour multiplied in.
@@ -1097,12 +1102,12 @@ bool Renderer::darkenHeld(const Quad& layer, const BlendFunc& blend)
             }
         }
     }
-    if (patched) {
+    if (!patched.empty()) {
         Batch dim;
         dim.look.program = static_cast<uint8_t>(Program::Color);
         dim.look.blend = blend;
         dim.look.clipped = true;
-        dim.look.scissor = m_patchBox;
+        dim.look.scissor = patched;
         dim.patch = true;
         dim.first = m_heldQuads.size();
         dim.count = 1;
@@ -1244,7 +1249,6 @@ void Renderer::showPatched(const KeptBackdrop& kept, const FrameDamage::Box& box
     }
     showKept(kept);
     closeBatch();
-    m_patchBox = box;
     const size_t offset = m_heldQuads.size();
     m_heldQuads.insert(m_heldQuads.end(), m_scratchQuads.begin(), m_scratchQuads.end());
     for (Batch& batch : m_scratchBatches) {

@@ -151,7 +151,7 @@ private:
         RefPtr<Texture2D> keep; // the texture stays alive until the batch is sent
         size_t first = 0;
         size_t count = 0;
-        bool patch = false; // drawn over a kept backdrop's pixels, inside m_patchBox
+        bool patch = false; // drawn over a kept backdrop's pixels, inside the box of what moved
         Program program() const { return static_cast<Program>(look.program); }
     };
     struct Figures {
@@ -272,8 +272,7 @@ private:
     size_t m_recordedBatches = 0;  // of m_held, told to the frame's record already
     bool m_heldIsAll = false;      // nothing below the held quads shows: an opaque quad hid all before them
 
-    KeptBackdrop m_kept[2];      // below the dim and with it
-    FrameDamage::Box m_patchBox; // of the patch batches held
+    KeptBackdrop m_kept[2]; // below the dim and with it
     // What coverAhead keeps, swapped with the held lists; reused as well.
     std::vector<Batch> m_scratchBatches;
     std::vector<Quad> m_scratchQuads;

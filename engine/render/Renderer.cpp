@@ -520,6 +520,10 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
     if (m_targets.back().pushed) {
         noteDrawn(quad);
     }
+    // A quad wholly off the target or outside its clipping draws no pixel: not even a draw call.
+    if (missesEverything(quad)) {
+        return;
+    }
     const bool recorded = m_reuse != FrameReuse::None && onBase();
     if (hidesEverything(quad, blend)) {
         // Nothing held so far can show: this quad replaces every pixel of the target.
@@ -745,6 +749,32 @@ bool Renderer::coversTarget(const Quad& quad) const
     const float maxY = std::max(c[0].y, c[2].y);
     return minX <= space.getMinX() + slackX && maxX >= space.getMaxX() - slackX && minY <= space.getMinY() + slackY &&
            maxY >= space.getMaxY() - slackY;
+}
+
+bool Renderer::missesEverything(const Quad& quad) const
+{
+    const Target& target = m_targets.back();
+    FrameDamage::Box box;
+    if (!currentClip(box)) {
+        box = FrameDamage::boxOf(target.viewport);
+    }
+    const Rect& v = target.viewport;
+    const Rect& s = target.space;
+    const float kx = v.size.width / s.size.width;
+    const float ky = v.size.height / s.size.height;
+    const QuadVertex* c = quad.corners;
+    float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, c[i].x);
+        maxX = std::max(maxX, c[i].x);
+        minY = std::min(minY, c[i].y);
+        maxY = std::max(maxY, c[i].y);
+    }
+    // Pixels count whose centres the quad takes: none lies on the far side of an edge it stops at.
+    const auto px = [&](float x) { return v.origin.x + (x - s.origin.x) * kx; };
+    const auto py = [&](float y) { return v.origin.y + (y - s.origin.y) * ky; };
+    return box.empty() || px(maxX) <= static_cast<float>(box.left) || px(minX) >= static_cast<float>(box.right) ||
+           py(maxY) <= static_cast<float>(box.bottom) || py(minY) >= static_cast<float>(box.top);
 }
 
 bool Renderer::isClipped() const

@@ -209,6 +209,8 @@ private:
     // Upright and taking every pixel's centre of the target.
     bool coversTarget(const Quad& quad) const;
     bool isClipped() const;
+    // Wholly off the current target, or outside its clipping.
+    bool missesEverything(const Quad& quad) const;
     // What a backdrop held (as the last frame of its own record, to tell the next frame's from it)
     // and its pixels once kept.
     struct KeptBackdrop {

@@ -253,6 +253,58 @@ TEST_F(PixelSavingTest, OnePixelATexelSamplesNearestAndOpaqueCellsGoUnblended)
     }
 }
 
+// A picture that takes no pixel's centre on the screen or inside its clipping costs no draw call, and
+// one that takes any is drawn.
+TEST_F(PixelSavingTest, PicturesThatMissTheScreenOrTheirClippingAreNotSent)
+{
+    RefPtr<Texture2D> red = solidTexture(20, 10, Color4B{250, 20, 20, 255});
+    RefPtr<Texture2D> green = solidTexture(20, 10, Color4B{20, 250, 20, 200});
+    struct Row {
+        const char* name;
+        Vec2 at;      // lower left corner of the green picture (20 x 10 points)
+        bool clipped; // inside a clipping rectangle (40, 30) to (100, 80)
+        unsigned int calls;
+    };
+    const Row table[] = {
+        {"on the screen", {50, 50}, false, 2},
+        {"wholly past the right edge", {kWidth + 1.0f, 50}, false, 1},
+        {"ending on the left edge", {-20, 50}, false, 1},
+        {"reaching over a pixel's centre onto the screen", {-19.4f, 50}, false, 2},
+        {"below the screen", {50, -10}, false, 1},
+        {"inside its clipping", {50, 40}, true, 2},
+        {"outside its clipping", {110, 40}, true, 1},
+        {"ending on its clipping's top", {50, 80}, true, 1},
+        {"half in its clipping", {30, 40}, true, 2},
+    };
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        scene->removeAllChildren();
+        Sprite* back = Sprite::createWithTexture(red.get());
+        back->setAnchorPoint(Vec2::zero());
+        back->setPosition(5, 5);
+        scene->addChild(back);
+        Sprite* picture = Sprite::createWithTexture(green.get());
+        picture->setAnchorPoint(Vec2::zero());
+        picture->setPosition(row.at);
+        if (row.clipped) {
+            ClippingRectNode* clip = ClippingRectNode::create(Rect(40, 30, 60, 50));
+            clip->addChild(picture);
+            scene->addChild(clip);
+        } else {
+            scene->addChild(picture);
+        }
+        const std::vector<uint8_t> shown = screen();
+        EXPECT_EQ(renderer->getDrawCalls(), row.calls);
+        // What is left out would not have shown: the green shows exactly when it is sent.
+        bool green = false;
+        for (size_t i = 0; i < shown.size(); i += 4) {
+            green = green || shown[i + 1] > 150;
+        }
+        EXPECT_EQ(green, row.calls == 2);
+    }
+}
+
 TEST_F(PixelSavingTest, AnOpaqueQuadOverTheWholeScreenDropsWhatItHides)
 {
     RefPtr<Texture2D> small = solidTexture(20, 20, Color4B{255, 0, 0, 255});

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -1104,8 +1102,10 @@ bool Renderer::darkenHeld(const Quad& layer, const BlendFunc& blend)
     // bit: over blended pixels the rounding would come in another order. A patch over kept pixels
     // keeps the layer, clipped to it.
     const auto replaces = [](const Batch& b) { return b.patch || b.look.blend == BlendFunc::disabled(); };
-    if (!std::all_of(m_held.begin(), m_held.end(), replaces)) {
-        return false;
+    const auto patchFirst = [](const Batch& a, const Batch& b) { return a.patch && !b.patch; };
+    if (!std::all_of(m_held.begin(), m_held.end(), replaces) ||
+        std::adjacent_find(m_held.begin(), m_held.end(), patchFirst) != m_held.end()) {
+        return false; // what follows a patch would be dimmed twice where it lies over the patch
     }
     const unsigned keep = 255u - opacity;
     const auto scaled = [keep](uint8_t c) { return static_cast<uint8_t>((c * keep + 127u) / 255u); };

@@ -134,7 +134,7 @@ void LayerColor::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
     const Rect hole = upright ? coveredInWorld(*renderer, nodeToWorld).intersection(whole) : Rect();
     // A dialog's backdrop mostly stands still (its dim may be fading in, its panel coming in): the
     // renderer may show the same pixels again, those below the dim and those with it.
-    if (m_cover) {
+    if (m_cover || m_keepsBackdrop) {
         renderer->keepBackdrop(Renderer::Backdrop::Below);
     }
     const bool holed = hole.size.width > 0.0f && hole.size.height > 0.0f;

@@ -110,7 +110,7 @@ bool FrameDamage::same(size_t last, size_t now) const
            m_last.looks[m_last.lookOf[last]] == m_now.looks[m_now.lookOf[now]];
 }
 
-FrameDamage::Box FrameDamage::reachOf(const Quad& quad, const Rect& v, const Rect& s)
+Rect FrameDamage::boundsOf(const Quad& quad, const Rect& v, const Rect& s)
 {
     const QuadVertex* c = quad.corners;
     float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
@@ -122,17 +122,23 @@ FrameDamage::Box FrameDamage::reachOf(const Quad& quad, const Rect& v, const Rec
     }
     const float kx = v.size.width / s.size.width;
     const float ky = v.size.height / s.size.height;
-    const auto px = [&](float x) { return v.origin.x + (x - s.origin.x) * kx; };
-    const auto py = [&](float y) { return v.origin.y + (y - s.origin.y) * ky; };
+    const float x = v.origin.x + (minX - s.origin.x) * kx;
+    const float y = v.origin.y + (minY - s.origin.y) * ky;
+    return Rect(x, y, (maxX - minX) * kx, (maxY - minY) * ky);
+}
+
+FrameDamage::Box FrameDamage::reachOf(const Quad& quad, const Rect& v, const Rect& s)
+{
+    const Rect bounds = boundsOf(quad, v, s);
     // Points far off the surface would overflow an int: the viewport bounds them anyway.
     const Box limit = boxOf(v);
     const auto clampTo = [](float value, int low, int high) {
         return static_cast<int>(std::clamp(value, static_cast<float>(low), static_cast<float>(high)));
     };
-    return {clampTo(std::floor(px(minX)) - 1.0f, limit.left, limit.right),
-            clampTo(std::floor(py(minY)) - 1.0f, limit.bottom, limit.top),
-            clampTo(std::ceil(px(maxX)) + 1.0f, limit.left, limit.right),
-            clampTo(std::ceil(py(maxY)) + 1.0f, limit.bottom, limit.top)};
+    return {clampTo(std::floor(bounds.getMinX()) - 1.0f, limit.left, limit.right),
+            clampTo(std::floor(bounds.getMinY()) - 1.0f, limit.bottom, limit.top),
+            clampTo(std::ceil(bounds.getMaxX()) + 1.0f, limit.left, limit.right),
+            clampTo(std::ceil(bounds.getMaxY()) + 1.0f, limit.bottom, limit.top)};
 }
 
 FrameDamage::Box FrameDamage::reach(const Frame& frame, size_t quad)

@@ -60,8 +60,9 @@ public:
 
     // The viewport in whole pixels.
     static Box boxOf(const Rect& pixels);
-    // The pixels a quad (in the space's points, projected onto the viewport's pixels) can reach,
-    // with one to spare on each side, within the viewport.
+    // The rectangle around a quad (in the space's points) projected onto the viewport's pixels.
+    static Rect boundsOf(const Quad& quad, const Rect& viewport, const Rect& space);
+    // The pixels a quad can reach, with one to spare on each side, within the viewport.
     static Box reachOf(const Quad& quad, const Rect& viewport, const Rect& space);
 
 private:

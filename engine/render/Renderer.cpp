@@ -755,23 +755,11 @@ bool Renderer::missesEverything(const Quad& quad) const
     if (!currentClip(box)) {
         box = FrameDamage::boxOf(target.viewport);
     }
-    const Rect& v = target.viewport;
-    const Rect& s = target.space;
-    const float kx = v.size.width / s.size.width;
-    const float ky = v.size.height / s.size.height;
-    const QuadVertex* c = quad.corners;
-    float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
-    for (int i = 1; i < 4; ++i) {
-        minX = std::min(minX, c[i].x);
-        maxX = std::max(maxX, c[i].x);
-        minY = std::min(minY, c[i].y);
-        maxY = std::max(maxY, c[i].y);
-    }
     // Pixels count whose centres the quad takes: none lies on the far side of an edge it stops at.
-    const auto px = [&](float x) { return v.origin.x + (x - s.origin.x) * kx; };
-    const auto py = [&](float y) { return v.origin.y + (y - s.origin.y) * ky; };
-    return box.empty() || px(maxX) <= static_cast<float>(box.left) || px(minX) >= static_cast<float>(box.right) ||
-           py(maxY) <= static_cast<float>(box.bottom) || py(minY) >= static_cast<float>(box.top);
+    const Rect bounds = FrameDamage::boundsOf(quad, target.viewport, target.space);
+    return box.empty() || bounds.getMaxX() <= static_cast<float>(box.left) ||
+           bounds.getMinX() >= static_cast<float>(box.right) || bounds.getMaxY() <= static_cast<float>(box.bottom) ||
+           bounds.getMinY() >= static_cast<float>(box.top);
 }
 
 bool Renderer::isClipped() const

@@ -51,6 +51,30 @@ std::vector<uint8_t> pictureRows()
     return px;
 }
 
+// Opaque, every pixel its own colour, so that a pixel dimmed twice or not at all shows.
+std::vector<uint8_t> opaqueRows(int width, int height)
+{
+    std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < rows.size(); i += 4) {
+        const size_t p = i / 4;
+        rows[i] = static_cast<uint8_t>(p * 7);
+        rows[i + 1] = static_cast<uint8_t>(p / width * 5);
+        rows[i + 2] = static_cast<uint8_t>(p * 3 + 40);
+        rows[i + 3] = 255;
+    }
+    return rows;
+}
+
+// The largest difference of any channel of any pixel; the pictures are of one size.
+int worstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    int worst = 0;
+    for (size_t p = 0; p < a.size() && p < b.size(); ++p) {
+        worst = std::max(worst, std::abs(a[p] - b[p]));
+    }
+    return worst;
+}
+
 // The same pixels as a render target's storage: never judged in cells, never taken as opaque.
 Texture2D* wholeCopy(const std::vector<uint8_t>& straight)
 {
@@ -156,10 +180,7 @@ TEST_F(PixelSavingTest, LargePicturesShowTheSamePixelsAsWhenDrawnWhole)
         ASSERT_EQ(shown[0].size(), shown[1].size());
         // Upright parts sample exactly as the whole; a turned one, with other corners, may round a
         // channel the other way now and then.
-        int worst = 0;
-        for (size_t p = 0; p < shown[0].size(); ++p) {
-            worst = std::max(worst, std::abs(shown[0][p] - shown[1][p]));
-        }
+        const int worst = worstDifference(shown[0], shown[1]);
         EXPECT_LE(worst, c.turned ? 1 : 0) << c.name;
     }
 }
@@ -380,15 +401,7 @@ TEST_F(PixelSavingTest, AnOpaqueQuadOverTheWholeScreenDropsWhatItHides)
 // A dimmed backdrop leaves out what an opaque cover hides: the same pixels, fewer blended.
 TEST_F(PixelSavingTest, DimmingIsLeftOutUnderAnOpaqueCover)
 {
-    // An opaque backdrop of many colours, so that a pixel dimmed twice or not at all shows.
-    std::vector<uint8_t> rows(static_cast<size_t>(kWidth) * kHeight * 4);
-    for (size_t i = 0; i < rows.size(); i += 4) {
-        const size_t p = i / 4;
-        rows[i] = static_cast<uint8_t>(p * 7);
-        rows[i + 1] = static_cast<uint8_t>(p / kWidth * 5);
-        rows[i + 2] = static_cast<uint8_t>(p * 3 + 40);
-        rows[i + 3] = 255;
-    }
+    const std::vector<uint8_t> rows = opaqueRows(kWidth, kHeight);
     RefPtr<Texture2D> backdrop = Texture2D::createWithPixels(rows.data(), kWidth, kHeight);
     // A panel picture: opaque but for its rounded corners and a soft rim of two pixels.
     std::vector<uint8_t> panelRows(30 * 30 * 4);
@@ -477,10 +490,7 @@ TEST_F(PixelSavingTest, DimmingIsLeftOutUnderAnOpaqueCover)
             blended[cut] = renderer->getBlendedPixels();
         }
         ASSERT_EQ(shown[0].size(), shown[1].size());
-        int worst = 0;
-        for (size_t p = 0; p < shown[0].size(); ++p) {
-            worst = std::max(worst, std::abs(shown[0][p] - shown[1][p]));
-        }
+        const int worst = worstDifference(shown[0], shown[1]);
         EXPECT_EQ(worst, 0);
         if (row.saves) {
             EXPECT_LT(blended[1], blended[0] - 300.0);
@@ -495,15 +505,7 @@ TEST_F(PixelSavingTest, DimmingIsLeftOutUnderAnOpaqueCover)
 // pictures below, whose rounding would come in another order) is dimmed as before.
 TEST_F(PixelSavingTest, ABlackDimDarkensWhatIsBelowInsteadOfBlendingOverIt)
 {
-    // Opaque, every pixel its own colour.
-    std::vector<uint8_t> rows(static_cast<size_t>(kPictureW) * kPictureH * 4);
-    for (size_t i = 0; i < rows.size(); i += 4) {
-        const size_t p = i / 4;
-        rows[i] = static_cast<uint8_t>(p * 7);
-        rows[i + 1] = static_cast<uint8_t>(p / kPictureW * 5);
-        rows[i + 2] = static_cast<uint8_t>(p * 3 + 40);
-        rows[i + 3] = 255;
-    }
+    const std::vector<uint8_t> rows = opaqueRows(kPictureW, kPictureH);
     RefPtr<Texture2D> patterned = Texture2D::createWithPixels(rows.data(), kPictureW, kPictureH);
     RefPtr<Texture2D> opaque = solidTexture(kWidth, kHeight, Color4B{200, 120, 30, 255});
     const std::vector<uint8_t> straight = pictureRows();
@@ -565,10 +567,7 @@ TEST_F(PixelSavingTest, ABlackDimDarkensWhatIsBelowInsteadOfBlendingOverIt)
             blended[clipped] = renderer->getBlendedPixels();
         }
         ASSERT_EQ(shown[0].size(), shown[1].size());
-        int worst = 0;
-        for (size_t p = 0; p < shown[0].size(); ++p) {
-            worst = std::max(worst, std::abs(shown[0][p] - shown[1][p]));
-        }
+        const int worst = worstDifference(shown[0], shown[1]);
         const double screenArea = static_cast<double>(kWidth) * kHeight;
         if (row.darkens) {
             EXPECT_LE(worst, 1);
@@ -584,14 +583,7 @@ TEST_F(PixelSavingTest, ABlackDimDarkensWhatIsBelowInsteadOfBlendingOverIt)
 // frame is the scene as drawn alone, scaled by what the fade leaves of it, with nothing blended.
 TEST_F(PixelSavingTest, AFadeThroughBlackOverAStillSceneDarkensItsKeptPixels)
 {
-    std::vector<uint8_t> rows(static_cast<size_t>(kWidth) * kHeight * 4);
-    for (size_t i = 0; i < rows.size(); i += 4) {
-        const size_t p = i / 4;
-        rows[i] = static_cast<uint8_t>(p * 7);
-        rows[i + 1] = static_cast<uint8_t>(p / kWidth * 5);
-        rows[i + 2] = static_cast<uint8_t>(p * 3 + 40);
-        rows[i + 3] = 255;
-    }
+    const std::vector<uint8_t> rows = opaqueRows(kWidth, kHeight);
     RefPtr<Texture2D> backdrop = Texture2D::createWithPixels(rows.data(), kWidth, kHeight);
     const std::vector<uint8_t> straight = pictureRows();
     RefPtr<Texture2D> soft = Texture2D::createWithPixels(straight.data(), kPictureW, kPictureH);
@@ -639,14 +631,7 @@ TEST_F(PixelSavingTest, AFadeThroughBlackOverAStillSceneDarkensItsKeptPixels)
 // picture at one texel a pixel goes out around the cover: the same pixels, fewer sent.
 TEST_F(PixelSavingTest, WhatTheCoverWillHideIsNotDrawnBeforeIt)
 {
-    std::vector<uint8_t> rows(static_cast<size_t>(kWidth) * kHeight * 4);
-    for (size_t i = 0; i < rows.size(); i += 4) {
-        const size_t p = i / 4;
-        rows[i] = static_cast<uint8_t>(p * 7);
-        rows[i + 1] = static_cast<uint8_t>(p / kWidth * 5);
-        rows[i + 2] = static_cast<uint8_t>(p * 3 + 40);
-        rows[i + 3] = 255;
-    }
+    const std::vector<uint8_t> rows = opaqueRows(kWidth, kHeight);
     RefPtr<Texture2D> backdrop = Texture2D::createWithPixels(rows.data(), kWidth, kHeight);
     RefPtr<Texture2D> item = solidTexture(10, 10, Color4B{250, 200, 20, 255});
     RefPtr<Texture2D> coverPicture = solidTexture(40, 30, Color4B{20, 90, 200, 255});
@@ -704,10 +689,7 @@ TEST_F(PixelSavingTest, WhatTheCoverWillHideIsNotDrawnBeforeIt)
             unblended[cut] = renderer->getUnblendedPixels();
         }
         ASSERT_EQ(shown[0].size(), shown[1].size());
-        int worst = 0;
-        for (size_t p = 0; p < shown[0].size(); ++p) {
-            worst = std::max(worst, std::abs(shown[0][p] - shown[1][p]));
-        }
+        const int worst = worstDifference(shown[0], shown[1]);
         EXPECT_EQ(worst, 0);
         const double holeArea = hole.size.width * hole.size.height;
         EXPECT_NEAR(blended[0] - blended[1], holeArea + row.blendedSaved, 0.5);
@@ -721,14 +703,7 @@ TEST_F(PixelSavingTest, WhatTheCoverWillHideIsNotDrawnBeforeIt)
 // drawn anew.
 TEST_F(PixelSavingTest, ABackdropThatStandsStillIsShownAgainFromItsPixels)
 {
-    std::vector<uint8_t> rows(static_cast<size_t>(kWidth) * kHeight * 4);
-    for (size_t i = 0; i < rows.size(); i += 4) {
-        const size_t p = i / 4;
-        rows[i] = static_cast<uint8_t>(p * 7);
-        rows[i + 1] = static_cast<uint8_t>(p / kWidth * 5);
-        rows[i + 2] = static_cast<uint8_t>(p * 3 + 40);
-        rows[i + 3] = 255;
-    }
+    const std::vector<uint8_t> rows = opaqueRows(kWidth, kHeight);
     RefPtr<Texture2D> backdrop = Texture2D::createWithPixels(rows.data(), kWidth, kHeight);
     const std::vector<uint8_t> straight = pictureRows();
     RefPtr<Texture2D> coverPicture = solidTexture(40, 30, Color4B{20, 90, 200, 255});
@@ -829,10 +804,7 @@ TEST_F(PixelSavingTest, ABackdropThatStandsStillIsShownAgainFromItsPixels)
             }
         }
         ASSERT_EQ(shown[0].size(), shown[1].size());
-        int worst = 0;
-        for (size_t p = 0; p < shown[0].size(); ++p) {
-            worst = std::max(worst, std::abs(shown[0][p] - shown[1][p]));
-        }
+        const int worst = worstDifference(shown[0], shown[1]);
         EXPECT_LE(worst, row.blackDim && row.backdropY == 0 ? 1 : 0);
         // Kept whole, all that is blended is the moving square over it; kept below the dim, the dim's
         // strips around the cover as well; patched, the moving picture and the kept pixels' part

@@ -75,7 +75,7 @@ void FrameDamage::forget()
     m_last.known = false;
 }
 
-FrameDamage::Result FrameDamage::finish()
+FrameDamage::Result FrameDamage::compare() const
 {
     Result result;
     if (!m_last.known || !sameSetting()) {
@@ -84,6 +84,12 @@ FrameDamage::Result FrameDamage::finish()
     } else {
         result.box = differences().intersect(boxOf(m_now.viewport));
     }
+    return result;
+}
+
+FrameDamage::Result FrameDamage::finish()
+{
+    const Result result = compare();
     std::swap(m_last, m_now);
     m_last.known = true;
     m_now.reset();
@@ -104,9 +110,9 @@ bool FrameDamage::same(size_t last, size_t now) const
            m_last.looks[m_last.lookOf[last]] == m_now.looks[m_now.lookOf[now]];
 }
 
-FrameDamage::Box FrameDamage::reach(const Frame& frame, size_t quad)
+Rect FrameDamage::boundsOf(const Quad& quad, const Rect& v, const Rect& s)
 {
-    const QuadVertex* c = frame.quads[quad].corners;
+    const QuadVertex* c = quad.corners;
     float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
     for (int i = 1; i < 4; ++i) {
         minX = std::min(minX, c[i].x);
@@ -114,21 +120,30 @@ FrameDamage::Box FrameDamage::reach(const Frame& frame, size_t quad)
         minY = std::min(minY, c[i].y);
         maxY = std::max(maxY, c[i].y);
     }
-    const Rect& v = frame.viewport;
-    const Rect& s = frame.space;
     const float kx = v.size.width / s.size.width;
     const float ky = v.size.height / s.size.height;
-    const auto px = [&](float x) { return v.origin.x + (x - s.origin.x) * kx; };
-    const auto py = [&](float y) { return v.origin.y + (y - s.origin.y) * ky; };
+    const float x = v.origin.x + (minX - s.origin.x) * kx;
+    const float y = v.origin.y + (minY - s.origin.y) * ky;
+    return Rect(x, y, (maxX - minX) * kx, (maxY - minY) * ky);
+}
+
+FrameDamage::Box FrameDamage::reachOf(const Quad& quad, const Rect& v, const Rect& s)
+{
+    const Rect bounds = boundsOf(quad, v, s);
     // Points far off the surface would overflow an int: the viewport bounds them anyway.
     const Box limit = boxOf(v);
     const auto clampTo = [](float value, int low, int high) {
         return static_cast<int>(std::clamp(value, static_cast<float>(low), static_cast<float>(high)));
     };
-    Box box{clampTo(std::floor(px(minX)) - 1.0f, limit.left, limit.right),
-            clampTo(std::floor(py(minY)) - 1.0f, limit.bottom, limit.top),
-            clampTo(std::ceil(px(maxX)) + 1.0f, limit.left, limit.right),
-            clampTo(std::ceil(py(maxY)) + 1.0f, limit.bottom, limit.top)};
+    return {clampTo(std::floor(bounds.getMinX()) - 1.0f, limit.left, limit.right),
+            clampTo(std::floor(bounds.getMinY()) - 1.0f, limit.bottom, limit.top),
+            clampTo(std::ceil(bounds.getMaxX()) + 1.0f, limit.left, limit.right),
+            clampTo(std::ceil(bounds.getMaxY()) + 1.0f, limit.bottom, limit.top)};
+}
+
+FrameDamage::Box FrameDamage::reach(const Frame& frame, size_t quad)
+{
+    const Box box = reachOf(frame.quads[quad], frame.viewport, frame.space);
     const Look& look = frame.looks[frame.lookOf[quad]];
     return look.clipped ? box.intersect(look.scissor) : box;
 }

@@ -55,9 +55,15 @@ public:
     void forget();
     // Ends the frame: where it differs from the last one. It then becomes the last one.
     Result finish();
+    // Where the frame added so far differs from the last one, which stays the last one.
+    Result compare() const;
 
     // The viewport in whole pixels.
     static Box boxOf(const Rect& pixels);
+    // The rectangle around a quad (in the space's points) projected onto the viewport's pixels.
+    static Rect boundsOf(const Quad& quad, const Rect& viewport, const Rect& space);
+    // The pixels a quad can reach, with one to spare on each side, within the viewport.
+    static Box reachOf(const Quad& quad, const Rect& viewport, const Rect& space);
 
 private:
     struct Frame {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 
 #include "engine/base/Log.h"
@@ -518,6 +517,10 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
     if (m_targets.back().pushed) {
         noteDrawn(quad);
     }
+    // A quad wholly off the target or outside its clipping draws no pixel: not even a draw call.
+    if (missesEverything(quad)) {
+        return;
+    }
     const bool recorded = m_reuse != FrameReuse::None && onBase();
     if (hidesEverything(quad, blend)) {
         // Nothing held so far can show: this quad replaces every pixel of the target.
@@ -567,6 +570,29 @@ void Renderer::addQuad(const Quad& quad, Program program, Texture2D* texture, co
     if (filtered) {
         m_frame.filteredPixels += pixelArea(quad);
     }
+}
+
+double Renderer::clippedArea(const Quad& quad, const FrameDamage::Box& scissor) const
+{
+    if (scissor.empty()) {
+        return 0.0;
+    }
+    if (!isUpright(quad)) {
+        return pixelArea(quad);
+    }
+    const Target& target = m_targets.back();
+    const Rect& v = target.viewport;
+    const Rect& s = target.space;
+    const double kx = v.size.width / s.size.width;
+    const double ky = v.size.height / s.size.height;
+    const QuadVertex* c = quad.corners;
+    const double x0 = v.origin.x + (std::min(c[0].x, c[1].x) - s.origin.x) * kx;
+    const double x1 = v.origin.x + (std::max(c[0].x, c[1].x) - s.origin.x) * kx;
+    const double y0 = v.origin.y + (std::min(c[0].y, c[2].y) - s.origin.y) * ky;
+    const double y1 = v.origin.y + (std::max(c[0].y, c[2].y) - s.origin.y) * ky;
+    const double w = std::min(x1, static_cast<double>(scissor.right)) - std::max(x0, static_cast<double>(scissor.left));
+    const double h = std::min(y1, static_cast<double>(scissor.top)) - std::max(y0, static_cast<double>(scissor.bottom));
+    return w > 0.0 && h > 0.0 ? w * h : 0.0;
 }
 
 Renderer::Sides Renderer::sidesOf(const Quad& quad, const Texture2D& texture) const
@@ -698,9 +724,11 @@ bool Renderer::isTexelExact(const Quad& quad, const Texture2D* texture, Uniform 
 
 bool Renderer::hidesEverything(const Quad& quad, const BlendFunc& blend) const
 {
-    if (blend != BlendFunc::disabled() || isClipped()) {
-        return false;
-    }
+    return blend == BlendFunc::disabled() && !isClipped() && coversTarget(quad);
+}
+
+bool Renderer::coversTarget(const Quad& quad) const
+{
     // An upright quad that takes every pixel's centre of the target: its edges reach to within a
     // quarter of a pixel of the target's edges or past them (a backdrop a hair short of the edge
     // still covers the last pixel's centre).
@@ -718,6 +746,20 @@ bool Renderer::hidesEverything(const Quad& quad, const BlendFunc& blend) const
     const float maxY = std::max(c[0].y, c[2].y);
     return minX <= space.getMinX() + slackX && maxX >= space.getMaxX() - slackX && minY <= space.getMinY() + slackY &&
            maxY >= space.getMaxY() - slackY;
+}
+
+bool Renderer::missesEverything(const Quad& quad) const
+{
+    const Target& target = m_targets.back();
+    FrameDamage::Box box;
+    if (!currentClip(box)) {
+        box = FrameDamage::boxOf(target.viewport);
+    }
+    // Pixels count whose centres the quad takes: none lies on the far side of an edge it stops at.
+    const Rect bounds = FrameDamage::boundsOf(quad, target.viewport, target.space);
+    return box.empty() || bounds.getMaxX() <= static_cast<float>(box.left) ||
+           bounds.getMinX() >= static_cast<float>(box.right) || bounds.getMaxY() <= static_cast<float>(box.bottom) ||
+           bounds.getMinY() >= static_cast<float>(box.top);
 }
 
 bool Renderer::isClipped() const
@@ -892,7 +934,7 @@ void Renderer::submitBatch(const Batch& batch)
     const auto quads = static_cast<unsigned int>(batch.count);
     double pixels = 0.0;
     for (size_t i = batch.first; i < batch.first + batch.count; ++i) {
-        pixels += pixelArea(m_heldQuads[i]);
+        pixels += batch.look.clipped ? clippedArea(m_heldQuads[i], batch.look.scissor) : pixelArea(m_heldQuads[i]);
     }
     (batch.look.blend == BlendFunc::disabled() ? m_frame.unblendedPixels : m_frame.blendedPixels) += pixels;
     ++m_frame.drawCalls;
@@ -1019,6 +1061,79 @@ void Renderer::coverAhead(const Rect& rect)
     m_scratchBatches.clear();
 }
 
+namespace {
+
+bool isBlack(const Quad& quad)
+{
+    return std::all_of(std::begin(quad.corners), std::end(quad.corners),
+                       [&quad](const QuadVertex& c) { return (c.r | c.g | c.b) == 0 && c.a == quad.corners[0].a; });
+}
+
+} // namespace
+
+bool Renderer::darkenHeld(const Quad& layer, const BlendFunc& blend)
+{
+    // What is held must be all that shows (so no clear or sent pixel needs the layer) and be drawn as
+    // held: batches told to the frame's record already are drawn as they were told. An opaque layer
+    // is cheaper as it is: it replaces everything.
+    const uint8_t opacity = layer.corners[0].a;
+    if (!m_ready || m_targets.empty() || !m_heldIsAll || isClipped() || blend != BlendFunc::premultiplied() ||
+        opacity == 0 || opacity == 255 || !isBlack(layer) || !coversTarget(layer)) {
+        return false;
+    }
+    closeBatch();
+    if (m_recordedBatches > 0 || m_held.empty()) {
+        return false;
+    }
+    // Only a pixel that one opaque quad gives comes out darkened as the layer would leave it, to the
+    // bit: over blended pixels the rounding would come in another order. A patch over kept pixels
+    // keeps the layer, clipped to it.
+    const auto replaces = [](const Batch& b) { return b.patch || b.look.blend == BlendFunc::disabled(); };
+    const auto patchFirst = [](const Batch& a, const Batch& b) { return a.patch && !b.patch; };
+    if (!std::all_of(m_held.begin(), m_held.end(), replaces) ||
+        std::adjacent_find(m_held.begin(), m_held.end(), patchFirst) != m_held.end()) {
+        return false; // what follows a patch would be dimmed twice where it lies over the patch
+    }
+    const unsigned keep = 255u - opacity;
+    const auto scaled = [keep](uint8_t c) { return static_cast<uint8_t>((c * keep + 127u) / 255u); };
+    const Target& target = m_targets.back();
+    // Where the patch still draws: a cover ahead may have taken most of it.
+    FrameDamage::Box patched;
+    for (Batch& batch : m_held) {
+        if (batch.patch) {
+            for (size_t i = batch.first; i < batch.first + batch.count; ++i) {
+                const FrameDamage::Box reach = FrameDamage::reachOf(m_heldQuads[i], target.viewport, target.space);
+                patched = patched.unite(reach.intersect(batch.look.scissor));
+            }
+            continue;
+        }
+        // Plain white quads are white no longer: they need the colour multiplied in.
+        if (batch.program() == Program::Plain) {
+            batch.look.program = static_cast<uint8_t>(Program::Textured);
+        }
+        for (size_t i = batch.first; i < batch.first + batch.count; ++i) {
+            for (QuadVertex& corner : m_heldQuads[i].corners) {
+                corner.r = scaled(corner.r);
+                corner.g = scaled(corner.g);
+                corner.b = scaled(corner.b);
+            }
+        }
+    }
+    if (!patched.empty()) {
+        Batch dim;
+        dim.look.program = static_cast<uint8_t>(Program::Color);
+        dim.look.blend = blend;
+        dim.look.clipped = true;
+        dim.look.scissor = patched;
+        dim.patch = true;
+        dim.first = m_heldQuads.size();
+        dim.count = 1;
+        m_heldQuads.push_back(layer);
+        m_held.push_back(std::move(dim));
+    }
+    return true;
+}
+
 void Renderer::holdBatch(Batch batch, std::vector<Batch>& into) const
 {
     while (batch.count > kMaxQuadsPerBatch) {
@@ -1035,9 +1150,8 @@ void Renderer::holdBatch(Batch batch, std::vector<Batch>& into) const
 
 void Renderer::KeptBackdrop::forget()
 {
-    batches.clear();
-    keep.clear();
-    quads.clear();
+    copied.forget();
+    previous.forget();
     ready = false;
 }
 
@@ -1049,47 +1163,116 @@ void Renderer::keepBackdrop(Backdrop stage)
     closeBatch();
     KeptBackdrop& kept = m_kept[stage == Backdrop::Below ? 0 : 1];
     kept.shown = m_frameNumber;
-    if (heldMatches(kept)) {
-        if (kept.ready) {
-            showKept(kept);
-            return;
+    const Target& target = m_targets.back();
+    for (FrameDamage* record : {&kept.copied, &kept.previous}) {
+        record->begin(target.viewport, target.space, Color4F{});
+        for (const Batch& batch : m_held) {
+            for (size_t i = batch.first; i < batch.first + batch.count; ++i) {
+                record->add(m_heldQuads[i], batch.look);
+            }
         }
-        // The second frame alike: draw it once more (this frame whole, as the copy is taken of it)
-        // and keep its pixels; from now on the frame goes on over them as it will in the frames
-        // that show them.
-        flush();
-        kept.ready = copyTarget(kept);
-        if (kept.ready) {
-            showKept(kept);
-        }
-        return;
-    }
-    // Something moved: remember what was held, to know the next frame that is the same again.
-    kept.forget();
-    kept.viewport = m_targets.back().viewport;
-    kept.quads.assign(m_heldQuads.begin(), m_heldQuads.end());
-    for (const Batch& batch : m_held) {
-        kept.keep.push_back(batch.keep);
-        kept.batches.push_back(HeldBatch{batch.look, batch.keep.get(), batch.count});
-    }
-}
-
-bool Renderer::heldMatches(const KeptBackdrop& kept) const
-{
-    if (kept.batches.size() != m_held.size() || kept.quads.size() != m_heldQuads.size() ||
-        !(kept.viewport == m_targets.back().viewport) || m_held.empty()) {
-        return false;
     }
     // Texture versions tell a picture changed or a render target drawn into (a kept picture copied
     // again too).
-    for (size_t i = 0; i < m_held.size(); ++i) {
-        const Batch& now = m_held[i];
-        const HeldBatch& then = kept.batches[i];
-        if (!(now.look == then.look) || now.keep.get() != then.texture || now.count != then.count) {
-            return false;
+    const FrameDamage::Result sinceCopy = kept.copied.compare();
+    const FrameDamage::Result sinceLast = kept.previous.finish();
+    const auto alike = [](const FrameDamage::Result& r) { return !r.whole && r.box.empty(); };
+    // Whether the kept pixels with what differs drawn over them cost less than drawing all anew, by
+    // enough to pay for a copy soon.
+    const FrameDamage::Box all = FrameDamage::boxOf(target.viewport);
+    const auto screen = static_cast<double>(all.area());
+    const auto patchPays = [&](const FrameDamage::Result& r) {
+        return !r.whole && screen + heldCost(r.box) < heldCost(all) - 0.2 * screen;
+    };
+    if (m_held.empty()) {
+        kept.copied.finish();
+        kept.ready = false;
+        return;
+    }
+    if (kept.ready && alike(sinceCopy)) {
+        showKept(kept);
+        return;
+    }
+    // Still since the frame before (the second frame alike), or just a little moved, with nothing
+    // kept: draw this frame whole once more and keep its pixels; the frames that follow go on over
+    // them, and draw anew only what moved since.
+    if (alike(sinceLast) || (!kept.ready && patchPays(sinceLast))) {
+        kept.copied.finish();
+        takeCopy(kept);
+        return;
+    }
+    // Only a part moves (a button that pulses): the kept pixels stay, with that part drawn anew.
+    if (kept.ready && patchPays(sinceCopy)) {
+        showPatched(kept, sinceCopy.box);
+        return;
+    }
+    // Too much moved: what is held now is what a copy would be compared with.
+    kept.copied.finish();
+    kept.ready = false;
+}
+
+double Renderer::heldCost(const FrameDamage::Box& within) const
+{
+    // Blending reads the target as well: it counts half as much again.
+    double cost = 0.0;
+    for (const Batch& batch : m_held) {
+        const FrameDamage::Box scissor = batch.look.clipped ? batch.look.scissor.intersect(within) : within;
+        const double weight = batch.look.blend == BlendFunc::disabled() ? 1.0 : 1.5;
+        for (size_t i = batch.first; i < batch.first + batch.count; ++i) {
+            cost += weight * clippedArea(m_heldQuads[i], scissor);
         }
     }
-    return std::memcmp(m_heldQuads.data(), kept.quads.data(), m_heldQuads.size() * sizeof(Quad)) == 0;
+    return cost;
+}
+
+void Renderer::takeCopy(KeptBackdrop& kept)
+{
+    flush();
+    kept.ready = copyTarget(kept);
+    if (kept.ready) {
+        showKept(kept);
+    }
+}
+
+void Renderer::showPatched(const KeptBackdrop& kept, const FrameDamage::Box& box)
+{
+    // Every held quad that reaches into the box, clipped to it: the lowest of them is opaque over all
+    // the target, so inside the box the pixels come out as drawn whole, and outside it the kept
+    // ones are what the same quads gave.
+    const Target& target = m_targets.back();
+    m_scratchBatches.clear();
+    m_scratchQuads.clear();
+    for (const Batch& batch : m_held) {
+        const FrameDamage::Box scissor = batch.look.clipped ? batch.look.scissor.intersect(box) : box;
+        if (scissor.empty()) {
+            continue;
+        }
+        const size_t first = m_scratchQuads.size();
+        for (size_t i = batch.first; i < batch.first + batch.count; ++i) {
+            if (!FrameDamage::reachOf(m_heldQuads[i], target.viewport, target.space).intersect(scissor).empty()) {
+                m_scratchQuads.push_back(m_heldQuads[i]);
+            }
+        }
+        if (m_scratchQuads.size() == first) {
+            continue;
+        }
+        Batch part = batch;
+        part.look.clipped = true;
+        part.look.scissor = scissor;
+        part.patch = true;
+        part.first = first;
+        part.count = m_scratchQuads.size() - first;
+        m_scratchBatches.push_back(std::move(part));
+    }
+    showKept(kept);
+    closeBatch();
+    const size_t offset = m_heldQuads.size();
+    m_heldQuads.insert(m_heldQuads.end(), m_scratchQuads.begin(), m_scratchQuads.end());
+    for (Batch& batch : m_scratchBatches) {
+        batch.first += offset;
+        m_held.push_back(std::move(batch));
+    }
+    m_scratchBatches.clear();
 }
 
 bool Renderer::copyTarget(KeptBackdrop& kept)

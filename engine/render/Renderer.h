@@ -77,10 +77,18 @@ public:
     // frame, under the same clipping: held quads wholly inside it are dropped, and opaque quads that put
     // one texel on one pixel are cut down to the parts around it.
     void coverAhead(const Rect& rect);
+    // A black layer, neither clear nor opaque, over the whole target, blended premultiplied: when all
+    // the target shows is still held and each pixel of it comes from one opaque quad (a kept
+    // backdrop, say), those quads' colours are scaled instead (what the layer would leave of them),
+    // so no layer is blended over every pixel; a patch over a kept backdrop gets the layer clipped
+    // to it. false when that cannot stand in for the layer (pixels already sent, the clear or a
+    // blended quad showing, clipping); the caller then draws the layer.
+    bool darkenHeld(const Quad& layer, const BlendFunc& blend);
     // Everything held so far is a backdrop (a screen under a dialog, before or after its dimming; on
-    // the base target, unclipped, over an opaque quad that fills it): when it is held exactly as in the
-    // last frame, the pixels it gave are kept and shown again as one opaque picture instead of being
-    // drawn anew. Each stage keeps its own.
+    // the base target, unclipped, over an opaque quad that fills it): once it stands still, or moves
+    // only in a part small enough to pay, its pixels are kept and shown again as one opaque picture
+    // instead of being drawn anew, with what moved since drawn over them inside the box it moved
+    // in. Each stage keeps its own.
     enum class Backdrop { Below, Dimmed };
     void keepBackdrop(Backdrop stage);
 
@@ -143,6 +151,7 @@ private:
         RefPtr<Texture2D> keep; // the texture stays alive until the batch is sent
         size_t first = 0;
         size_t count = 0;
+        bool patch = false; // drawn over a kept backdrop's pixels, inside the box of what moved
         Program program() const { return static_cast<Program>(look.program); }
     };
     struct Figures {
@@ -197,24 +206,27 @@ private:
     // GL clips to the current target's clipping again.
     void syncClip();
     bool hidesEverything(const Quad& quad, const BlendFunc& blend) const;
+    // Upright and taking every pixel's centre of the target.
+    bool coversTarget(const Quad& quad) const;
     bool isClipped() const;
-    // What a backdrop held (to tell the next frame's from it) and its pixels once kept.
-    struct HeldBatch {
-        FrameDamage::Look look;
-        const Texture2D* texture = nullptr; // kept alive by KeptBackdrop::keep
-        size_t count = 0;
-    };
+    // Wholly off the current target, or outside its clipping.
+    bool missesEverything(const Quad& quad) const;
+    // What a backdrop held (as the last frame of its own record, to tell the next frame's from it)
+    // and its pixels once kept.
     struct KeptBackdrop {
-        std::vector<HeldBatch> batches;
-        std::vector<RefPtr<Texture2D>> keep;
-        std::vector<Quad> quads;
-        Rect viewport;
+        FrameDamage copied;   // its last frame is the one the picture was copied from
+        FrameDamage previous; // its last frame is the frame before
         RefPtr<Texture2D> picture;
-        bool ready = false; // picture holds the pixels of what batches and quads describe
+        bool ready = false; // picture holds the pixels of copied's last frame
         uint64_t shown = 0; // frame number
         void forget();
     };
-    bool heldMatches(const KeptBackdrop& kept) const;
+    // What drawing the held quads' parts inside the box costs (pixels, blended ones weighing more).
+    double heldCost(const FrameDamage::Box& within) const;
+    // Sends what is held, keeps its pixels and shows them in its place.
+    void takeCopy(KeptBackdrop& kept);
+    // Shows the kept pixels, and over them, inside the box, what is held now.
+    void showPatched(const KeptBackdrop& kept, const FrameDamage::Box& box);
     // Copies the target's pixels into the kept picture; false when GL could not.
     bool copyTarget(KeptBackdrop& kept);
     void showKept(const KeptBackdrop& kept);
@@ -224,6 +236,8 @@ private:
     // texel grid is from whole pixels; else -1.
     float pixelOffset(const Quad& quad, const Texture2D& texture, bool freeX = false, bool freeY = false) const;
     double pixelArea(const Quad& quad) const;
+    // The pixels of an upright quad inside the scissor box; any other's whole area.
+    double clippedArea(const Quad& quad, const FrameDamage::Box& scissor) const;
     // Along one side at least, under half a pixel a texel.
     bool drawnUnderHalf(const Quad& quad, const Texture2D& texture) const;
     // A side of a quad, squared: its length in the target's pixels and in the picture's texels.

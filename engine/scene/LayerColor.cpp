@@ -75,16 +75,44 @@ Rect LayerColor::coveredInWorld(const Renderer& renderer, const AffineTransform&
     return renderer.onWholePixels(coverToWorld).applyToRect(interior);
 }
 
+Quad LayerColor::wholeQuad(const AffineTransform& nodeToWorld) const
+{
+    const Size& size = getContentSize();
+    const float a = m_drawOpacity / 255.0f;
+    const auto premultiplied = [a](uint8_t c) { return static_cast<uint8_t>(c * a + 0.5f); };
+    const Vec2 corners[4] = {{0.0f, 0.0f}, {size.width, 0.0f}, {0.0f, size.height}, {size.width, size.height}};
+    Quad quad{};
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = nodeToWorld.apply(corners[i]);
+        quad.corners[i] = QuadVertex{p.x,
+                                     p.y,
+                                     0.0f,
+                                     0.0f,
+                                     premultiplied(m_drawColor.r),
+                                     premultiplied(m_drawColor.g),
+                                     premultiplied(m_drawColor.b),
+                                     m_drawOpacity};
+    }
+    return quad;
+}
+
+bool LayerColor::darken(Renderer* renderer, const AffineTransform& nodeToWorld) const
+{
+    // A black layer over the whole screen only darkens what is below it: the renderer can draw that
+    // darker instead of blending the layer over every pixel.
+    if (m_drawColor.r != 0 || m_drawColor.g != 0 || m_drawColor.b != 0) {
+        return false;
+    }
+    return renderer->darkenHeld(wholeQuad(nodeToWorld), m_blend);
+}
+
 void LayerColor::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
 {
     if (renderer == nullptr || m_drawOpacity == 0) {
         return;
     }
     const Size& size = getContentSize();
-    const float a = m_drawOpacity / 255.0f;
-    const uint8_t r = static_cast<uint8_t>(m_drawColor.r * a + 0.5f);
-    const uint8_t g = static_cast<uint8_t>(m_drawColor.g * a + 0.5f);
-    const uint8_t b = static_cast<uint8_t>(m_drawColor.b * a + 0.5f);
+    const QuadVertex colour = wholeQuad(nodeToWorld).corners[0];
     const auto fill = [&](const Rect& world) {
         if (world.size.width <= 0.0f || world.size.height <= 0.0f) {
             return;
@@ -93,7 +121,9 @@ void LayerColor::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
         const float xs[2] = {world.getMinX(), world.getMaxX()};
         const float ys[2] = {world.getMinY(), world.getMaxY()};
         for (int i = 0; i < 4; ++i) {
-            quad.corners[i] = QuadVertex{xs[i & 1], ys[i >> 1], 0.0f, 0.0f, r, g, b, m_drawOpacity};
+            quad.corners[i] = colour;
+            quad.corners[i].x = xs[i & 1];
+            quad.corners[i].y = ys[i >> 1];
         }
         renderer->drawColorQuad(quad, m_blend);
     };
@@ -104,24 +134,25 @@ void LayerColor::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
     const Rect hole = upright ? coveredInWorld(*renderer, nodeToWorld).intersection(whole) : Rect();
     // A dialog's backdrop mostly stands still (its dim may be fading in, its panel coming in): the
     // renderer may show the same pixels again, those below the dim and those with it.
-    if (m_cover) {
+    if (m_cover || m_keepsBackdrop) {
         renderer->keepBackdrop(Renderer::Backdrop::Below);
     }
-    if (hole.size.width > 0.0f && hole.size.height > 0.0f) {
+    const bool holed = hole.size.width > 0.0f && hole.size.height > 0.0f;
+    if (holed) {
         // Nor is what was drawn before under the hole worth drawing.
         renderer->coverAhead(hole);
+    }
+    if (darken(renderer, nodeToWorld)) {
+        // The pixels below come out darkened: no layer is left to blend over them, nor to keep.
+        return;
+    }
+    if (holed) {
         fill(Rect(whole.getMinX(), whole.getMinY(), whole.size.width, hole.getMinY() - whole.getMinY()));
         fill(Rect(whole.getMinX(), hole.getMaxY(), whole.size.width, whole.getMaxY() - hole.getMaxY()));
         fill(Rect(whole.getMinX(), hole.getMinY(), hole.getMinX() - whole.getMinX(), hole.size.height));
         fill(Rect(hole.getMaxX(), hole.getMinY(), whole.getMaxX() - hole.getMaxX(), hole.size.height));
     } else {
-        const Vec2 corners[4] = {{0.0f, 0.0f}, {size.width, 0.0f}, {0.0f, size.height}, {size.width, size.height}};
-        Quad quad{};
-        for (int i = 0; i < 4; ++i) {
-            Vec2 p = nodeToWorld.apply(corners[i]);
-            quad.corners[i] = QuadVertex{p.x, p.y, 0.0f, 0.0f, r, g, b, m_drawOpacity};
-        }
-        renderer->drawColorQuad(quad, m_blend);
+        renderer->drawColorQuad(wholeQuad(nodeToWorld), m_blend);
     }
     if (m_cover) {
         renderer->keepBackdrop(Renderer::Backdrop::Dimmed);

@@ -4,6 +4,7 @@
 
 #include "engine/base/RefPtr.h"
 #include "engine/render/BlendFunc.h"
+#include "engine/render/Quad.h"
 #include "engine/scene/Layer.h"
 
 namespace engine {
@@ -24,13 +25,21 @@ public:
     // A node drawn after this layer (a child of it, or of its parent) whose opaque interior covers
     // part of it: the colour is left out there, the cover hides it anyway. nullptr for none.
     void setCutOut(Node* cover) { m_cover = cover; }
+    // What is drawn below the layer mostly stands still while it shows (a fade through a colour):
+    // the renderer may keep those pixels and show them again. A cut-out implies it.
+    void setKeepsBackdrop(bool keeps) { m_keepsBackdrop = keeps; }
 
 private:
     // The cover's opaque interior in world points, or empty when it cannot be trusted this frame.
     Rect coveredInWorld(const Renderer& renderer, const AffineTransform& nodeToWorld) const;
+    // The layer's rectangle in world points, in its premultiplied colour.
+    Quad wholeQuad(const AffineTransform& nodeToWorld) const;
+    // Whether the renderer took the layer on by darkening what it holds below it.
+    bool darken(Renderer* renderer, const AffineTransform& nodeToWorld) const;
 
     BlendFunc m_blend = BlendFunc::premultiplied();
     RefPtr<Node> m_cover;
+    bool m_keepsBackdrop = false;
 };
 
 } // namespace engine

@@ -51,6 +51,30 @@ std::vector<uint8_t> pictureRows()
     return px;
 }
 
+// Opaque, every pixel its own colour, so that a pixel dimmed twice or not at all shows.
+std::vector<uint8_t> opaqueRows(int width, int height)
+{
+    std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < rows.size(); i += 4) {
+        const size_t p = i / 4;
+        rows[i] = static_cast<uint8_t>(p * 7);
+        rows[i + 1] = static_cast<uint8_t>(p / width * 5);
+        rows[i + 2] = static_cast<uint8_t>(p * 3 + 40);
+        rows[i + 3] = 255;
+    }
+    return rows;
+}
+
+// The largest difference of any channel of any pixel; the pictures are of one size.
+int worstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    int worst = 0;
+    for (size_t p = 0; p < a.size() && p < b.size(); ++p) {
+        worst = std::max(worst, std::abs(a[p] - b[p]));
+    }
+    return worst;
+}
+
 // The same pixels as a render target's storage: never judged in cells, never taken as opaque.
 Texture2D* wholeCopy(const std::vector<uint8_t>& straight)
 {
@@ -156,10 +180,7 @@ TEST_F(PixelSavingTest, LargePicturesShowTheSamePixelsAsWhenDrawnWhole)
         ASSERT_EQ(shown[0].size(), shown[1].size());
         // Upright parts sample exactly as the whole; a turned one, with other corners, may round a
         // channel the other way now and then.
-        int worst = 0;
-        for (size_t p = 0; p < shown[0].size(); ++p) {
-            worst = std::max(worst, std::abs(shown[0][p] - shown[1][p]));
-        }
+        const int worst = worstDifference(shown[0], shown[1]);
         EXPECT_LE(worst, c.turned ? 1 : 0) << c.name;
     }
 }
@@ -253,6 +274,58 @@ TEST_F(PixelSavingTest, OnePixelATexelSamplesNearestAndOpaqueCellsGoUnblended)
     }
 }
 
+// A picture that takes no pixel's centre on the screen or inside its clipping costs no draw call, and
+// one that takes any is drawn.
+TEST_F(PixelSavingTest, PicturesThatMissTheScreenOrTheirClippingAreNotSent)
+{
+    RefPtr<Texture2D> red = solidTexture(20, 10, Color4B{250, 20, 20, 255});
+    RefPtr<Texture2D> green = solidTexture(20, 10, Color4B{20, 250, 20, 200});
+    struct Row {
+        const char* name;
+        Vec2 at;      // lower left corner of the green picture (20 x 10 points)
+        bool clipped; // inside a clipping rectangle (40, 30) to (100, 80)
+        unsigned int calls;
+    };
+    const Row table[] = {
+        {"on the screen", {50, 50}, false, 2},
+        {"wholly past the right edge", {kWidth + 1.0f, 50}, false, 1},
+        {"ending on the left edge", {-20, 50}, false, 1},
+        {"reaching over a pixel's centre onto the screen", {-19.4f, 50}, false, 2},
+        {"below the screen", {50, -10}, false, 1},
+        {"inside its clipping", {50, 40}, true, 2},
+        {"outside its clipping", {110, 40}, true, 1},
+        {"ending on its clipping's top", {50, 80}, true, 1},
+        {"half in its clipping", {30, 40}, true, 2},
+    };
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        scene->removeAllChildren();
+        Sprite* back = Sprite::createWithTexture(red.get());
+        back->setAnchorPoint(Vec2::zero());
+        back->setPosition(5, 5);
+        scene->addChild(back);
+        Sprite* picture = Sprite::createWithTexture(green.get());
+        picture->setAnchorPoint(Vec2::zero());
+        picture->setPosition(row.at);
+        if (row.clipped) {
+            ClippingRectNode* clip = ClippingRectNode::create(Rect(40, 30, 60, 50));
+            clip->addChild(picture);
+            scene->addChild(clip);
+        } else {
+            scene->addChild(picture);
+        }
+        const std::vector<uint8_t> shown = screen();
+        EXPECT_EQ(renderer->getDrawCalls(), row.calls);
+        // What is left out would not have shown: the green shows exactly when it is sent.
+        bool green = false;
+        for (size_t i = 0; i < shown.size(); i += 4) {
+            green = green || shown[i + 1] > 150;
+        }
+        EXPECT_EQ(green, row.calls == 2);
+    }
+}
+
 TEST_F(PixelSavingTest, AnOpaqueQuadOverTheWholeScreenDropsWhatItHides)
 {
     RefPtr<Texture2D> small = solidTexture(20, 20, Color4B{255, 0, 0, 255});
@@ -328,15 +401,7 @@ TEST_F(PixelSavingTest, AnOpaqueQuadOverTheWholeScreenDropsWhatItHides)
 // A dimmed backdrop leaves out what an opaque cover hides: the same pixels, fewer blended.
 TEST_F(PixelSavingTest, DimmingIsLeftOutUnderAnOpaqueCover)
 {
-    // An opaque backdrop of many colours, so that a pixel dimmed twice or not at all shows.
-    std::vector<uint8_t> rows(static_cast<size_t>(kWidth) * kHeight * 4);
-    for (size_t i = 0; i < rows.size(); i += 4) {
-        const size_t p = i / 4;
-        rows[i] = static_cast<uint8_t>(p * 7);
-        rows[i + 1] = static_cast<uint8_t>(p / kWidth * 5);
-        rows[i + 2] = static_cast<uint8_t>(p * 3 + 40);
-        rows[i + 3] = 255;
-    }
+    const std::vector<uint8_t> rows = opaqueRows(kWidth, kHeight);
     RefPtr<Texture2D> backdrop = Texture2D::createWithPixels(rows.data(), kWidth, kHeight);
     // A panel picture: opaque but for its rounded corners and a soft rim of two pixels.
     std::vector<uint8_t> panelRows(30 * 30 * 4);
@@ -425,10 +490,7 @@ TEST_F(PixelSavingTest, DimmingIsLeftOutUnderAnOpaqueCover)
             blended[cut] = renderer->getBlendedPixels();
         }
         ASSERT_EQ(shown[0].size(), shown[1].size());
-        int worst = 0;
-        for (size_t p = 0; p < shown[0].size(); ++p) {
-            worst = std::max(worst, std::abs(shown[0][p] - shown[1][p]));
-        }
+        const int worst = worstDifference(shown[0], shown[1]);
         EXPECT_EQ(worst, 0);
         if (row.saves) {
             EXPECT_LT(blended[1], blended[0] - 300.0);
@@ -438,18 +500,138 @@ TEST_F(PixelSavingTest, DimmingIsLeftOutUnderAnOpaqueCover)
     }
 }
 
+// A black dim over a screen whose every pixel comes from one opaque quad is had by darkening those
+// quads, with no layer blended over every pixel: the same pixels. What it cannot stand for (blended
+// pictures below, whose rounding would come in another order) is dimmed as before.
+TEST_F(PixelSavingTest, ABlackDimDarkensWhatIsBelowInsteadOfBlendingOverIt)
+{
+    const std::vector<uint8_t> rows = opaqueRows(kPictureW, kPictureH);
+    RefPtr<Texture2D> patterned = Texture2D::createWithPixels(rows.data(), kPictureW, kPictureH);
+    RefPtr<Texture2D> opaque = solidTexture(kWidth, kHeight, Color4B{200, 120, 30, 255});
+    const std::vector<uint8_t> straight = pictureRows();
+    RefPtr<Texture2D> soft = Texture2D::createWithPixels(straight.data(), kPictureW, kPictureH);
+    struct Row {
+        const char* name;
+        Color4B dim;
+        float backdropY; // 0 fills the screen
+        bool softBelow;  // a half transparent picture below as well
+        float dimWidth;  // of the screen
+        bool darkens;
+    };
+    const Row table[] = {
+        {"opaque pictures, a tint and a colour below", Color4B{0, 0, 0, 150}, 0, false, 1.0f, true},
+        {"a faint dim", Color4B{0, 0, 0, 3}, 0, false, 1.0f, true},
+        {"a soft picture below", Color4B{0, 0, 0, 150}, 0, true, 1.0f, false},
+        {"the clear showing below", Color4B{0, 0, 0, 150}, 1, false, 1.0f, false},
+        {"a dark red dim", Color4B{60, 0, 0, 150}, 0, false, 1.0f, false},
+        {"a dim over part of the screen", Color4B{0, 0, 0, 150}, 0, false, 0.5f, false},
+    };
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> shown[2];
+        double blended[2] = {};
+        // The reference clips the dim to the whole screen: clipped, it is blended as it always was.
+        for (int clipped = 0; clipped < 2; ++clipped) {
+            scene->removeAllChildren();
+            Sprite* back = Sprite::createWithTexture(opaque.get());
+            back->setAnchorPoint(Vec2::zero());
+            back->setPosition(0, row.backdropY);
+            scene->addChild(back);
+            Sprite* picture = Sprite::createWithTexture(patterned.get());
+            picture->setScale(0.6f);
+            picture->setPosition(60.3f, 70.6f);
+            scene->addChild(picture);
+            Sprite* tinted = Sprite::createWithTexture(patterned.get());
+            tinted->setScale(0.55f);
+            tinted->setRotation(15.0f);
+            tinted->setPosition(110, 40);
+            tinted->setColor(Color3B{255, 120, 40});
+            scene->addChild(tinted);
+            scene->addChild(LayerColor::create(Color4B{30, 200, 90, 255}, 50, 40));
+            if (row.softBelow) {
+                Sprite* s = Sprite::createWithTexture(soft.get());
+                s->setScale(0.6f);
+                s->setPosition(90, 60);
+                scene->addChild(s);
+            }
+            LayerColor* dim = LayerColor::create(row.dim, kWidth * row.dimWidth, kHeight);
+            if (clipped == 1) {
+                ClippingRectNode* clip = ClippingRectNode::create(Rect(0, 0, kWidth, kHeight));
+                clip->addChild(dim);
+                scene->addChild(clip);
+            } else {
+                scene->addChild(dim);
+            }
+            shown[clipped] = screen();
+            blended[clipped] = renderer->getBlendedPixels();
+        }
+        ASSERT_EQ(shown[0].size(), shown[1].size());
+        const int worst = worstDifference(shown[0], shown[1]);
+        const double screenArea = static_cast<double>(kWidth) * kHeight;
+        if (row.darkens) {
+            EXPECT_LE(worst, 1);
+            EXPECT_DOUBLE_EQ(blended[0], blended[1] - screenArea);
+        } else {
+            EXPECT_EQ(worst, 0);
+            EXPECT_DOUBLE_EQ(blended[0], blended[1]);
+        }
+    }
+}
+
+// A fade through black over a scene that stands still shows the scene's kept pixels darkened: each
+// frame is the scene as drawn alone, scaled by what the fade leaves of it, with nothing blended.
+TEST_F(PixelSavingTest, AFadeThroughBlackOverAStillSceneDarkensItsKeptPixels)
+{
+    const std::vector<uint8_t> rows = opaqueRows(kWidth, kHeight);
+    RefPtr<Texture2D> backdrop = Texture2D::createWithPixels(rows.data(), kWidth, kHeight);
+    const std::vector<uint8_t> straight = pictureRows();
+    RefPtr<Texture2D> soft = Texture2D::createWithPixels(straight.data(), kPictureW, kPictureH);
+    const auto stage = [&](Scene* s) {
+        Sprite* back = Sprite::createWithTexture(backdrop.get());
+        back->setAnchorPoint(Vec2::zero());
+        s->addChild(back);
+        Sprite* picture = Sprite::createWithTexture(soft.get());
+        picture->setScale(0.6f);
+        picture->setPosition(70.3f, 50.6f);
+        s->addChild(picture);
+    };
+    stage(scene);
+    const std::vector<uint8_t> alone = screen();
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    Scene* next = Scene::create();
+    stage(next);
+    constexpr float kSeconds = 1.0f;
+    constexpr float kStep = 0.05f;
+    Director::getInstance()->replaceSceneWithFade(next, kSeconds);
+    // Both scenes look alike, so every frame of the fade is the scene darkened.
+    for (int i = 1; i < 20; ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        frame(kStep);
+        const std::vector<uint8_t> shown = renderer->readPixels(0, 0, kWidth, kHeight);
+        const float t = static_cast<float>(i) * kStep / kSeconds;
+        const float overlay = t < 0.5f ? t * 2.0f : (1.0f - t) * 2.0f;
+        const auto opacity = static_cast<unsigned>(overlay * 255.0f + 0.5f);
+        int worst = 0;
+        for (size_t p = 0; p < shown.size(); p += 4) {
+            for (size_t c = 0; c < 3; ++c) {
+                const auto expected = static_cast<int>((alone[p + c] * (255u - opacity) + 127u) / 255u);
+                worst = std::max(worst, std::abs(shown[p + c] - expected));
+            }
+        }
+        EXPECT_LE(worst, 1);
+        // The first frame of each scene is drawn as it is, and kept from the one after.
+        if (i != 1 && i != 2 && i != 10 && i != 11) {
+            EXPECT_EQ(renderer->getBlendedPixels(), 0.0);
+        }
+    }
+}
+
 // What was drawn before a dimmed backdrop under its opaque cover is not sent at all, and an opaque
 // picture at one texel a pixel goes out around the cover: the same pixels, fewer sent.
 TEST_F(PixelSavingTest, WhatTheCoverWillHideIsNotDrawnBeforeIt)
 {
-    std::vector<uint8_t> rows(static_cast<size_t>(kWidth) * kHeight * 4);
-    for (size_t i = 0; i < rows.size(); i += 4) {
-        const size_t p = i / 4;
-        rows[i] = static_cast<uint8_t>(p * 7);
-        rows[i + 1] = static_cast<uint8_t>(p / kWidth * 5);
-        rows[i + 2] = static_cast<uint8_t>(p * 3 + 40);
-        rows[i + 3] = 255;
-    }
+    const std::vector<uint8_t> rows = opaqueRows(kWidth, kHeight);
     RefPtr<Texture2D> backdrop = Texture2D::createWithPixels(rows.data(), kWidth, kHeight);
     RefPtr<Texture2D> item = solidTexture(10, 10, Color4B{250, 200, 20, 255});
     RefPtr<Texture2D> coverPicture = solidTexture(40, 30, Color4B{20, 90, 200, 255});
@@ -507,10 +689,7 @@ TEST_F(PixelSavingTest, WhatTheCoverWillHideIsNotDrawnBeforeIt)
             unblended[cut] = renderer->getUnblendedPixels();
         }
         ASSERT_EQ(shown[0].size(), shown[1].size());
-        int worst = 0;
-        for (size_t p = 0; p < shown[0].size(); ++p) {
-            worst = std::max(worst, std::abs(shown[0][p] - shown[1][p]));
-        }
+        const int worst = worstDifference(shown[0], shown[1]);
         EXPECT_EQ(worst, 0);
         const double holeArea = hole.size.width * hole.size.height;
         EXPECT_NEAR(blended[0] - blended[1], holeArea + row.blendedSaved, 0.5);
@@ -519,17 +698,12 @@ TEST_F(PixelSavingTest, WhatTheCoverWillHideIsNotDrawnBeforeIt)
 }
 
 // A dialog's dimmed backdrop that stands still is shown again from the pixels it gave, to the last
-// bit; anything below it that moves or changes its pixels has it drawn anew.
+// bit (within one where a black dim darkens it, as the order of rounding differs); where only a small
+// part of it moves, that part alone is drawn anew over them; a picture changing its pixels has it
+// drawn anew.
 TEST_F(PixelSavingTest, ABackdropThatStandsStillIsShownAgainFromItsPixels)
 {
-    std::vector<uint8_t> rows(static_cast<size_t>(kWidth) * kHeight * 4);
-    for (size_t i = 0; i < rows.size(); i += 4) {
-        const size_t p = i / 4;
-        rows[i] = static_cast<uint8_t>(p * 7);
-        rows[i + 1] = static_cast<uint8_t>(p / kWidth * 5);
-        rows[i + 2] = static_cast<uint8_t>(p * 3 + 40);
-        rows[i + 3] = 255;
-    }
+    const std::vector<uint8_t> rows = opaqueRows(kWidth, kHeight);
     RefPtr<Texture2D> backdrop = Texture2D::createWithPixels(rows.data(), kWidth, kHeight);
     const std::vector<uint8_t> straight = pictureRows();
     RefPtr<Texture2D> coverPicture = solidTexture(40, 30, Color4B{20, 90, 200, 255});
@@ -538,6 +712,9 @@ TEST_F(PixelSavingTest, ABackdropThatStandsStillIsShownAgainFromItsPixels)
     // from the second frame alike.
     constexpr int kFrames = 6;
 
+    // What the last frame shows kept: all below the square, what is below a dim that is drawn, the
+    // kept pixels with the moving part drawn over them, or nothing.
+    enum class Kept { All, BelowDim, Patched, None };
     struct Row {
         const char* name;
         float backdropY;    // 0 fills the screen
@@ -545,21 +722,33 @@ TEST_F(PixelSavingTest, ABackdropThatStandsStillIsShownAgainFromItsPixels)
         bool softRepainted; // its pixels are replaced before the last frame
         bool softClipped;   // it is drawn clipped to a rectangle
         bool dimFades;      // the dim's opacity changes each frame
-        int kept;           // what the last frame shows kept: 2 all below the square, 1 what is below the dim
+        bool blackDim;      // else a dark red one, which cannot be had by darkening what is below
+        bool layered;       // a soft colour over the whole backdrop, below the soft picture
+        float softScale;
+        Kept kept;
     };
     const Row table[] = {
-        {"standing still", 0, false, false, false, false, 2},
-        {"a clipped picture below", 0, false, false, true, false, 2},
-        {"the dim fading in", 0, false, false, false, true, 1},
-        {"a picture below moving", 0, true, false, false, false, 0},
-        {"a picture below repainted", 0, false, true, false, false, 0},
-        {"the clear showing below", 1, false, false, false, false, 0},
+        {"standing still", 0, false, false, false, false, true, false, 0.3f, Kept::All},
+        {"a clipped picture below", 0, false, false, true, false, true, false, 0.3f, Kept::All},
+        {"the dim fading in", 0, false, false, false, true, true, false, 0.3f, Kept::All},
+        {"a red dim standing still", 0, false, false, false, false, false, false, 0.3f, Kept::All},
+        {"a red dim fading in", 0, false, false, false, true, false, false, 0.3f, Kept::BelowDim},
+        {"a picture moving over a layered backdrop", 0, true, false, false, false, true, true, 0.3f, Kept::Patched},
+        {"a red dim over a picture moving over a layered backdrop", 0, true, false, false, false, false, true, 0.3f,
+         Kept::Patched},
+        {"a picture moving over a plain backdrop, kept with the dim", 0, true, false, false, false, true, false, 0.3f,
+         Kept::Patched},
+        {"a picture moving over the whole screen: too large a part to pay", 0, true, false, false, false, true, true,
+         1.0f, Kept::None},
+        {"a picture below repainted", 0, false, true, false, false, true, false, 0.3f, Kept::None},
+        {"the clear showing below", 1, false, false, false, false, true, false, 0.3f, Kept::None},
     };
     Renderer* renderer = Director::getInstance()->getRenderer();
     for (const Row& row : table) {
         SCOPED_TRACE(row.name);
         std::vector<uint8_t> shown[2];
         double blended[2] = {};
+        double drawn[2] = {};
         for (int keep = 0; keep < 2; ++keep) {
             RefPtr<Texture2D> soft = Texture2D::createWithPixels(straight.data(), kPictureW, kPictureH);
             scene->removeAllChildren();
@@ -567,8 +756,11 @@ TEST_F(PixelSavingTest, ABackdropThatStandsStillIsShownAgainFromItsPixels)
             back->setAnchorPoint(Vec2::zero());
             back->setPosition(0, row.backdropY);
             scene->addChild(back);
+            if (row.layered) {
+                scene->addChild(LayerColor::create(Color4B{40, 60, 90, 120}));
+            }
             Sprite* below = Sprite::createWithTexture(soft.get());
-            below->setScale(0.3f);
+            below->setScale(row.softScale);
             if (row.softClipped) {
                 ClippingRectNode* clip = ClippingRectNode::create(Rect(20, 90, 50, 25));
                 clip->addChild(below);
@@ -576,7 +768,7 @@ TEST_F(PixelSavingTest, ABackdropThatStandsStillIsShownAgainFromItsPixels)
             } else {
                 scene->addChild(below);
             }
-            LayerColor* dim = LayerColor::create(Color4B{0, 0, 0, 150});
+            LayerColor* dim = LayerColor::create(Color4B{static_cast<uint8_t>(row.blackDim ? 0 : 90), 0, 0, 150});
             Sprite* cover = Sprite::createWithTexture(coverPicture.get());
             cover->setAnchorPoint(Vec2::zero());
             cover->setPosition(60, 50);
@@ -608,23 +800,32 @@ TEST_F(PixelSavingTest, ABackdropThatStandsStillIsShownAgainFromItsPixels)
                 }
                 shown[keep] = screen();
                 blended[keep] = renderer->getBlendedPixels();
+                drawn[keep] = blended[keep] + renderer->getUnblendedPixels();
             }
         }
         ASSERT_EQ(shown[0].size(), shown[1].size());
-        int worst = 0;
-        for (size_t p = 0; p < shown[0].size(); ++p) {
-            worst = std::max(worst, std::abs(shown[0][p] - shown[1][p]));
-        }
-        EXPECT_EQ(worst, 0);
+        const int worst = worstDifference(shown[0], shown[1]);
+        EXPECT_LE(worst, row.blackDim && row.backdropY == 0 ? 1 : 0);
         // Kept whole, all that is blended is the moving square over it; kept below the dim, the dim's
-        // strips around the cover as well.
-        const double strips = static_cast<double>(kWidth) * kHeight - 40.0 * 30.0;
-        if (row.kept == 2) {
+        // strips around the cover as well; patched, the moving picture and the kept pixels' part
+        // around it, drawn over the kept ones.
+        const double screenArea = static_cast<double>(kWidth) * kHeight;
+        const double strips = screenArea - 40.0 * 30.0;
+        switch (row.kept) {
+        case Kept::All:
             EXPECT_EQ(blended[1], 100.0);
-        } else if (row.kept == 1) {
+            break;
+        case Kept::BelowDim:
             EXPECT_EQ(blended[1], 100.0 + strips);
-        } else {
-            EXPECT_GT(blended[1], 100.0 + strips);
+            break;
+        case Kept::Patched:
+            EXPECT_GT(blended[1], 100.0);
+            EXPECT_LT(drawn[1], drawn[0] - 0.3 * screenArea);
+            break;
+        case Kept::None:
+            EXPECT_GT(blended[1], 100.0);
+            EXPECT_DOUBLE_EQ(drawn[1], drawn[0]);
+            break;
         }
     }
 }

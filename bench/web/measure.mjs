@@ -16,7 +16,8 @@ import { gzipSync, brotliCompressSync } from 'node:zlib';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const puppeteer = createRequire(join(root, 'tests/web/package.json'))('puppeteer-core');
-const site = join(root, 'build-web/site');
+// MELLIVO_SITE=DIR measures another build of the site (an older one has no frame counts).
+const site = process.env.MELLIVO_SITE || join(root, 'build-web/site');
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 function sizes() {
@@ -128,9 +129,9 @@ function report(name, { intervals, work }, gpu, trace, drawn, frames) {
 // The frame intervals first, then (the frames waiting for their drawing) the drawing's time, then
 // the GPU process's trace.
 async function moment(page, name, ms) {
-  const before = (await screen(page)).frames;
+  const before = await frameCounts(page);
   const frames = await measure(page, ms);
-  const after = (await screen(page)).frames;
+  const after = await frameCounts(page);
   const gpu = await drawing(page, 1000);
   const trace = await gpuProcess(page, 1000);
   report(name, frames, gpu, trace, (await screen(page)).drawing, { run: after.run - before.run, drawn: after.drawn - before.drawn });
@@ -170,18 +171,20 @@ function processTicks(browserPid) {
 }
 
 // Over `span` seconds: each process type's CPU as a share of one core, and the frames run and drawn.
+const frameCounts = async (page) => (await screen(page)).frames || { run: NaN, drawn: NaN };
+
 async function idleShare(browserPid, page, span) {
-  const probe0 = await screen(page);
+  const frames0 = await frameCounts(page);
   const ticks0 = processTicks(browserPid);
   const start = performance.now();
   await sleep(span * 1000);
   const ticks1 = processTicks(browserPid);
   const seconds = (performance.now() - start) / 1000;
-  const probe1 = await screen(page);
+  const frames1 = await frameCounts(page);
   const share = {};
   for (const type of Object.keys(ticks1)) share[type] = (ticks1[type] - (ticks0[type] || 0)) / 100 / seconds;
   return {
-    share, run: (probe1.frames.run - probe0.frames.run) / seconds, drawn: (probe1.frames.drawn - probe0.frames.drawn) / seconds,
+    share, run: (frames1.run - frames0.run) / seconds, drawn: (frames1.drawn - frames0.drawn) / seconds,
   };
 }
 

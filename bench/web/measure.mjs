@@ -108,7 +108,7 @@ async function gpuProcess(page, ms) {
     if (e.name === 'ThreadControllerImpl::RunTask') busy += e.dur / 1000;
     if (e.name === 'SkiaOutputSurfaceImplOnGpu::SwapBuffers') { swap += e.dur / 1000; ++frames; }
   }
-  return { busy: busy / Math.max(1, frames), swap: swap / Math.max(1, frames) };
+  return { busy: busy / Math.max(1, frames), swap: swap / Math.max(1, frames), frames };
 }
 
 function quantile(values, q) {
@@ -121,7 +121,8 @@ function report(name, { intervals, work }, gpu, trace, drawn, frames) {
   console.log(`${name.padEnd(28)} frame interval median ${f(quantile(intervals, 0.5))} ms, p99 ${f(quantile(intervals, 0.99))} ms;`
     + ` game frame median ${f(quantile(work, 0.5))} ms, p99 ${f(quantile(work, 0.99))} ms;`
     + ` drawing finished in median ${f(quantile(gpu, 0.5))} ms, p99 ${f(quantile(gpu, 0.99))} ms;`
-    + ` GPU process ${f(trace.busy)} ms a frame, ${f(trace.swap)} ms of it the compositor's swap;`
+    + (trace.frames > 0 ? ` GPU process ${f(trace.busy)} ms a frame, ${f(trace.swap)} ms of it the compositor's swap;`
+      : ' GPU process: no picture shown in its trace;')
     + ` last frame ${drawn.calls} draw calls, ${drawn.quads} quads (${drawn.unblended} unblended,`
     + ` ${drawn.texelExact} texel for pixel), ${f(drawn.blendedScreens)} screens blended (${intervals.length} frames,`
     + ` ${frames.drawn} of ${frames.run} drawn)`);

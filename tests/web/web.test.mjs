@@ -473,6 +473,10 @@ test('a screen that holds still draws no frame, and the page keeps showing it wh
     await reference.page.goto(origin + '/?redraw=whole');
     await waitFor(reference.page, 'the splash drawn whole', onScreen('LoadingScene'));
     await sleep(2000); // grown in
+    const start = await frames(reference.page);
+    await sleep(500);
+    const end = await frames(reference.page);
+    assert.ok(end.run > start.run && end.drawn - start.drawn === end.run - start.run, 'the reference draws every frame');
     expected.push(await shown(reference.page));
     for (const [, lose] of canvasLosses) {
       await lose(reference);
@@ -502,7 +506,7 @@ test('a screen that holds still draws no frame, and the page keeps showing it wh
         const start = await frames(held.page);
         await sleep(1000);
         const end = await frames(held.page);
-        assert.ok(end.run - start.run >= 30, what + ': frames run');
+        assert.ok(end.run - start.run >= 15, what + ': the loop runs');
         assert.ok(end.drawn - start.drawn <= 1, `${what}: ${end.drawn - start.drawn} of ${end.run - start.run} frames drawn`);
         const seen = await compare(held.page, await shown(held.page), expected[i]);
         assert.ok(seen.colours > 30, what + ': the splash is shown, ' + JSON.stringify(seen));

@@ -3,7 +3,9 @@
 // and a visit from the offline copy), and the busiest moment of each screen at 1024x768 in headless
 // chromium with SwiftShader: the interval between animation frames and the main thread's time in
 // the game's frame, as median and 99th percentile, how long the frame's drawing takes to finish,
-// and what chromium's GPU process spends a frame (its trace).
+// and what chromium's GPU process spends a frame (its trace). With --idle: the CPU of chromium's
+// processes (from /proc) on the home screen and over a bee waiting to be treated, for each way of
+// drawing (?redraw=changed, whole, kept), three runs.
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
@@ -14,7 +16,8 @@ import { gzipSync, brotliCompressSync } from 'node:zlib';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const puppeteer = createRequire(join(root, 'tests/web/package.json'))('puppeteer-core');
-const site = join(root, 'build-web/site');
+// MELLIVO_SITE=DIR measures another build of the site (an older one has no frame counts).
+const site = process.env.MELLIVO_SITE || join(root, 'build-web/site');
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 function sizes() {
@@ -105,7 +108,7 @@ async function gpuProcess(page, ms) {
     if (e.name === 'ThreadControllerImpl::RunTask') busy += e.dur / 1000;
     if (e.name === 'SkiaOutputSurfaceImplOnGpu::SwapBuffers') { swap += e.dur / 1000; ++frames; }
   }
-  return { busy: busy / Math.max(1, frames), swap: swap / Math.max(1, frames) };
+  return { busy: busy / Math.max(1, frames), swap: swap / Math.max(1, frames), frames };
 }
 
 function quantile(values, q) {
@@ -113,22 +116,130 @@ function quantile(values, q) {
   return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 }
 
-function report(name, { intervals, work }, gpu, trace, drawn) {
+function report(name, { intervals, work }, gpu, trace, drawn, frames) {
   const f = (v) => v.toFixed(1);
   console.log(`${name.padEnd(28)} frame interval median ${f(quantile(intervals, 0.5))} ms, p99 ${f(quantile(intervals, 0.99))} ms;`
     + ` game frame median ${f(quantile(work, 0.5))} ms, p99 ${f(quantile(work, 0.99))} ms;`
     + ` drawing finished in median ${f(quantile(gpu, 0.5))} ms, p99 ${f(quantile(gpu, 0.99))} ms;`
-    + ` GPU process ${f(trace.busy)} ms a frame, ${f(trace.swap)} ms of it the compositor's swap;`
+    + (trace.frames > 0 ? ` GPU process ${f(trace.busy)} ms a frame, ${f(trace.swap)} ms of it the compositor's swap;`
+      : ' GPU process: no picture shown in its trace;')
     + ` last frame ${drawn.calls} draw calls, ${drawn.quads} quads (${drawn.unblended} unblended,`
-    + ` ${drawn.texelExact} texel for pixel), ${f(drawn.blendedScreens)} screens blended (${intervals.length} frames)`);
+    + ` ${drawn.texelExact} texel for pixel), ${f(drawn.blendedScreens)} screens blended (${intervals.length} frames,`
+    + ` ${frames.drawn} of ${frames.run} drawn)`);
 }
 // The frame intervals first, then (the frames waiting for their drawing) the drawing's time, then
 // the GPU process's trace.
 async function moment(page, name, ms) {
+  const before = await frameCounts(page);
   const frames = await measure(page, ms);
+  const after = await frameCounts(page);
   const gpu = await drawing(page, 1000);
   const trace = await gpuProcess(page, 1000);
-  report(name, frames, gpu, trace, (await screen(page)).drawing);
+  report(name, frames, gpu, trace, (await screen(page)).drawing, { run: after.run - before.run, drawn: after.drawn - before.drawn });
+}
+
+// ---- idle: the CPU of chromium's processes while nobody touches the page ----
+
+// utime + stime (clock ticks) of every process under the browser's, by chromium's process type.
+function processTicks(browserPid) {
+  const parents = new Map();
+  const stats = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const text = readFileSync(`/proc/${name}/stat`, 'utf8');
+      // The command's name is in brackets and may hold spaces: the fields follow the last one.
+      const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+      parents.set(Number(name), Number(fields[1]));
+      stats.set(Number(name), Number(fields[11]) + Number(fields[12]));
+    } catch (e) { /* gone meanwhile */ }
+  }
+  const within = (pid) => {
+    for (let at = pid; at > 1; at = parents.get(at)) if (at === browserPid) return true;
+    return false;
+  };
+  const ticks = {};
+  for (const [pid, used] of stats) {
+    if (!within(pid)) continue;
+    let type = 'browser';
+    try {
+      const found = /--type=([a-z-]+)/.exec(readFileSync(`/proc/${pid}/cmdline`, 'utf8'));
+      if (found) type = found[1];
+    } catch (e) { continue; }
+    ticks[type] = (ticks[type] || 0) + used;
+  }
+  return ticks;
+}
+
+// Over `span` seconds: each process type's CPU as a share of one core, and the frames run and drawn.
+const frameCounts = async (page) => (await screen(page)).frames || { run: NaN, drawn: NaN };
+
+async function idleShare(browserPid, page, span) {
+  const frames0 = await frameCounts(page);
+  const ticks0 = processTicks(browserPid);
+  const start = performance.now();
+  await sleep(span * 1000);
+  const ticks1 = processTicks(browserPid);
+  const seconds = (performance.now() - start) / 1000;
+  const frames1 = await frameCounts(page);
+  const share = {};
+  for (const type of Object.keys(ticks1)) share[type] = (ticks1[type] - (ticks0[type] || 0)) / 100 / seconds;
+  return {
+    share, run: (frames1.run - frames0.run) / seconds, drawn: (frames1.drawn - frames0.drawn) / seconds,
+  };
+}
+
+// Each way of drawing, a fresh browser each run: the home screen 6 s after it is entered, and a
+// bee waiting to be treated (the patient screen holds still until the hand shows the tool).
+async function idle(runs, span) {
+  const { child, origin } = await serve();
+  const ways = [['changed', ''], ['whole', '?redraw=whole'], ['kept', '?redraw=kept']];
+  try {
+    for (let run = 1; run <= runs; ++run) {
+      for (const [way, query] of ways) {
+        const profile = mkdtempSync(join(tmpdir(), 'mellivo-bench-'));
+        const browser = await puppeteer.launch({
+          executablePath: process.env.MELLIVO_CHROMIUM || '/usr/bin/chromium', headless: true, userDataDir: profile,
+          args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+        });
+        try {
+          const page = await browser.newPage();
+          await page.setViewport({ width: 1024, height: 768, hasTouch: true });
+          const client = await page.createCDPSession();
+          await page.goto(origin + '/' + query);
+          await page.waitForFunction(() => window.mellivoState && window.mellivoState.firstFrameMs > 0, { timeout: 30000 });
+          await waitScreen(page, 'HomeScene');
+          await sleep(6000);
+          const home = await idleShare(browser.process().pid, page, span);
+          await tap(client, road(512, 384));
+          await waitScreen(page, 'GameSelectLayer');
+          await sleep(3000); // the buildings drop in first
+          await tap(client, road(894, 290));
+          const house = await waitScreen(page, 'RescueLayer');
+          await sleep(1000);
+          await tap(client, { x: house.bees[0][0], y: house.bees[0][1] });
+          await sleep(1500);
+          const bee = await idleShare(browser.process().pid, page, 3);
+          for (const [name, seen] of [['home screen', home], ['a bee to treat (3 s)', bee]]) {
+            const total = Object.values(seen.share).reduce((a, b) => a + b, 0);
+            const parts = Object.entries(seen.share).map(([type, share]) => `${type} ${share.toFixed(3)}`).join(', ');
+            console.log(`idle run ${run}, ${way.padEnd(7)} ${name.padEnd(20)} ${total.toFixed(3)} core (${parts});`
+              + ` ${seen.run.toFixed(1)} frames a second, ${seen.drawn.toFixed(1)} drawn`);
+          }
+        } finally {
+          await browser.close();
+          rmSync(profile, { recursive: true, force: true });
+        }
+      }
+    }
+  } finally {
+    child.kill();
+  }
+}
+
+if (process.argv.includes('--idle')) {
+  await idle(3, 10);
+  process.exit(0);
 }
 
 sizes();

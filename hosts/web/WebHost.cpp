@@ -24,6 +24,9 @@ struct Loop {
     bool background = false;
     bool contextLost = false;
     bool timeDrawing = false;
+    // Frames the loop ran and those that put a new picture on the canvas.
+    long framesRun = 0;
+    long framesDrawn = 0;
     double lastFrameMs = 0.0;
     double lastDrawingMs = 0.0;
     int width = 0;
@@ -54,7 +57,9 @@ void frame()
     l.resetClock = false;
     l.last = now;
     static bool first = true;
-    engine::HostEntries::frame(static_cast<float>(dt));
+    const bool drew = engine::HostEntries::frame(static_cast<float>(dt));
+    ++l.framesRun;
+    l.framesDrawn += drew ? 1 : 0;
     l.lastFrameMs = emscripten_get_now() - now * 1000.0;
     if (l.timeDrawing) {
         // Reading a pixel waits for the GPU process to finish the frame's drawing (glFinish does
@@ -69,6 +74,19 @@ void frame()
         jsFirstFrame();
     }
 }
+
+// By WebHost::Redraw.
+constexpr engine::FrameReuse kReuse[] = {
+    engine::FrameReuse::Shown,
+    engine::FrameReuse::None,
+    engine::FrameReuse::Kept,
+};
+
+constexpr const char* kRedrawNames[] = {
+    "a frame like the last one is not drawn; the others are drawn whole",
+    "every frame is drawn whole",
+    "the canvas keeps its pixels; frames draw only what changed",
+};
 
 using TouchEntry = void (*)(int, const int*, const float*, const float*);
 constexpr TouchEntry kTouchEntries[] = {
@@ -136,6 +154,8 @@ EMSCRIPTEN_KEEPALIVE void web_foreground()
     }
     loop().background = false;
     loop().resetClock = true;
+    // A hidden page's canvas may have given up its pixels.
+    engine::HostEntries::redrawWhole();
     engine::HostEntries::enterForeground();
 }
 
@@ -150,6 +170,8 @@ EMSCRIPTEN_KEEPALIVE void web_resized()
     }
     l.width = width;
     l.height = height;
+    // A canvas given a new size is cleared, even when it ends up at the size of the last frame.
+    engine::HostEntries::redrawWhole();
     if (!l.contextLost) {
         engine::HostEntries::surfaceResized(width, height);
     }
@@ -171,6 +193,7 @@ EMSCRIPTEN_KEEPALIVE void web_context_restored()
     l.resetClock = true;
     emscripten_webgl_make_context_current(l.context);
     canvasSize(l.width, l.height);
+    engine::HostEntries::redrawWhole();
     engine::HostEntries::surfaceResized(l.width, l.height);
     engine::HostEntries::surfaceCreated(l.width, l.height);
 }
@@ -179,7 +202,12 @@ EMSCRIPTEN_KEEPALIVE void web_context_restored()
 
 namespace hosts {
 
-bool WebHost::start()
+WebHost::FrameCounts WebHost::frameCounts()
+{
+    return {loop().framesRun, loop().framesDrawn};
+}
+
+bool WebHost::start(Redraw redraw)
 {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
@@ -189,7 +217,8 @@ bool WebHost::start()
     attributes.stencil = false;
     attributes.antialias = false;
     attributes.premultipliedAlpha = false;
-    attributes.preserveDrawingBuffer = false;
+    // Kept costs the browser a copy of the whole canvas for every frame it shows.
+    attributes.preserveDrawingBuffer = redraw == Redraw::Kept;
     Loop& l = loop();
     l.context = emscripten_webgl_create_context("#game", &attributes);
     if (l.context <= 0) {
@@ -198,6 +227,10 @@ bool WebHost::start()
     }
     emscripten_webgl_make_context_current(l.context);
     canvasSize(l.width, l.height);
+    // Unless preserved, the canvas is cleared once its picture has been composited, but it stays
+    // shown until it is drawn on again: a frame like the last one need not touch it.
+    engine::HostEntries::setFrameReuse(kReuse[static_cast<int>(redraw)]);
+    engine::log("WebHost: %s", kRedrawNames[static_cast<int>(redraw)]);
     engine::HostEntries::surfaceCreated(l.width, l.height);
     emscripten_set_main_loop(frame, 0, false);
     return true;

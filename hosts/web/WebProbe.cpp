@@ -16,6 +16,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "hosts/web/WebHost.h"
 
 namespace {
 
@@ -113,6 +114,9 @@ std::string WebProbe::describe()
             << ",\"texelExact\":" << renderer->getTexelExactQuadCount()
             << ",\"blendedScreens\":" << renderer->getBlendedPixels() / screen << "}";
     }
+    // The frames run so far, and those that drew a new picture on the canvas.
+    const WebHost::FrameCounts frames = WebHost::frameCounts();
+    out << ",\"frames\":{\"run\":" << frames.run << ",\"drawn\":" << frames.drawn << "}";
     out << "}";
     return out.str();
 }

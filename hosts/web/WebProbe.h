@@ -1,6 +1,6 @@
 // What the browser tests read of the running game, as JSON (web_probe): the screen, whether a
-// transition runs, the reward board, the stored choices, and where the rescue house's bees, tool
-// and sore places are on the canvas. It only reads.
+// transition runs, the reward board, the stored choices, where the rescue house's bees, tool and
+// sore places are on the canvas, the last frame's drawing and the frames drawn. It only reads.
 #pragma once
 
 #include <string>

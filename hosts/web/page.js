@@ -305,6 +305,13 @@
     requestAnimationFrame(countFrames);
   }
 
+  // ?redraw=whole (every frame drawn whole) or kept (the canvas preserved) is for measuring; the
+  // game checks the value.
+  function mainArguments() {
+    const redraw = new URLSearchParams(location.search).get('redraw');
+    return redraw === null ? [] : ['--redraw=' + redraw];
+  }
+
   async function start() {
     const FS = Module.FS;
     state.steps = { runtime: performance.now() };
@@ -330,7 +337,7 @@
     // The rest of the pack comes, and its JPEG pictures are decoded, after the first frame: the
     // splash needs none of it, and the screens after it wait for them.
     Module._web_assets_preparing(1);
-    Module.callMain([]);
+    Module.callMain(mainArguments());
     state.steps.launched = performance.now();
     requestAnimationFrame(countFrames);
     if (document.visibilityState === 'hidden') goAway();

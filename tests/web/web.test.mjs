@@ -363,8 +363,9 @@ test('a phone: landscape fills the screen at its pixel ratio, portrait shows the
   game = phone;
 });
 
-test('the splash stays until the second part of the pack is in, then home shows whole', async () => {
-  // A first visit of its own (no offline copy, no store held), with the second part held back.
+// A first visit of its own (no offline copy, no store held) with the second part of the pack held
+// back: the splash stays, and once it has grown in it holds still, until release() is called.
+async function heldSplash() {
   const context = await browser.createBrowserContext();
   const page = await openPage(undefined, context);
   // Requests go to the server, where they can be held, not to the offline copy's worker.
@@ -378,6 +379,11 @@ test('the splash stays until the second part of the pack is in, then home shows 
     if (new URL(request.url()).pathname.endsWith('/mellivo-more.data')) held.then(go);
     else go();
   });
+  return { context, page, release, close: async () => { release(); await context.close(); } };
+}
+
+test('the splash stays until the second part of the pack is in, then home shows whole', async () => {
+  const { page, release, close } = await heldSplash();
   try {
     await page.goto(origin + '/');
     await waitFor(page, 'the splash', onScreen('LoadingScene'));
@@ -388,8 +394,128 @@ test('the splash stays until the second part of the pack is in, then home shows 
     await sleep(1500);
     assert.ok((await picture(page)).colours > 30, 'the home screen is drawn');
   } finally {
-    release();
-    await context.close();
+    await close();
+  }
+});
+
+// What the browser shows of the page (not what the canvas's buffer holds), as a PNG.
+const shown = (page) => page.screenshot({ encoding: 'base64' });
+
+// Two pictures from shown(), compared in the page: their sizes, how many colours the first has (of
+// a small copy) and how many of its pixels differ from the second's by more than 2 in a channel.
+function compare(page, first, second) {
+  return page.evaluate(async (pictures) => {
+    const pixels = await Promise.all(pictures.map(async (base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const image = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+      const canvas = document.createElement('canvas');
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext('2d', { willReadFrequently: true });
+      context.drawImage(image, 0, 0);
+      return { width: image.width, height: image.height, data: context.getImageData(0, 0, image.width, image.height).data };
+    }));
+    const [a, b] = pixels;
+    const colours = new Set();
+    const step = Math.max(1, Math.floor(a.data.length / 4 / 4096));
+    for (let i = 0; i < a.data.length; i += 4 * step) {
+      colours.add((a.data[i] >> 4) * 256 + (a.data[i + 1] >> 4) * 16 + (a.data[i + 2] >> 4));
+    }
+    let differing = 0;
+    if (a.width === b.width && a.height === b.height) {
+      for (let i = 0; i < a.data.length; i += 4) {
+        if (Math.abs(a.data[i] - b.data[i]) > 2 || Math.abs(a.data[i + 1] - b.data[i + 1]) > 2
+          || Math.abs(a.data[i + 2] - b.data[i + 2]) > 2) ++differing;
+      }
+    }
+    return { sizes: [[a.width, a.height], [b.width, b.height]], colours: colours.size, differing };
+  }, [first, second]);
+}
+
+// The ways a page's canvas loses its pixels (or may) while the screen on it holds still.
+const canvasLosses = [
+  ['resized', (held) => held.page.setViewport({ width: 900, height: 700, deviceScaleFactor: 1, hasTouch: true })],
+  // Two resizes before the next frame: the canvas is cleared, the frame's size is the last one's.
+  ['resized and back before the next frame', (held) => held.page.evaluate(() => {
+    const canvas = document.getElementById('game');
+    canvas.style.width = '600px';
+    window.dispatchEvent(new Event('resize'));
+    canvas.style.width = '';
+    window.dispatchEvent(new Event('resize'));
+  })],
+  ['given twice the pixel ratio', (held) => held.page.setViewport({ width: 800, height: 600, deviceScaleFactor: 2, hasTouch: true })],
+  ['hidden behind another tab and shown again', async (held) => {
+    const other = await held.context.newPage();
+    await other.bringToFront();
+    await waitFor(held.page, 'the page hidden', (g, p) => p.hidden);
+    await held.page.bringToFront();
+    await other.close();
+    await waitFor(held.page, 'the page shown', (g, p) => !p.hidden);
+  }],
+  ['its WebGL context lost and restored', async (held) => {
+    await held.page.evaluate(() => {
+      window.lostContext = document.getElementById('game').getContext('webgl').getExtension('WEBGL_lose_context');
+      window.lostContext.loseContext();
+    });
+    await waitFor(held.page, 'the loss', (g, p) => p.contextLost);
+    await held.page.evaluate(() => window.lostContext.restoreContext());
+    await waitFor(held.page, 'the context again', (g, p) => !p.contextLost);
+  }],
+];
+
+const frames = async (page) => (await probe(page)).frames;
+
+test('a screen that holds still draws no frame, and the page keeps showing it whole, also when its canvas loses its pixels', async () => {
+  // What the page should show after each step, from a page that draws every frame whole.
+  const expected = [];
+  const reference = await heldSplash();
+  try {
+    await reference.page.goto(origin + '/?redraw=whole');
+    await waitFor(reference.page, 'the splash drawn whole', onScreen('LoadingScene'));
+    await sleep(2000); // grown in
+    const start = await frames(reference.page);
+    await sleep(500);
+    const end = await frames(reference.page);
+    assert.ok(end.run > start.run && end.drawn - start.drawn === end.run - start.run, 'the reference draws every frame');
+    expected.push(await shown(reference.page));
+    for (const [, lose] of canvasLosses) {
+      await lose(reference);
+      await sleep(1500);
+      expected.push(await shown(reference.page));
+    }
+  } finally {
+    await reference.close();
+  }
+
+  for (const query of ['', '?redraw=kept']) {
+    const held = await heldSplash();
+    try {
+      await held.page.goto(origin + '/' + query);
+      await waitFor(held.page, 'the splash', onScreen('LoadingScene'));
+      await sleep(2000);
+      const steps = [['holding still', null], ...canvasLosses];
+      for (let i = 0; i < steps.length; ++i) {
+        const [way, lose] = steps[i];
+        const what = `${query || 'by default'}, ${way}`;
+        if (lose) {
+          const before = await frames(held.page);
+          await lose(held);
+          await sleep(1500);
+          assert.ok((await frames(held.page)).drawn > before.drawn, what + ': a frame is drawn');
+        }
+        const start = await frames(held.page);
+        await sleep(1000);
+        const end = await frames(held.page);
+        assert.ok(end.run - start.run >= 15, what + ': the loop runs');
+        assert.ok(end.drawn - start.drawn <= 1, `${what}: ${end.drawn - start.drawn} of ${end.run - start.run} frames drawn`);
+        const seen = await compare(held.page, await shown(held.page), expected[i]);
+        assert.ok(seen.colours > 30, what + ': the splash is shown, ' + JSON.stringify(seen));
+        assert.deepEqual(seen.sizes[0], seen.sizes[1], what + ': the page at the same size');
+        assert.equal(seen.differing, 0, what + ': the picture as when every frame is drawn whole');
+      }
+    } finally {
+      await held.close();
+    }
   }
 });
 

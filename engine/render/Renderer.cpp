@@ -89,6 +89,9 @@ void main() {
 
 unsigned int s_contextGeneration = 0;
 
+// What a blended pixel costs against one drawn unblended: blending reads the target as well.
+constexpr double kBlendedCost = 1.5;
+
 // Adds the calling thread's CPU time over its own lifetime to a counter.
 class SubmitTimer {
 public:
@@ -1155,7 +1158,7 @@ void Renderer::KeptBackdrop::forget()
     ready = false;
 }
 
-void Renderer::keepBackdrop(Backdrop stage)
+void Renderer::keepBackdrop(Backdrop stage, bool blackDim)
 {
     if (!m_ready || !onBase() || !m_heldIsAll || isClipped()) {
         return;
@@ -1178,11 +1181,14 @@ void Renderer::keepBackdrop(Backdrop stage)
     const FrameDamage::Result sinceLast = kept.previous.finish();
     const auto alike = [](const FrameDamage::Result& r) { return !r.whole && r.box.empty(); };
     // Whether the kept pixels with what differs drawn over them cost less than drawing all anew, by
-    // enough to pay for a copy soon.
+    // enough to pay for a copy soon. A black dim to come is blended over all of a backdrop drawn
+    // anew, over a kept one only where it is patched.
     const FrameDamage::Box all = FrameDamage::boxOf(target.viewport);
     const auto screen = static_cast<double>(all.area());
+    const double dim = blackDim ? kBlendedCost : 0.0;
     const auto patchPays = [&](const FrameDamage::Result& r) {
-        return !r.whole && screen + heldCost(r.box) < heldCost(all) - 0.2 * screen;
+        const auto part = static_cast<double>(r.box.area());
+        return !r.whole && screen + heldCost(r.box) + dim * part < heldCost(all) + dim * screen - 0.2 * screen;
     };
     if (m_held.empty()) {
         kept.copied.finish();
@@ -1213,11 +1219,10 @@ void Renderer::keepBackdrop(Backdrop stage)
 
 double Renderer::heldCost(const FrameDamage::Box& within) const
 {
-    // Blending reads the target as well: it counts half as much again.
     double cost = 0.0;
     for (const Batch& batch : m_held) {
         const FrameDamage::Box scissor = batch.look.clipped ? batch.look.scissor.intersect(within) : within;
-        const double weight = batch.look.blend == BlendFunc::disabled() ? 1.0 : 1.5;
+        const double weight = batch.look.blend == BlendFunc::disabled() ? 1.0 : kBlendedCost;
         for (size_t i = batch.first; i < batch.first + batch.count; ++i) {
             cost += weight * clippedArea(m_heldQuads[i], scissor);
         }

@@ -90,7 +90,9 @@ public:
     // instead of being drawn anew, with what moved since drawn over them inside the box it moved
     // in. Each stage keeps its own.
     enum class Backdrop { Below, Dimmed };
-    void keepBackdrop(Backdrop stage);
+    // blackDim: a black dim over the whole target comes next, which darkenHeld can take on over kept
+    // pixels, so that keeping them saves that layer too.
+    void keepBackdrop(Backdrop stage, bool blackDim = false);
 
     // Clipping to a rectangle in the current target's points, intersected with the enclosing one.
     void pushScissor(const Rect& rect);

@@ -346,6 +346,11 @@ void Renderer::beginFrame(const Rect& viewportPixels, const Rect& space, const C
 
 void Renderer::endFrame()
 {
+    // A surface that keeps no frame is drawn whole each time: from the last frame's kept pixels,
+    // where only a part of it moves.
+    if (m_reuse != FrameReuse::Kept && !m_targets.empty()) {
+        keepHeld(m_kept[2], false, true);
+    }
     if (m_reuse != FrameReuse::None && m_ready && !m_targets.empty()) {
         closeBatch();
         recordHeld();
@@ -1160,11 +1165,15 @@ void Renderer::KeptBackdrop::forget()
 
 void Renderer::keepBackdrop(Backdrop stage, bool blackDim)
 {
+    keepHeld(m_kept[stage == Backdrop::Below ? 0 : 1], blackDim, false);
+}
+
+void Renderer::keepHeld(KeptBackdrop& kept, bool blackDim, bool wholeFrame)
+{
     if (!m_ready || !onBase() || !m_heldIsAll || isClipped()) {
         return;
     }
     closeBatch();
-    KeptBackdrop& kept = m_kept[stage == Backdrop::Below ? 0 : 1];
     kept.shown = m_frameNumber;
     const Target& target = m_targets.back();
     for (FrameDamage* record : {&kept.copied, &kept.previous}) {
@@ -1190,7 +1199,9 @@ void Renderer::keepBackdrop(Backdrop stage, bool blackDim)
         const auto part = static_cast<double>(r.box.area());
         return !r.whole && screen + heldCost(r.box) + dim * part < heldCost(all) + dim * screen - 0.2 * screen;
     };
-    if (m_held.empty()) {
+    // A whole frame no dearer than its copy is not worth one.
+    const bool worthKeeping = !wholeFrame || heldCost(all) >= 1.2 * screen;
+    if (m_held.empty() || !worthKeeping) {
         kept.copied.finish();
         kept.ready = false;
         return;
@@ -1201,10 +1212,10 @@ void Renderer::keepBackdrop(Backdrop stage, bool blackDim)
     }
     // Still since the frame before (the second frame alike), or just a little moved, with nothing
     // kept: draw this frame whole once more and keep its pixels; the frames that follow go on over
-    // them, and draw anew only what moved since.
+    // them, and draw anew only what moved since. A whole frame is drawn by then.
     if (alike(sinceLast) || (!kept.ready && patchPays(sinceLast))) {
         kept.copied.finish();
-        takeCopy(kept);
+        takeCopy(kept, !wholeFrame);
         return;
     }
     // Only a part moves (a button that pulses): the kept pixels stay, with that part drawn anew.
@@ -1230,11 +1241,11 @@ double Renderer::heldCost(const FrameDamage::Box& within) const
     return cost;
 }
 
-void Renderer::takeCopy(KeptBackdrop& kept)
+void Renderer::takeCopy(KeptBackdrop& kept, bool show)
 {
     flush();
     kept.ready = copyTarget(kept);
-    if (kept.ready) {
+    if (kept.ready && show) {
         showKept(kept);
     }
 }

@@ -89,6 +89,9 @@ void main() {
 
 unsigned int s_contextGeneration = 0;
 
+// What a blended pixel costs against one drawn unblended: blending reads the target as well.
+constexpr double kBlendedCost = 1.5;
+
 // Adds the calling thread's CPU time over its own lifetime to a counter.
 class SubmitTimer {
 public:
@@ -343,6 +346,11 @@ void Renderer::beginFrame(const Rect& viewportPixels, const Rect& space, const C
 
 void Renderer::endFrame()
 {
+    // A surface that keeps no frame is drawn whole each time: from the last frame's kept pixels,
+    // where only a part of it moves.
+    if (m_reuse != FrameReuse::Kept && !m_targets.empty()) {
+        keepHeld(m_kept[2], false, true);
+    }
     if (m_reuse != FrameReuse::None && m_ready && !m_targets.empty()) {
         closeBatch();
         recordHeld();
@@ -1155,13 +1163,17 @@ void Renderer::KeptBackdrop::forget()
     ready = false;
 }
 
-void Renderer::keepBackdrop(Backdrop stage)
+void Renderer::keepBackdrop(Backdrop stage, bool blackDim)
+{
+    keepHeld(m_kept[stage == Backdrop::Below ? 0 : 1], blackDim, false);
+}
+
+void Renderer::keepHeld(KeptBackdrop& kept, bool blackDim, bool wholeFrame)
 {
     if (!m_ready || !onBase() || !m_heldIsAll || isClipped()) {
         return;
     }
     closeBatch();
-    KeptBackdrop& kept = m_kept[stage == Backdrop::Below ? 0 : 1];
     kept.shown = m_frameNumber;
     const Target& target = m_targets.back();
     for (FrameDamage* record : {&kept.copied, &kept.previous}) {
@@ -1178,13 +1190,18 @@ void Renderer::keepBackdrop(Backdrop stage)
     const FrameDamage::Result sinceLast = kept.previous.finish();
     const auto alike = [](const FrameDamage::Result& r) { return !r.whole && r.box.empty(); };
     // Whether the kept pixels with what differs drawn over them cost less than drawing all anew, by
-    // enough to pay for a copy soon.
+    // enough to pay for a copy soon. A black dim to come is blended over all of a backdrop drawn
+    // anew, over a kept one only where it is patched.
     const FrameDamage::Box all = FrameDamage::boxOf(target.viewport);
     const auto screen = static_cast<double>(all.area());
+    const double dim = blackDim ? kBlendedCost : 0.0;
     const auto patchPays = [&](const FrameDamage::Result& r) {
-        return !r.whole && screen + heldCost(r.box) < heldCost(all) - 0.2 * screen;
+        const auto part = static_cast<double>(r.box.area());
+        return !r.whole && screen + heldCost(r.box) + dim * part < heldCost(all) + dim * screen - 0.2 * screen;
     };
-    if (m_held.empty()) {
+    // A whole frame no dearer than its copy is not worth one.
+    const bool worthKeeping = !wholeFrame || heldCost(all) >= 1.2 * screen;
+    if (m_held.empty() || !worthKeeping) {
         kept.copied.finish();
         kept.ready = false;
         return;
@@ -1195,10 +1212,10 @@ void Renderer::keepBackdrop(Backdrop stage)
     }
     // Still since the frame before (the second frame alike), or just a little moved, with nothing
     // kept: draw this frame whole once more and keep its pixels; the frames that follow go on over
-    // them, and draw anew only what moved since.
+    // them, and draw anew only what moved since. A whole frame is drawn by then.
     if (alike(sinceLast) || (!kept.ready && patchPays(sinceLast))) {
         kept.copied.finish();
-        takeCopy(kept);
+        takeCopy(kept, !wholeFrame);
         return;
     }
     // Only a part moves (a button that pulses): the kept pixels stay, with that part drawn anew.
@@ -1213,11 +1230,10 @@ void Renderer::keepBackdrop(Backdrop stage)
 
 double Renderer::heldCost(const FrameDamage::Box& within) const
 {
-    // Blending reads the target as well: it counts half as much again.
     double cost = 0.0;
     for (const Batch& batch : m_held) {
         const FrameDamage::Box scissor = batch.look.clipped ? batch.look.scissor.intersect(within) : within;
-        const double weight = batch.look.blend == BlendFunc::disabled() ? 1.0 : 1.5;
+        const double weight = batch.look.blend == BlendFunc::disabled() ? 1.0 : kBlendedCost;
         for (size_t i = batch.first; i < batch.first + batch.count; ++i) {
             cost += weight * clippedArea(m_heldQuads[i], scissor);
         }
@@ -1225,11 +1241,11 @@ double Renderer::heldCost(const FrameDamage::Box& within) const
     return cost;
 }
 
-void Renderer::takeCopy(KeptBackdrop& kept)
+void Renderer::takeCopy(KeptBackdrop& kept, bool show)
 {
     flush();
     kept.ready = copyTarget(kept);
-    if (kept.ready) {
+    if (kept.ready && show) {
         showKept(kept);
     }
 }

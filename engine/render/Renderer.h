@@ -90,7 +90,9 @@ public:
     // instead of being drawn anew, with what moved since drawn over them inside the box it moved
     // in. Each stage keeps its own.
     enum class Backdrop { Below, Dimmed };
-    void keepBackdrop(Backdrop stage);
+    // blackDim: a black dim over the whole target comes next, which darkenHeld can take on over kept
+    // pixels, so that keeping them saves that layer too.
+    void keepBackdrop(Backdrop stage, bool blackDim = false);
 
     // Clipping to a rectangle in the current target's points, intersected with the enclosing one.
     void pushScissor(const Rect& rect);
@@ -223,8 +225,10 @@ private:
     };
     // What drawing the held quads' parts inside the box costs (pixels, blended ones weighing more).
     double heldCost(const FrameDamage::Box& within) const;
-    // Sends what is held, keeps its pixels and shows them in its place.
-    void takeCopy(KeptBackdrop& kept);
+    // What keepBackdrop does, for one stage or for all the frame holds at its end.
+    void keepHeld(KeptBackdrop& kept, bool blackDim, bool wholeFrame);
+    // Sends what is held and keeps its pixels; shown, they then stand in for it.
+    void takeCopy(KeptBackdrop& kept, bool show);
     // Shows the kept pixels, and over them, inside the box, what is held now.
     void showPatched(const KeptBackdrop& kept, const FrameDamage::Box& box);
     // Copies the target's pixels into the kept picture; false when GL could not.
@@ -274,7 +278,7 @@ private:
     size_t m_recordedBatches = 0;  // of m_held, told to the frame's record already
     bool m_heldIsAll = false;      // nothing below the held quads shows: an opaque quad hid all before them
 
-    KeptBackdrop m_kept[2]; // below the dim and with it
+    KeptBackdrop m_kept[3]; // below a dim, with it, and the whole frame where no frame is kept
     // What coverAhead keeps, swapped with the held lists; reused as well.
     std::vector<Batch> m_scratchBatches;
     std::vector<Quad> m_scratchQuads;

@@ -135,7 +135,8 @@ void LayerColor::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
     // A dialog's backdrop mostly stands still (its dim may be fading in, its panel coming in): the
     // renderer may show the same pixels again, those below the dim and those with it.
     if (m_cover || m_keepsBackdrop) {
-        renderer->keepBackdrop(Renderer::Backdrop::Below);
+        const bool black = (colour.r | colour.g | colour.b) == 0 && m_blend == BlendFunc::premultiplied();
+        renderer->keepBackdrop(Renderer::Backdrop::Below, black && m_drawOpacity < 255);
     }
     const bool holed = hole.size.width > 0.0f && hole.size.height > 0.0f;
     if (holed) {

@@ -255,6 +255,86 @@ TEST_F(FrameReuseTest, AFrameLikeTheLastDrawsNothingUntilThePixelsAreLost)
     }
 }
 
+// On a surface that keeps no frame every frame is drawn whole; where only a small part of it moves,
+// it is drawn from the pixels kept of an earlier frame with that part drawn anew over them. Each
+// frame must come out as that frame drawn alone, and cost far fewer pixels.
+TEST_F(FrameReuseTest, AFrameWhereOnlyAPartMovesIsDrawnFromKeptPixelsWhenTheSurfaceKeepsNone)
+{
+    struct Scene3 {
+        Scene* scene = nullptr;
+        Sprite* pulse = nullptr;
+        Sprite* mover = nullptr;
+    };
+    const auto build = [](int frameIndex, bool bigMover) {
+        Scene3 s;
+        s.scene = Scene::create();
+        Sprite* backdrop = Sprite::createWithTexture(solidTexture(kWidth, kHeight, Color4B{200, 150, 60, 255}));
+        backdrop->setAnchorPoint(Vec2::zero());
+        s.scene->addChild(backdrop);
+        s.scene->addChild(LayerColor::create(Color4B{40, 60, 90, 120}));
+        Sprite* top = Sprite::createWithTexture(patterned(60, 40, 2));
+        top->setPosition(110, 40);
+        s.scene->addChild(top);
+        s.pulse = Sprite::createWithTexture(patterned(20, 20, 1));
+        s.pulse->setPosition(50, 70);
+        s.pulse->setScale(1.0f + 0.05f * static_cast<float>(frameIndex % 4));
+        s.scene->addChild(s.pulse);
+        if (bigMover) {
+            s.mover = Sprite::createWithTexture(patterned(kWidth, kHeight, 3));
+            s.mover->setPosition(80.0f + static_cast<float>(frameIndex), 60);
+            s.scene->addChild(s.mover);
+        }
+        Director::getInstance()->runWithScene(s.scene);
+        return s;
+    };
+    struct Row {
+        const char* name;
+        FrameReuse reuse;
+        bool bigMover; // a picture as large as the screen moves as well
+        bool saves;
+    };
+    const Row rows[] = {
+        {"a part pulses, nothing kept", FrameReuse::None, false, true},
+        {"a part pulses, the last frame shown", FrameReuse::Shown, false, true},
+        {"the whole screen moves", FrameReuse::None, true, false},
+    };
+    constexpr int kFrames = 8;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Renderer* renderer = Director::getInstance()->getRenderer();
+        // Each frame drawn alone, on a renderer that has kept nothing.
+        std::vector<std::vector<uint8_t>> alone;
+        double aloneDrawn = 0.0;
+        for (int i = 0; i < kFrames; ++i) {
+            test::resetDirector();
+            renderer = Director::getInstance()->getRenderer();
+            build(i, row.bigMover);
+            frame();
+            alone.push_back(renderer->readPixels(0, 0, kWidth, kHeight));
+            aloneDrawn = renderer->getBlendedPixels() + renderer->getUnblendedPixels();
+        }
+        test::resetDirector();
+        renderer = Director::getInstance()->getRenderer();
+        renderer->setFrameReuse(row.reuse);
+        Scene3 s = build(0, row.bigMover);
+        double drawn = 0.0;
+        for (int i = 0; i < kFrames; ++i) {
+            s.pulse->setScale(1.0f + 0.05f * static_cast<float>(i % 4));
+            if (s.mover != nullptr) {
+                s.mover->setPosition(80.0f + static_cast<float>(i), 60);
+            }
+            frame();
+            EXPECT_TRUE(renderer->readPixels(0, 0, kWidth, kHeight) == alone[i]) << "frame " << i << " differs";
+            drawn = renderer->getBlendedPixels() + renderer->getUnblendedPixels();
+        }
+        if (row.saves) {
+            EXPECT_LT(drawn, aloneDrawn - 0.5 * kWidth * kHeight);
+        } else {
+            EXPECT_DOUBLE_EQ(drawn, aloneDrawn);
+        }
+    }
+}
+
 // A dialog over the stage: what its panel hides is left out and a backdrop that stands still is shown
 // from a kept copy. Frames drawn only where changed must still come out as if drawn whole, and see
 // only what is drawn: a sprite moving wholly under the panel draws nothing.

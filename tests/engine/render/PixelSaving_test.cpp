@@ -738,6 +738,8 @@ TEST_F(PixelSavingTest, ABackdropThatStandsStillIsShownAgainFromItsPixels)
          Kept::Patched},
         {"a picture moving over a plain backdrop, kept with the dim", 0, true, false, false, false, true, false, 0.3f,
          Kept::Patched},
+        {"a picture moving over a plain backdrop under a fading dim: kept for the dim it saves", 0, true, false, false,
+         true, true, false, 0.3f, Kept::Patched},
         {"a picture moving over the whole screen: too large a part to pay", 0, true, false, false, false, true, true,
          1.0f, Kept::None},
         {"a picture below repainted", 0, false, true, false, false, true, false, 0.3f, Kept::None},

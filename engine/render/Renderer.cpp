@@ -347,8 +347,10 @@ void Renderer::beginFrame(const Rect& viewportPixels, const Rect& space, const C
 void Renderer::endFrame()
 {
     // A surface that keeps no frame is drawn whole each time: from the last frame's kept pixels,
-    // where only a part of it moves.
-    if (m_reuse != FrameReuse::Kept && !m_targets.empty()) {
+    // where only a part of it moves. Not over a dialog's backdrop kept this frame: that one saves
+    // the most, and a copy of the frame would be one more screen-sized picture beside it.
+    const bool backdropKept = m_kept[0].shown == m_frameNumber || m_kept[1].shown == m_frameNumber;
+    if (m_reuse != FrameReuse::Kept && !backdropKept && !m_targets.empty()) {
         keepHeld(m_kept[2], false, true);
     }
     if (m_reuse != FrameReuse::None && m_ready && !m_targets.empty()) {

@@ -197,7 +197,6 @@ void Director::replaceSceneWithFade(Scene* scene, float duration, const Color3B&
     m_fadeElapsed = 0.0f;
     if (!m_fadeLayer) {
         m_fadeLayer = LayerColor::create(Color4B{color.r, color.g, color.b, 0});
-        m_fadeLayer->setKeepsBackdrop(true);
     }
     m_fadeLayer->setColor(color);
     m_fadeLayer->setOpacity(0);

@@ -1246,6 +1246,12 @@ double Renderer::heldCost(const FrameDamage::Box& within) const
 void Renderer::takeCopy(KeptBackdrop& kept, bool show)
 {
     flush();
+    // A picture no stage shows is given up first: one screen-sized copy at a time is enough.
+    for (KeptBackdrop& other : m_kept) {
+        if (&other != &kept && !other.ready) {
+            other.picture = nullptr;
+        }
+    }
     kept.ready = copyTarget(kept);
     if (kept.ready && show) {
         showKept(kept);

@@ -134,7 +134,7 @@ void LayerColor::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
     const Rect hole = upright ? coveredInWorld(*renderer, nodeToWorld).intersection(whole) : Rect();
     // A dialog's backdrop mostly stands still (its dim may be fading in, its panel coming in): the
     // renderer may show the same pixels again, those below the dim and those with it.
-    if (m_cover || m_keepsBackdrop) {
+    if (m_cover) {
         const bool black = (colour.r | colour.g | colour.b) == 0 && m_blend == BlendFunc::premultiplied();
         renderer->keepBackdrop(Renderer::Backdrop::Below, black && m_drawOpacity < 255);
     }

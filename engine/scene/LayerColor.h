@@ -25,9 +25,6 @@ public:
     // A node drawn after this layer (a child of it, or of its parent) whose opaque interior covers
     // part of it: the colour is left out there, the cover hides it anyway. nullptr for none.
     void setCutOut(Node* cover) { m_cover = cover; }
-    // What is drawn below the layer mostly stands still while it shows (a fade through a colour):
-    // the renderer may keep those pixels and show them again. A cut-out implies it.
-    void setKeepsBackdrop(bool keeps) { m_keepsBackdrop = keeps; }
 
 private:
     // The cover's opaque interior in world points, or empty when it cannot be trusted this frame.
@@ -39,7 +36,6 @@ private:
 
     BlendFunc m_blend = BlendFunc::premultiplied();
     RefPtr<Node> m_cover;
-    bool m_keepsBackdrop = false;
 };
 
 } // namespace engine

@@ -579,54 +579,6 @@ TEST_F(PixelSavingTest, ABlackDimDarkensWhatIsBelowInsteadOfBlendingOverIt)
     }
 }
 
-// A fade through black over a scene that stands still shows the scene's kept pixels darkened: each
-// frame is the scene as drawn alone, scaled by what the fade leaves of it, with nothing blended.
-TEST_F(PixelSavingTest, AFadeThroughBlackOverAStillSceneDarkensItsKeptPixels)
-{
-    const std::vector<uint8_t> rows = opaqueRows(kWidth, kHeight);
-    RefPtr<Texture2D> backdrop = Texture2D::createWithPixels(rows.data(), kWidth, kHeight);
-    const std::vector<uint8_t> straight = pictureRows();
-    RefPtr<Texture2D> soft = Texture2D::createWithPixels(straight.data(), kPictureW, kPictureH);
-    const auto stage = [&](Scene* s) {
-        Sprite* back = Sprite::createWithTexture(backdrop.get());
-        back->setAnchorPoint(Vec2::zero());
-        s->addChild(back);
-        Sprite* picture = Sprite::createWithTexture(soft.get());
-        picture->setScale(0.6f);
-        picture->setPosition(70.3f, 50.6f);
-        s->addChild(picture);
-    };
-    stage(scene);
-    const std::vector<uint8_t> alone = screen();
-    Renderer* renderer = Director::getInstance()->getRenderer();
-    Scene* next = Scene::create();
-    stage(next);
-    constexpr float kSeconds = 1.0f;
-    constexpr float kStep = 0.05f;
-    Director::getInstance()->replaceSceneWithFade(next, kSeconds);
-    // Both scenes look alike, so every frame of the fade is the scene darkened.
-    for (int i = 1; i < 20; ++i) {
-        SCOPED_TRACE("frame " + std::to_string(i));
-        frame(kStep);
-        const std::vector<uint8_t> shown = renderer->readPixels(0, 0, kWidth, kHeight);
-        const float t = static_cast<float>(i) * kStep / kSeconds;
-        const float overlay = t < 0.5f ? t * 2.0f : (1.0f - t) * 2.0f;
-        const auto opacity = static_cast<unsigned>(overlay * 255.0f + 0.5f);
-        int worst = 0;
-        for (size_t p = 0; p < shown.size(); p += 4) {
-            for (size_t c = 0; c < 3; ++c) {
-                const auto expected = static_cast<int>((alone[p + c] * (255u - opacity) + 127u) / 255u);
-                worst = std::max(worst, std::abs(shown[p + c] - expected));
-            }
-        }
-        EXPECT_LE(worst, 1);
-        // The first frame of each scene is drawn as it is, and kept from the one after.
-        if (i != 1 && i != 2 && i != 10 && i != 11) {
-            EXPECT_EQ(renderer->getBlendedPixels(), 0.0);
-        }
-    }
-}
-
 // What was drawn before a dimmed backdrop under its opaque cover is not sent at all, and an opaque
 // picture at one texel a pixel goes out around the cover: the same pixels, fewer sent.
 TEST_F(PixelSavingTest, WhatTheCoverWillHideIsNotDrawnBeforeIt)

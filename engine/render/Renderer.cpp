@@ -208,6 +208,7 @@ void Renderer::textureChanging(GLuint name)
 
 bool Renderer::reset()
 {
+    m_copyFails = false;
     // The old names belong to a context that is gone: forget them without deleting.
     m_textured = m_plain = m_color = m_vertexBuffer = m_indexBuffer = 0;
     for (KeptBackdrop& kept : m_kept) {
@@ -1172,7 +1173,7 @@ void Renderer::keepBackdrop(Backdrop stage, bool blackDim)
 
 void Renderer::keepHeld(KeptBackdrop& kept, bool blackDim, bool wholeFrame)
 {
-    if (!m_ready || !onBase() || !m_heldIsAll || isClipped()) {
+    if (!m_ready || m_copyFails || !onBase() || !m_heldIsAll || isClipped()) {
         return;
     }
     closeBatch();
@@ -1253,6 +1254,11 @@ void Renderer::takeCopy(KeptBackdrop& kept, bool show)
         }
     }
     kept.ready = copyTarget(kept);
+    if (!kept.ready && !m_copyFails) {
+        // Each try would send the frame out early for nothing: backdrops are drawn anew from now on.
+        log("Renderer: the target's pixels cannot be copied here; nothing is kept from frame to frame");
+        m_copyFails = true;
+    }
     if (kept.ready && show) {
         showKept(kept);
     }
@@ -1307,7 +1313,8 @@ bool Renderer::copyTarget(KeptBackdrop& kept)
     const int w = static_cast<int>(std::lround(target.viewport.size.width));
     const int h = static_cast<int>(std::lround(target.viewport.size.height));
     if (!kept.picture || kept.picture->getPixelsWide() != w || kept.picture->getPixelsHigh() != h) {
-        kept.picture = Texture2D::createRenderTarget(w, h);
+        // Without alpha: a surface may have none to copy (a browser's opaque canvas).
+        kept.picture = Texture2D::createRenderTarget(w, h, true);
     }
     const GLuint name = kept.picture ? kept.picture->getName() : 0;
     if (name == 0) {

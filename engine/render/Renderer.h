@@ -278,7 +278,8 @@ private:
     size_t m_recordedBatches = 0;  // of m_held, told to the frame's record already
     bool m_heldIsAll = false;      // nothing below the held quads shows: an opaque quad hid all before them
 
-    KeptBackdrop m_kept[3]; // below a dim, with it, and the whole frame where no frame is kept
+    bool m_copyFails = false; // a copy of the target failed: none is tried again in this context
+    KeptBackdrop m_kept[3];   // below a dim, with it, and the whole frame where no frame is kept
     // What coverAhead keeps, swapped with the held lists; reused as well.
     std::vector<Batch> m_scratchBatches;
     std::vector<Quad> m_scratchQuads;

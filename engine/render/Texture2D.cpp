@@ -362,7 +362,7 @@ Texture2D* Texture2D::createWithImageData(const std::vector<uint8_t>& encoded, c
     return texture;
 }
 
-Texture2D* Texture2D::createRenderTarget(int width, int height)
+Texture2D* Texture2D::createRenderTarget(int width, int height, bool opaque)
 {
     if (width <= 0 || height <= 0) {
         log("Texture2D::createRenderTarget: bad size %d x %d", width, height);
@@ -370,6 +370,7 @@ Texture2D* Texture2D::createRenderTarget(int width, int height)
     }
     auto* texture = new Texture2D();
     texture->m_renderTarget = true;
+    texture->m_opaque = opaque;
     texture->m_width = width;
     texture->m_height = height;
     texture->m_contentRect = Rect(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
@@ -770,7 +771,8 @@ bool Texture2D::upload()
     m_version = nextVersion();
     ScopedBinding binding(m_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    const GLenum format = m_renderTarget && m_opaque && m_pixels.empty() ? GL_RGB : GL_RGBA;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), m_width, m_height, 0, format, GL_UNSIGNED_BYTE,
                  m_pixels.empty() ? nullptr : m_pixels.data());
     // Non-power-of-two pictures need clamping and no mipmaps in GLES2.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -25,7 +25,8 @@ public:
     // A picture file's bytes held in memory (PNG, JPEG...); the name is only for the log.
     static Texture2D* createWithImageData(const std::vector<uint8_t>& encoded, const std::string& name);
     // Storage for a framebuffer to draw into: no pixels of its own, allocated at the first upload.
-    static Texture2D* createRenderTarget(int width, int height);
+    // An opaque one has no alpha channel (a copy of a screen, which may have none to copy from).
+    static Texture2D* createRenderTarget(int width, int height, bool opaque = false);
     ~Texture2D() override;
 
     int getPixelsWide() const { return m_width; }

@@ -138,6 +138,14 @@ async function moment(page, name, ms) {
   report(name, frames, gpu, trace, (await screen(page)).drawing, { run: after.run - before.run, drawn: after.drawn - before.drawn });
 }
 
+// Debian's chromium, headless, drawing WebGL in software, with its own profile folder.
+function launch(profile) {
+  return puppeteer.launch({
+    executablePath: process.env.MELLIVO_CHROMIUM || '/usr/bin/chromium', headless: true, userDataDir: profile,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+  });
+}
+
 // ---- idle: the CPU of chromium's processes while nobody touches the page ----
 
 // utime + stime (clock ticks) of every process under the browser's, by chromium's process type.
@@ -198,10 +206,7 @@ async function idle(runs, span) {
     for (let run = 1; run <= runs; ++run) {
       for (const [way, query] of ways) {
         const profile = mkdtempSync(join(tmpdir(), 'mellivo-bench-'));
-        const browser = await puppeteer.launch({
-          executablePath: process.env.MELLIVO_CHROMIUM || '/usr/bin/chromium', headless: true, userDataDir: profile,
-          args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
-        });
+        const browser = await launch(profile);
         try {
           const page = await browser.newPage();
           await page.setViewport({ width: 1024, height: 768, hasTouch: true });
@@ -245,10 +250,7 @@ if (process.argv.includes('--idle')) {
 sizes();
 const { child, origin } = await serve();
 const profile = mkdtempSync(join(tmpdir(), 'mellivo-bench-'));
-const browser = await puppeteer.launch({
-  executablePath: process.env.MELLIVO_CHROMIUM || '/usr/bin/chromium', headless: true, userDataDir: profile,
-  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
-});
+const browser = await launch(profile);
 try {
   const page = await browser.newPage();
   await page.setViewport({ width: 1024, height: 768, hasTouch: true });

@@ -1198,12 +1198,13 @@ void Renderer::keepHeld(KeptBackdrop& kept, bool blackDim, bool wholeFrame)
     const FrameDamage::Box all = FrameDamage::boxOf(target.viewport);
     const auto screen = static_cast<double>(all.area());
     const double dim = blackDim ? kBlendedCost : 0.0;
+    const double allCost = heldCost(all);
     const auto patchPays = [&](const FrameDamage::Result& r) {
         const auto part = static_cast<double>(r.box.area());
-        return !r.whole && screen + heldCost(r.box) + dim * part < heldCost(all) + dim * screen - 0.2 * screen;
+        return !r.whole && screen + heldCost(r.box) + dim * part < allCost + dim * screen - 0.2 * screen;
     };
     // A whole frame no dearer than its copy is not worth one.
-    const bool worthKeeping = !wholeFrame || heldCost(all) >= 1.2 * screen;
+    const bool worthKeeping = !wholeFrame || allCost >= 1.2 * screen;
     if (m_held.empty() || !worthKeeping) {
         kept.copied.finish();
         kept.ready = false;

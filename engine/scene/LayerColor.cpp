@@ -96,14 +96,11 @@ Quad LayerColor::wholeQuad(const AffineTransform& nodeToWorld) const
     return quad;
 }
 
-bool LayerColor::darken(Renderer* renderer, const AffineTransform& nodeToWorld) const
+bool LayerColor::isBlackDim() const
 {
-    // A black layer over the whole screen only darkens what is below it: the renderer can draw that
-    // darker instead of blending the layer over every pixel.
-    if (m_drawColor.r != 0 || m_drawColor.g != 0 || m_drawColor.b != 0) {
-        return false;
-    }
-    return renderer->darkenHeld(wholeQuad(nodeToWorld), m_blend);
+    // A black layer only darkens what is below it, as long as it is not opaque.
+    return m_drawColor.r == 0 && m_drawColor.g == 0 && m_drawColor.b == 0 && m_blend == BlendFunc::premultiplied() &&
+           m_drawOpacity < 255;
 }
 
 void LayerColor::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
@@ -112,7 +109,8 @@ void LayerColor::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
         return;
     }
     const Size& size = getContentSize();
-    const QuadVertex colour = wholeQuad(nodeToWorld).corners[0];
+    const Quad layer = wholeQuad(nodeToWorld);
+    const QuadVertex colour = layer.corners[0];
     const auto fill = [&](const Rect& world) {
         if (world.size.width <= 0.0f || world.size.height <= 0.0f) {
             return;
@@ -135,15 +133,15 @@ void LayerColor::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
     // A dialog's backdrop mostly stands still (its dim may be fading in, its panel coming in): the
     // renderer may show the same pixels again, those below the dim and those with it.
     if (m_cover) {
-        const bool black = (colour.r | colour.g | colour.b) == 0 && m_blend == BlendFunc::premultiplied();
-        renderer->keepBackdrop(Renderer::Backdrop::Below, black && m_drawOpacity < 255);
+        renderer->keepBackdrop(Renderer::Backdrop::Below, isBlackDim());
     }
     const bool holed = hole.size.width > 0.0f && hole.size.height > 0.0f;
     if (holed) {
         // Nor is what was drawn before under the hole worth drawing.
         renderer->coverAhead(hole);
     }
-    if (darken(renderer, nodeToWorld)) {
+    // The renderer can draw what is below darker instead of blending the layer over every pixel.
+    if (isBlackDim() && renderer->darkenHeld(layer, m_blend)) {
         // The pixels below come out darkened: no layer is left to blend over them, nor to keep.
         return;
     }
@@ -153,7 +151,7 @@ void LayerColor::draw(Renderer* renderer, const AffineTransform& nodeToWorld)
         fill(Rect(whole.getMinX(), hole.getMinY(), hole.getMinX() - whole.getMinX(), hole.size.height));
         fill(Rect(hole.getMaxX(), hole.getMinY(), whole.getMaxX() - hole.getMaxX(), hole.size.height));
     } else {
-        renderer->drawColorQuad(wholeQuad(nodeToWorld), m_blend);
+        renderer->drawColorQuad(layer, m_blend);
     }
     if (m_cover) {
         renderer->keepBackdrop(Renderer::Backdrop::Dimmed);

@@ -31,8 +31,8 @@ private:
     Rect coveredInWorld(const Renderer& renderer, const AffineTransform& nodeToWorld) const;
     // The layer's rectangle in world points, in its premultiplied colour.
     Quad wholeQuad(const AffineTransform& nodeToWorld) const;
-    // Whether the renderer took the layer on by darkening what it holds below it.
-    bool darken(Renderer* renderer, const AffineTransform& nodeToWorld) const;
+    // Black, blended over what is below and not opaque: the layer only darkens what it covers.
+    bool isBlackDim() const;
 
     BlendFunc m_blend = BlendFunc::premultiplied();
     RefPtr<Node> m_cover;

@@ -75,17 +75,15 @@ void frame()
     }
 }
 
-// By WebHost::Redraw.
-constexpr engine::FrameReuse kReuse[] = {
-    engine::FrameReuse::Shown,
-    engine::FrameReuse::None,
-    engine::FrameReuse::Kept,
+// By WebHost::Redraw: what the renderer may build on, and the log's words for it.
+struct RedrawRow {
+    engine::FrameReuse reuse;
+    const char* name;
 };
-
-constexpr const char* kRedrawNames[] = {
-    "a frame like the last one is not drawn; the others are drawn whole",
-    "every frame is drawn whole",
-    "the canvas keeps its pixels; frames draw only what changed",
+constexpr RedrawRow kRedraw[] = {
+    {engine::FrameReuse::Shown, "a frame like the last one is not drawn; the others are drawn whole"},
+    {engine::FrameReuse::None, "every frame is drawn whole"},
+    {engine::FrameReuse::Kept, "the canvas keeps its pixels; frames draw only what changed"},
 };
 
 using TouchEntry = void (*)(int, const int*, const float*, const float*);
@@ -229,8 +227,9 @@ bool WebHost::start(Redraw redraw)
     canvasSize(l.width, l.height);
     // Unless preserved, the canvas is cleared once its picture has been composited, but it stays
     // shown until it is drawn on again: a frame like the last one need not touch it.
-    engine::HostEntries::setFrameReuse(kReuse[static_cast<int>(redraw)]);
-    engine::log("WebHost: %s", kRedrawNames[static_cast<int>(redraw)]);
+    const RedrawRow& row = kRedraw[static_cast<int>(redraw)];
+    engine::HostEntries::setFrameReuse(row.reuse);
+    engine::log("WebHost: %s", row.name);
     engine::HostEntries::surfaceCreated(l.width, l.height);
     emscripten_set_main_loop(frame, 0, false);
     return true;
